@@ -1,0 +1,9 @@
+// A modal box that asks for one line of text.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+// `text` holds the initial text on entry (cut to 259 bytes) and the field's
+// text on every return.  Returns the chosen button's number or 0 for Esc.
+int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions);

@@ -1,0 +1,36 @@
+// The help-file reader: one help file per process, opened at start-up and
+// read through zlib's gzip stream functions, so a plain and a compressed
+// file read alike.  All offsets are offsets in the uncompressed stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// "Zandrelic Manual" CR LF 26 0: the first 20 bytes of every help file.
+inline constexpr char HELP_FILE_SIGNATURE[20] = {
+    'Z', 'a', 'n', 'd', 'r', 'e', 'l', 'i', 'c', ' ', 'M', 'a', 'n', 'u', 'a', 'l', 13, 10, 26, 0};
+inline constexpr int HELP_FILE_HEADER_SIZE = 36;
+
+struct HelpFileHeader {
+    std::int32_t indexOffset = 0;
+    std::int32_t namesOffset = 0;
+    std::int32_t pageBase = 0;
+    std::int32_t reserved = 0;
+};
+
+// 1 when the file was opened and validated, else 0.  Closes any open file first.
+int openHelpFile(const std::string& path);
+// The page's byte length, with the stream at its first byte; -1 when no file
+// is open or no page has that name (A-Z compared without case).
+int findPage(std::string_view name);
+// Reads `count` bytes from where findPage left the stream.  0 when no file is
+// open or the buffer is null, else 1.
+int readPageBytes(char* buffer, int count);
+void closeHelpFile();
+
+// Read-only views of the open file's index, for the tools.
+int helpFileEntryCount();
+std::string_view helpFileEntryName(int entry);
+std::int32_t helpFileEntryPageOffset(int entry);
+HelpFileHeader helpFileHeader();

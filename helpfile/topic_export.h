@@ -1,0 +1,13 @@
+// A page saved as plain text: what the reader sees, without the markup.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The page's text with colours, hidden link targets and anchors removed.
+// `bytes` must be followed by a readable 0 byte (page buffers always are).
+std::string markupToText(const char* bytes, int count);
+
+// Looks the topic up again in the help file and writes its text to `path`.
+// 1 when every byte was written, 0 otherwise.
+int exportTopic(std::string_view topicName, const std::string& path);

@@ -1,0 +1,44 @@
+// A console that the screen layer can drive.  The screen layer keeps the
+// off-screen grid and the cursor; a device shows a frame, delivers input and
+// keeps time.  Two implementations: the terminal one (toolkit/terminal) and
+// the in-memory one (memory_console.h) that the tests script.
+#pragma once
+
+#include "toolkit/screen.h"
+
+#include <span>
+#include <string>
+
+struct MouseReading {
+    int column = 0;
+    int row = 0;
+    int wheel = 0;    // running count: +1 per notch turned away from the user
+    int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+};
+
+struct ScreenFrame {
+    int width = 0;
+    int height = 0;
+    std::span<const ScreenCell> cells;  // width * height, row by row
+    int cursorColumn = 0;
+    int cursorRow = 0;
+    bool cursorVisible = true;
+};
+
+class ConsoleDevice {
+public:
+    virtual ~ConsoleDevice() = default;
+
+    virtual void start() = 0;  // take the console (screenInit)
+    virtual void stop() = 0;   // give it back as the user had it (screenRestore)
+
+    virtual int columns() = 0;
+    virtual int rows() = 0;
+
+    virtual std::string readKey() = 0;        // "" when no key waits; never blocks
+    virtual MouseReading readMouse() = 0;     // next queued reading, else the last one
+    virtual void present(const ScreenFrame& frame) = 0;
+    virtual int wait(double seconds) = 0;     // 1 when input or an event arrived
+    virtual double now() = 0;
+    virtual unsigned takeEvents() = 0;        // SCREEN_ bits since the last call
+};

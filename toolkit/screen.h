@@ -1,0 +1,86 @@
+// The screen layer: the only code that talks to the console.  Everything
+// above it draws through putText and putCells and moves the text cursor
+// through the cursor operations, so it runs on any ConsoleDevice: the
+// terminal one a user runs, or the in-memory one the tests run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ConsoleDevice;
+
+// One byte per cell: bits 0-3 foreground, bits 4-7 background, each a
+// console colour where bit 0 is blue, bit 1 green, bit 2 red, bit 3 bright.
+using CellAttribute = std::uint8_t;
+
+struct ScreenCell {
+    std::uint8_t character;
+    std::uint16_t attribute;
+};
+
+// One putText or putCells call writes at most this many cells: wide enough
+// for any terminal a user is likely to have.
+inline constexpr int CELL_ROW_MAX = 1024;
+
+// Colour state, written by start-up before any window exists.
+extern int defaultForeColor;
+extern int defaultBackColor;
+extern int currentForeColor;
+extern int currentBackColor;
+extern CellAttribute currentAttribute;
+extern int colorEnabled;
+
+// Chooses the console the layer drives.  Without a device every operation
+// works on an off-screen grid of 80 x 50 cells and reads no input.
+void screenUseDevice(ConsoleDevice* device);
+ConsoleDevice* screenDevice();
+
+void screenInit();
+void screenRestore();
+void setConsoleSize(int columns, int rows, int bufferColumns, int bufferRows);
+int screenWidth();
+int screenHeight();
+
+void setColor(int fore, int back);
+void setColorEnabled(int flag);
+void putText(int column, int row, const char* text, int length);
+void putCells(int column, int row, const ScreenCell* cells, int count);
+
+void setCursorPosition(int column, int row);
+void getCursorPosition(int* column, int* row);
+void showCursor();
+void hideCursor();
+int isCursorVisible();
+int setCursorVisible(int flag);
+
+// Mouse and keys, polled: neither waits.
+void readMouse(int* column, int* row, int* wheel, int* buttons);
+std::string readKey();
+
+// --- What a terminal needs beyond the console operations -----------------
+
+// Sends what changed since the last flush to the console, with the cursor.
+void screenFlush();
+
+// Flushes, then blocks until input, a console event or `seconds` have
+// passed (a negative value waits without limit).  1 when something arrived.
+int screenWait(double seconds);
+
+// Monotonic seconds with a fractional part.
+double screenClock();
+
+// Console events since the last call, as SCREEN_ bits.
+enum : unsigned {
+    SCREEN_RESIZED = 1,  // the size changed: lay out again and repaint
+    SCREEN_REPAINT = 2,  // the console lost its content (resume after a stop)
+    SCREEN_HANGUP = 4,   // the console is gone: leave at once
+};
+unsigned screenTakeEvents();
+// 1 from the first hangup on: stays set, so that every loop, a dialog's as
+// well as the main one, can leave.
+int screenHungUp();
+
+// The off-screen grid, for the tests that state what the screen shows.
+ScreenCell screenCellAt(int column, int row);
+std::string screenRowText(int row);        // the row's character bytes
+std::string screenRowAttributes(int row);  // the row's attribute bytes

@@ -1,0 +1,182 @@
+#include "toolkit/window.h"
+
+namespace {
+
+struct MouseState {
+    int x = 0;
+    int y = 0;
+    int buttons = 0;
+    int wheel = 0;
+};
+
+ContainerWindow* topLevelStack[MAX_TOP_LEVEL] = {};
+int topLevelDepth = 0;
+
+MouseState previousMouse;
+MouseState currentMouse;
+Window* captureWindow = nullptr;
+Window* focusWindow = nullptr;
+
+// Handlers read a message during the call and keep nothing of it, so each
+// sender refills one record per message.
+WindowMessage repaintMessage;
+WindowMessage sentMessage;
+WindowMessage mouseMessage;
+
+constexpr int LEFT_BUTTON = 1;
+
+int deliver(Window* target, const WindowMessage& message) {
+    if (target == nullptr || target->handler == nullptr) return 0;
+    return target->handler(target, &message);
+}
+
+bool belongsTo(const Window* window, const ContainerWindow* topLevel) {
+    if (window == topLevel) return true;
+    for (int i = 0; i < topLevel->childCount; ++i)
+        if (topLevel->children[i] == window) return true;
+    return false;
+}
+
+}  // namespace
+
+void initWindow(Window* parent, Window* window, int x, int y, int width, int height,
+                int foreColor, int backColor, std::uint32_t flags, int tag) {
+    if (window == nullptr) return;
+    window->x = x;
+    window->y = y;
+    window->width = width;
+    window->height = height;
+    window->foreColor = foreColor;
+    window->backColor = backColor;
+    window->flags = flags;
+    window->tag = tag;
+    window->parent = parent;
+}
+
+void addChild(ContainerWindow* container, Window* child) {
+    if (container == nullptr || child == nullptr) return;
+    // Beyond the last slot a child is dropped rather than written past the table.
+    if (container->childCount >= MAX_CHILDREN) return;
+    container->children[container->childCount++] = child;
+}
+
+int containsPoint(const Window* window, int x, int y) {
+    if (window == nullptr) return 0;
+    return window->x <= x && x < window->x + window->width && window->y <= y &&
+           y < window->y + window->height;
+}
+
+void pushTopLevel(ContainerWindow* window) {
+    if (window == nullptr || topLevelDepth >= MAX_TOP_LEVEL) return;
+    topLevelStack[topLevelDepth++] = window;
+}
+
+void removeTopLevel(ContainerWindow* window) {
+    if (window == nullptr) return;
+    for (int i = 0; i < topLevelDepth; ++i) {
+        if (topLevelStack[i] != window) continue;
+        for (int j = i; j + 1 < topLevelDepth; ++j) topLevelStack[j] = topLevelStack[j + 1];
+        topLevelStack[--topLevelDepth] = nullptr;
+        // A capture held by the removed window or one of its children would
+        // name a window that is about to stop existing: no message may reach it.
+        if (captureWindow != nullptr && belongsTo(captureWindow, window)) captureWindow = nullptr;
+        return;
+    }
+}
+
+int topLevelCount() { return topLevelDepth; }
+
+ContainerWindow* topLevelAt(int index) {
+    if (index < 0 || index >= topLevelDepth) return nullptr;
+    return topLevelStack[index];
+}
+
+void repaintChildren(ContainerWindow* container, int force) {
+    if (container == nullptr) return;
+    for (int i = 0; i < container->childCount; ++i) {
+        Window* child = container->children[i];
+        if (child == nullptr) continue;
+        if (force) child->flags |= WF_REDRAW;
+        constexpr std::uint32_t due = WF_REDRAW | WF_VISIBLE;
+        if ((child->flags & due) != due || child->handler == nullptr) continue;
+        repaintMessage = WindowMessage{};
+        repaintMessage.code = MSG_DRAW;
+        child->handler(child, &repaintMessage);
+    }
+}
+
+Window* hitTest(int x, int y) {
+    if (topLevelDepth == 0) return nullptr;
+    ContainerWindow* top = topLevelStack[topLevelDepth - 1];
+    if (!(top->flags & WF_VISIBLE) || !containsPoint(top, x, y)) return nullptr;
+    for (int i = top->childCount - 1; i >= 0; --i) {
+        Window* child = top->children[i];
+        if (child != nullptr && (child->flags & WF_VISIBLE) && containsPoint(child, x, y)) return child;
+    }
+    return nullptr;
+}
+
+int routeMouse(int x, int y, int wheel, int buttons) {
+    previousMouse = currentMouse;
+    currentMouse = MouseState{x, y, buttons, wheel};
+
+    Window* target = captureWindow != nullptr ? captureWindow : hitTest(x, y);
+    if (target == nullptr) return 0;
+
+    mouseMessage = WindowMessage{};
+    mouseMessage.x = currentMouse.x;
+    mouseMessage.y = currentMouse.y;
+    mouseMessage.delta = previousMouse.wheel - currentMouse.wheel;
+    mouseMessage.buttons = currentMouse.buttons;
+
+    const bool wasDown = previousMouse.buttons & LEFT_BUTTON;
+    const bool isDown = currentMouse.buttons & LEFT_BUTTON;
+    if (!wasDown && isDown) {
+        captureWindow = target;
+        mouseMessage.code = MSG_MOUSE_DOWN;
+        return deliver(target, mouseMessage);
+    }
+    if (wasDown && !isDown) {
+        mouseMessage.code = MSG_MOUSE_UP;
+        const int result = deliver(target, mouseMessage);
+        captureWindow = nullptr;
+        return result;
+    }
+    if (previousMouse.wheel != currentMouse.wheel) {
+        mouseMessage.code = MSG_WHEEL;
+        return deliver(target, mouseMessage);
+    }
+    if (previousMouse.x != currentMouse.x || previousMouse.y != currentMouse.y) {
+        mouseMessage.code = target == captureWindow ? MSG_MOUSE_DRAG : MSG_MOUSE_MOVE;
+        return deliver(target, mouseMessage);
+    }
+    if (target == captureWindow) {
+        mouseMessage.code = MSG_MOUSE_HOLD;
+        return deliver(target, mouseMessage);
+    }
+    return 0;
+}
+
+int sendMessage(Window* window, int code, int x, int y, int delta, int buttons, const char* key) {
+    if (window == nullptr || window->handler == nullptr) return 0;
+    sentMessage = WindowMessage{code, x, y, delta, buttons, key};
+    return window->handler(window, &sentMessage);
+}
+
+Window* getCaptureWindow() { return captureWindow; }
+Window* getFocusWindow() { return focusWindow; }
+
+Window* setFocusWindow(Window* window) {
+    Window* previous = focusWindow;
+    focusWindow = window;
+    return previous;
+}
+
+void resetWindowSystem() {
+    for (auto& slot : topLevelStack) slot = nullptr;
+    topLevelDepth = 0;
+    previousMouse = MouseState{};
+    currentMouse = MouseState{};
+    captureWindow = nullptr;
+    focusWindow = nullptr;
+}

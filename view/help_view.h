@@ -1,0 +1,42 @@
+// The window in which one page is read: its record, its drawing, and the
+// clamping through which every change of its cursor or scroll passes.
+#pragma once
+
+#include "pages/text_document.h"
+#include "toolkit/screen.h"
+#include "toolkit/window.h"
+
+#include <cstdint>
+#include <string>
+
+struct ScrollBar;
+
+inline constexpr int MAX_COLUMN = 1024;
+inline constexpr double repeatInterval = 0.05;  // seconds
+
+inline constexpr int MOVED_LEFT = 1;
+inline constexpr int MOVED_RIGHT = 2;
+inline constexpr int MOVED_UP = 4;
+inline constexpr int MOVED_DOWN = 8;
+inline constexpr int SCROLL_ONLY = 0x80;
+
+struct HelpView : Window {
+    std::string topicName;
+    std::int32_t cursorLine = 0;
+    std::int32_t cursorColumn = 0;
+    std::int32_t topLine = 0;
+    std::int32_t leftColumn = 0;
+    std::int32_t renderMode = 0;  // 0 raw bytes, 2 page markup
+    TextDocument document;
+    std::int32_t isTextFile = 0;
+    ScrollBar* scrollBar = nullptr;
+};
+
+int helpViewHandler(Window* window, const WindowMessage* message);
+void drawHelpView(HelpView* view);
+void placeCursor(HelpView* view);
+void snapshotPosition(HelpView* view);
+void commitMove(HelpView* view, int flags);
+void moveCursorTo(HelpView* view, int column, int line);
+void scrollViewTo(HelpView* view, int leftColumn, int topLine);
+int lineDisplayWidth(HelpView* view, int line);
