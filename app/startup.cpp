@@ -1,0 +1,36 @@
+#include "app/startup.h"
+
+#include "app/options.h"
+#include "app/program_path.h"
+#include "helpfile/help_file.h"
+
+#include <cstdio>
+
+namespace {
+
+void printLines(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int openManual(const std::string& directory) {
+    if (openHelpFile(directory + "dravik.dat")) return 1;
+    return openHelpFile(directory + "dravik.daz");
+}
+
+}  // namespace
+
+int runDravik(const std::vector<std::string>& arguments) {
+    const StartupOptions options = parseOptions(arguments);
+    if (optionsEndStartup(options)) {
+        printLines(options.output);
+        return options.exitStatus;
+    }
+    const std::string& directory = programDirectory();
+    if (!openManual(directory)) {
+        printLines({"unable to open help file"});
+        return 1;
+    }
+    closeHelpFile();
+    return 0;
+}
