@@ -1,0 +1,167 @@
+#include "toolkit/window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every message a recording window receives, as "name:code".
+std::vector<std::string> received;
+
+struct RecordingWindow : Window {
+    std::string name;
+};
+
+int recordingHandler(Window* window, const WindowMessage* message) {
+    auto* self = static_cast<RecordingWindow*>(window);
+    received.push_back(self->name + ":" + std::to_string(message->code));
+    return 1;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    ContainerWindow desktop{};
+    RecordingWindow left{};
+    RecordingWindow right{};
+
+    void SetUp() override {
+        resetWindowSystem();
+        received.clear();
+        initWindow(nullptr, &desktop, 0, 0, 80, 50, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
+        place(left, "L", 0, 0, 10, 10);
+        place(right, "R", 20, 0, 10, 10);
+        pushTopLevel(&desktop);
+        routeMouse(50, 40, 0, 0);  // a resting pointer over no window
+    }
+    void place(RecordingWindow& window, const char* name, int x, int y, int w, int h) {
+        initWindow(&desktop, &window, x, y, w, h, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
+        window.handler = recordingHandler;
+        window.name = name;
+        addChild(&desktop, &window);
+    }
+};
+
+struct Reading {
+    int x, y, wheel, buttons;
+};
+
+struct RouteCase {
+    const char* what;
+    std::vector<Reading> readings;
+    std::vector<std::string> messages;
+};
+
+TEST_F(WindowTest, RouteMouseRules) {
+    const RouteCase cases[] = {
+        {"press then release on a window", {{5, 5, 0, 1}, {5, 5, 0, 0}}, {"L:3", "L:4"}},
+        {"press and move in one reading is only a press", {{6, 6, 0, 1}}, {"L:3"}},
+        {"held still gives hold messages", {{5, 5, 0, 1}, {5, 5, 0, 1}, {5, 5, 0, 1}}, {"L:3", "L:7", "L:7"}},
+        {"drag off and release elsewhere stays with the pressed window",
+         {{5, 5, 0, 1}, {25, 5, 0, 1}, {25, 5, 0, 0}},
+         {"L:3", "L:5", "L:4"}},
+        {"move without capture", {{5, 5, 0, 0}, {6, 5, 0, 0}}, {"L:6", "L:6"}},
+        {"wheel during a move is only a wheel", {{5, 5, 0, 0}, {6, 6, 2, 0}}, {"L:6", "L:8"}},
+        {"press on bare desktop captures nothing; moving onto a child is a move",
+         {{50, 40, 0, 1}, {5, 5, 0, 1}},
+         {"L:6"}},
+        {"right button alone sends nothing", {{50, 40, 0, 2}, {50, 40, 0, 0}}, {}},
+        {"no mouse: minus one everywhere sends nothing", {{-1, -1, -1, -1}, {-1, -1, -1, -1}}, {}},
+    };
+    for (const RouteCase& c : cases) {
+        SetUp();
+        for (const Reading& r : c.readings) routeMouse(r.x, r.y, r.wheel, r.buttons);
+        EXPECT_EQ(received, c.messages) << c.what;
+    }
+}
+
+TEST_F(WindowTest, WheelDeltaIsPreviousMinusCurrent) {
+    static int lastDelta;
+    lastDelta = 0;
+    left.handler = [](Window*, const WindowMessage* m) {
+        lastDelta = m->delta;
+        return 0;
+    };
+    routeMouse(5, 5, 3, 0);
+    routeMouse(5, 5, 5, 0);
+    EXPECT_EQ(lastDelta, -2);
+}
+
+TEST_F(WindowTest, CaptureIsClearedOnReleaseAndWhenItsTopLevelGoes) {
+    routeMouse(5, 5, 0, 1);
+    EXPECT_EQ(getCaptureWindow(), &left);
+    routeMouse(5, 5, 0, 0);
+    EXPECT_EQ(getCaptureWindow(), nullptr);
+
+    ContainerWindow dialog{};
+    RecordingWindow button{};
+    initWindow(nullptr, &dialog, 30, 30, 20, 10, 7, 0, WF_VISIBLE, 0);
+    initWindow(&dialog, &button, 31, 31, 5, 1, 7, 0, WF_VISIBLE, 0);
+    button.handler = recordingHandler;
+    button.name = "B";
+    addChild(&dialog, &button);
+    pushTopLevel(&dialog);
+    routeMouse(32, 31, 0, 1);
+    EXPECT_EQ(getCaptureWindow(), &button);
+    removeTopLevel(&dialog);
+    EXPECT_EQ(getCaptureWindow(), nullptr);
+    received.clear();
+    routeMouse(32, 31, 0, 1);  // still held: no message may reach the gone button
+    routeMouse(32, 31, 0, 0);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(WindowTest, OnlyTheTopmostTakesTheMouse) {
+    ContainerWindow dialog{};
+    initWindow(nullptr, &dialog, 30, 30, 20, 10, 7, 0, WF_VISIBLE, 0);
+    pushTopLevel(&dialog);
+    EXPECT_EQ(hitTest(5, 5), nullptr);
+    routeMouse(5, 5, 0, 1);
+    routeMouse(5, 5, 0, 0);
+    EXPECT_TRUE(received.empty());
+    removeTopLevel(&dialog);
+    EXPECT_EQ(hitTest(5, 5), &left);
+}
+
+TEST_F(WindowTest, HitTestPrefersTheLaterChild) {
+    RecordingWindow cover{};
+    place(cover, "C", 0, 0, 30, 10);
+    EXPECT_EQ(hitTest(5, 5), &cover);
+    EXPECT_EQ(hitTest(29, 9), &cover);
+    EXPECT_EQ(hitTest(30, 9), nullptr);
+}
+
+TEST_F(WindowTest, RemoveTopLevelKeepsTheOrder) {
+    ContainerWindow a{}, b{}, c{}, stranger{};
+    resetWindowSystem();
+    pushTopLevel(&a);
+    pushTopLevel(&b);
+    pushTopLevel(&c);
+    removeTopLevel(&stranger);
+    EXPECT_EQ(topLevelCount(), 3);
+    removeTopLevel(&b);
+    ASSERT_EQ(topLevelCount(), 2);
+    EXPECT_EQ(topLevelAt(0), &a);
+    EXPECT_EQ(topLevelAt(1), &c);
+}
+
+TEST_F(WindowTest, RepaintChildren) {
+    left.flags &= ~WF_REDRAW;
+    repaintChildren(&desktop, 0);
+    EXPECT_EQ(received, (std::vector<std::string>{"R:1"}));
+    received.clear();
+    repaintChildren(&desktop, 1);
+    EXPECT_EQ(received, (std::vector<std::string>{"L:1", "R:1"}));
+    repaintChildren(nullptr, 1);
+}
+
+TEST_F(WindowTest, SendMessageAndFocus) {
+    EXPECT_EQ(sendMessage(nullptr, MSG_CLOSE, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(sendMessage(&left, MSG_COMMAND, 2, 0, 0, 0, nullptr), 1);
+    EXPECT_EQ(received.back(), "L:13");
+    EXPECT_EQ(setFocusWindow(&left), nullptr);
+    EXPECT_EQ(setFocusWindow(nullptr), &left);
+}
+
+}  // namespace
