@@ -20,9 +20,15 @@ struct HelpFileImage {
     std::vector<std::int32_t> pageOffsets;
 };
 
+// 1 when the image can be written: no name holds a NUL byte, every entry
+// points at a page, and every offset of the file fits in 32 bits.  Otherwise
+// 0 with the reason in `error` (which may be null).
+int checkHelpFileImage(const HelpFileImage& image, std::string* error);
+
 // The bytes of a plain help file for the image; a fixed layout (header,
 // NAME, INDX, then the pages in their order), so the same image always gives
-// the same bytes.
+// the same bytes.  A page that no entry points at cannot be reached and is
+// left out.  An image that checkHelpFileImage refuses gives an empty string.
 std::string buildHelpFileImage(const HelpFileImage& image);
 
 // Writes the image to `path`, gzip-compressed when `compress` is set.

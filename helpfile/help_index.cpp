@@ -1,0 +1,178 @@
+#include "helpfile/help_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr std::size_t ENTRY_BYTES = 8;
+// The first read of a growing buffer; later reads double up to the cap, so a
+// large legitimate chunk costs few calls and a false claim costs one chunk.
+constexpr std::size_t FIRST_READ_BYTES = 64 * 1024;
+constexpr std::size_t MAX_READ_BYTES = 16 * 1024 * 1024;
+
+void fail(std::string* error, const char* reason) {
+    if (error != nullptr) *error = reason;
+}
+
+int readTag(GzStream& stream, const char (&tag)[5]) {
+    char bytes[4] = {0, 0, 0, 0};
+    return stream.readExact(bytes, 4) && std::memcmp(bytes, tag, 4) == 0;
+}
+
+std::int32_t wordAt(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                        std::uint32_t(b[3]) << 24);
+}
+
+int readHeader(GzStream& stream, HelpFileHeader* header, std::string* error) {
+    // Every byte of the signature counts, the CR LF 26 0 tail included.
+    char signature[20] = {};
+    if (!stream.seek(0) || !stream.readExact(signature, sizeof signature) ||
+        std::memcmp(signature, HELP_FILE_SIGNATURE, sizeof signature) != 0) {
+        fail(error, "not a help file: bad signature");
+        return 0;
+    }
+    // The header is refused when cut short: its words would otherwise point
+    // at offset 0, the signature, and mislead every later step.
+    std::int32_t words[4] = {};
+    for (std::int32_t& word : words) {
+        if (!stream.readWord(&word)) {
+            fail(error, "help file header is truncated");
+            return 0;
+        }
+    }
+    *header = {words[0], words[1], words[2], words[3]};
+    return 1;
+}
+
+// NAME chunk.  A negative length, or a blob that ends before the length it
+// claims, refuses the file: a name table cut short cannot be trusted to hold
+// the names the index points at.
+int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>* blob, std::string* error) {
+    std::int32_t length = 0;
+    if (!stream.seek(header.namesOffset) || !readTag(stream, "NAME") || !stream.readWord(&length)) {
+        fail(error, "no NAME chunk at the header's name offset");
+        return 0;
+    }
+    if (length < 0) {
+        fail(error, "NAME chunk has a negative length");
+        return 0;
+    }
+    if (readAvailable(stream, std::size_t(length), blob) != std::size_t(length)) {
+        fail(error, "NAME chunk is truncated");
+        return 0;
+    }
+    blob->push_back(0);
+    return 1;
+}
+
+// The offset of every NUL in the blob, ascending; the blob's last byte is
+// the appended NUL, so every offset inside the blob has one at or after it.
+std::vector<std::uint32_t> nulPositions(const std::vector<char>& blob) {
+    std::vector<std::uint32_t> positions;
+    const char* begin = blob.data();
+    const char* end = begin + blob.size();
+    for (const char* p = begin; p < end;) {
+        const void* hit = std::memchr(p, 0, std::size_t(end - p));
+        if (hit == nullptr) break;
+        const char* nul = static_cast<const char*>(hit);
+        positions.push_back(std::uint32_t(nul - begin));
+        p = nul + 1;
+    }
+    return positions;
+}
+
+// INDX chunk.  A negative count, or fewer entries than the count claims,
+// refuses the file.  An entry whose nameOffset lies outside the blob is left
+// out of the index (counted in droppedEntries): its name cannot be read, so
+// no lookup could ever find it, and the other entries stay usable.
+int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
+    std::int32_t count = 0;
+    if (!stream.seek(index->header.indexOffset) || !readTag(stream, "INDX") || !stream.readWord(&count)) {
+        fail(error, "no INDX chunk at the header's index offset");
+        return 0;
+    }
+    if (count < 0) {
+        fail(error, "INDX chunk has a negative entry count");
+        return 0;
+    }
+    std::vector<char> raw;
+    std::size_t bytes = std::size_t(count) * ENTRY_BYTES;
+    if (readAvailable(stream, bytes, &raw) != bytes) {
+        fail(error, "INDX chunk is truncated");
+        return 0;
+    }
+    std::vector<std::uint32_t> nuls = nulPositions(index->nameBlob);
+    std::int64_t blobLength = std::int64_t(index->nameBlob.size()) - 1;  // without the appended NUL
+    index->entries.reserve(std::size_t(count));
+    for (std::size_t at = 0; at < bytes; at += ENTRY_BYTES) {
+        std::int32_t nameOffset = wordAt(raw.data() + at);
+        if (nameOffset < 0 || nameOffset > blobLength) {
+            ++index->droppedEntries;
+            continue;
+        }
+        auto nul = std::lower_bound(nuls.begin(), nuls.end(), std::uint32_t(nameOffset));
+        index->entries.push_back({std::uint32_t(nameOffset), *nul - std::uint32_t(nameOffset),
+                                  wordAt(raw.data() + at + 4)});
+    }
+    return 1;
+}
+
+}  // namespace
+
+int loadHelpIndex(GzStream& stream, HelpIndex* index, std::string* error) {
+    *index = HelpIndex{};
+    try {
+        // The name table is read before the index whatever their order in the
+        // file, because resolving the names needs it.
+        if (readHeader(stream, &index->header, error) && readNames(stream, index->header, &index->nameBlob, error) &&
+            readEntries(stream, index, error))
+            return 1;
+    } catch (const std::bad_alloc&) {
+        fail(error, "out of memory reading the help file index");
+    }
+    *index = HelpIndex{};
+    return 0;
+}
+
+std::int64_t pageChunkPosition(const HelpIndex& index, std::int32_t pageOffset) {
+    std::int64_t position = std::int64_t(index.header.pageBase) + pageOffset;
+    return position < 0 ? -1 : position;
+}
+
+std::int32_t openPageChunk(GzStream& stream, std::int64_t position) {
+    std::int32_t length = -1;
+    if (position < 0 || !stream.seek(position) || !readTag(stream, "PAGE") || !stream.readWord(&length)) return -1;
+    return length < 0 ? -1 : length;
+}
+
+std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out) {
+    out->clear();
+    std::size_t step = FIRST_READ_BYTES;
+    while (out->size() < count) {
+        std::size_t have = out->size();
+        std::size_t want = std::min(count - have, step);
+        out->resize(have + want);
+        std::size_t got = stream.read(out->data() + have, want);
+        out->resize(have + got);
+        if (got < want) break;
+        step = std::min(step * 2, MAX_READ_BYTES);
+    }
+    return out->size();
+}
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
