@@ -1,0 +1,241 @@
+// The reader on damaged and hostile files.  It trusts nothing a file says:
+// each case must neither crash nor read outside a buffer (run under ASan),
+// nor allocate more than the file really holds, and must give the result
+// documented at the field in help_index.cpp and help_file.cpp.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "allocation_probe.h"
+#include "help_fixture.h"
+
+using namespace helpfixture;
+
+namespace {
+
+// A claim of gigabytes may cost one read step, never the claim itself.
+constexpr std::size_t ALLOCATION_LIMIT = 1024 * 1024;
+
+const std::string PAGE0 = "alpha page \x10Second\x02link\x17";
+const std::string PAGE1 = "beta";
+
+// Where the fields of the base file lie; the writer's layout is header,
+// NAME, INDX, pages.
+struct Layout {
+    std::string bytes;
+    std::size_t names = 0, index = 0, pageBase = 0, page0 = 0, page1 = 0;
+    std::size_t entry(int e) const { return index + 8 + std::size_t(e) * 8; }
+    std::int32_t nameBlobLength() const { return wordAt(bytes, names + 4); }
+};
+
+Layout baseFile() {
+    HelpFileImage image;
+    image.pages = {PAGE0, PAGE1};
+    image.entries = {{"DocToc", 0}, {"Second", 1}};
+    Layout l;
+    l.bytes = buildHelpFileImage(image);
+    l.names = std::size_t(wordAt(l.bytes, NAMES_OFFSET_AT));
+    l.index = std::size_t(wordAt(l.bytes, INDEX_OFFSET_AT));
+    l.pageBase = std::size_t(wordAt(l.bytes, PAGE_BASE_AT));
+    l.page0 = l.pageBase;
+    l.page1 = l.page0 + 8 + PAGE0.size();
+    return l;
+}
+
+// What a damaged file must give: refused, or open with these lookups.
+using Page = std::optional<std::string>;  // nullopt: not found
+constexpr std::nullopt_t MISSING = std::nullopt;
+struct Expect {
+    bool opens;
+    int entryCount = 2;
+    Page docToc = PAGE0;
+    Page second = PAGE1;
+};
+const Expect REFUSED{false, 0, MISSING, MISSING};
+
+struct DamageCase {
+    const char* what;
+    std::function<void(Layout&)> damage;
+    Expect expect;
+};
+
+constexpr std::int64_t HUGE_VALUE = 0x7fffffff;
+
+std::vector<DamageCase> damageCases() {
+    return {
+        {"wrong NAME tag", [](Layout& l) { l.bytes[l.names] = 'n'; }, REFUSED},
+        {"wrong INDX tag", [](Layout& l) { l.bytes[l.index + 3] = 'Y'; }, REFUSED},
+        {"NAME and INDX offsets swapped",
+         [](Layout& l) {
+             putWord(&l.bytes, INDEX_OFFSET_AT, std::int64_t(l.names));
+             putWord(&l.bytes, NAMES_OFFSET_AT, std::int64_t(l.index));
+         },
+         REFUSED},
+        {"names offset negative", [](Layout& l) { putWord(&l.bytes, NAMES_OFFSET_AT, -8); }, REFUSED},
+        {"names offset past the end", [](Layout& l) { putWord(&l.bytes, NAMES_OFFSET_AT, HUGE_VALUE); }, REFUSED},
+        {"index offset negative", [](Layout& l) { putWord(&l.bytes, INDEX_OFFSET_AT, -1); }, REFUSED},
+        {"index offset past the end",
+         [](Layout& l) { putWord(&l.bytes, INDEX_OFFSET_AT, std::int64_t(l.bytes.size())); }, REFUSED},
+        {"NAME length negative", [](Layout& l) { putWord(&l.bytes, l.names + 4, -1); }, REFUSED},
+        {"NAME length 2 GB", [](Layout& l) { putWord(&l.bytes, l.names + 4, HUGE_VALUE); }, REFUSED},
+        {"INDX count negative", [](Layout& l) { putWord(&l.bytes, l.index + 4, -2); }, REFUSED},
+        {"INDX count 2 billion", [](Layout& l) { putWord(&l.bytes, l.index + 4, HUGE_VALUE); }, REFUSED},
+        {"INDX count 0x20000000 (8 x count wraps 32 bits)",
+         [](Layout& l) { putWord(&l.bytes, l.index + 4, 0x20000000); }, REFUSED},
+        // An entry whose name lies outside the blob is dropped; the rest stays.
+        {"nameOffset negative", [](Layout& l) { putWord(&l.bytes, l.entry(0), -1); }, {true, 1, MISSING}},
+        {"nameOffset one past the appended NUL",
+         [](Layout& l) { putWord(&l.bytes, l.entry(0), l.nameBlobLength() + 1); }, {true, 1, MISSING}},
+        {"nameOffset 2 GB", [](Layout& l) { putWord(&l.bytes, l.entry(0), HUGE_VALUE); }, {true, 1, MISSING}},
+        {"nameOffset at the appended NUL: an empty name",
+         [](Layout& l) { putWord(&l.bytes, l.entry(0), l.nameBlobLength()); }, {true, 2, MISSING}},
+        {"nameOffset inside a name: its tail",
+         [](Layout& l) { putWord(&l.bytes, l.entry(1), 7 + 3); }, {true, 2, PAGE0, MISSING}},
+        // A page that cannot be had is passed over.
+        {"pageOffset before the stream start",
+         [](Layout& l) { putWord(&l.bytes, l.entry(0) + 4, -std::int64_t(l.pageBase) - 1); }, {true, 2, MISSING}},
+        {"pageOffset past the end", [](Layout& l) { putWord(&l.bytes, l.entry(0) + 4, HUGE_VALUE); },
+         {true, 2, MISSING}},
+        {"pageOffset into page text", [](Layout& l) { putWord(&l.bytes, l.entry(0) + 4, 9); }, {true, 2, MISSING}},
+        {"pageBase + pageOffset beyond 32 bits",
+         [](Layout& l) {
+             putWord(&l.bytes, PAGE_BASE_AT, HUGE_VALUE);
+             putWord(&l.bytes, l.entry(1) + 4, HUGE_VALUE);
+         },
+         {true, 2, MISSING, MISSING}},
+        {"pageBase negative", [](Layout& l) { putWord(&l.bytes, PAGE_BASE_AT, -HUGE_VALUE); },
+         {true, 2, MISSING, MISSING}},
+        {"page length negative", [](Layout& l) { putWord(&l.bytes, l.page0 + 4, -1); }, {true, 2, MISSING}},
+        {"wrong PAGE tag", [](Layout& l) { l.bytes[l.page1 + 1] = 'a'; }, {true, 2, PAGE0, MISSING}},
+        // A page running past the end is cut to the bytes that exist.
+        {"last page claims 2 GB", [](Layout& l) { putWord(&l.bytes, l.page1 + 4, HUGE_VALUE); }, {true}},
+        {"first page runs into the second",
+         [](Layout& l) { putWord(&l.bytes, l.page0 + 4, std::int64_t(PAGE0.size() + 4)); },
+         {true, 2, PAGE0 + "PAGE"}},
+        {"last page one byte short", [](Layout& l) { l.bytes.pop_back(); }, {true, 2, PAGE0, "bet"}},
+        {"reserved word holds anything", [](Layout& l) { putWord(&l.bytes, RESERVED_AT, -123456); }, {true}},
+    };
+}
+
+void expectLookup(std::string_view name, const Page& expected) {
+    SCOPED_TRACE(std::string(name));
+    allocationprobe::reset();
+    PageRead page = readPage(name);
+    EXPECT_LT(allocationprobe::largest(), ALLOCATION_LIMIT);
+    EXPECT_EQ(page.found, expected.has_value());
+    if (expected) {
+        EXPECT_EQ(page.text, *expected);
+    }
+}
+
+void expectResult(const std::string& path, const Expect& expect) {
+    HelpFileCloser closer;
+    allocationprobe::reset();
+    ASSERT_EQ(openHelpFile(path), expect.opens ? 1 : 0);
+    EXPECT_LT(allocationprobe::largest(), ALLOCATION_LIMIT);
+    EXPECT_EQ(helpFileEntryCount(), expect.entryCount);
+    expectLookup("DocToc", expect.docToc);
+    expectLookup("Second", expect.second);
+}
+
+class Damage : public ::testing::TestWithParam<bool> {
+protected:
+    TempFiles files;
+};
+
+TEST_P(Damage, EveryByteOfTheSignatureCounts) {
+    for (std::size_t at = 0; at < sizeof HELP_FILE_SIGNATURE; ++at) {
+        SCOPED_TRACE(at);
+        Layout l = baseFile();
+        l.bytes[at] = char(l.bytes[at] ^ 0x20);  // a letter's case, or 13 10 26 0 changed
+        expectResult(files.write(l.bytes, GetParam()), REFUSED);
+    }
+}
+
+TEST_P(Damage, DamagedFieldsGiveTheDocumentedResult) {
+    for (const DamageCase& c : damageCases()) {
+        SCOPED_TRACE(c.what);
+        Layout l = baseFile();
+        c.damage(l);
+        expectResult(files.write(l.bytes, GetParam()), c.expect);
+    }
+}
+
+// Cut at every length: a file cut before its pages is refused; one cut among
+// its pages opens, a page whose chunk header is gone is not found, and a
+// page cut short reads as the bytes that remain.
+TEST_P(Damage, TruncatedAtEveryByte) {
+    const Layout l = baseFile();
+    auto pageAfterCut = [](std::size_t cut, std::size_t chunk, const std::string& text) -> Page {
+        if (cut < chunk + 8) return std::nullopt;
+        return text.substr(0, std::min(text.size(), cut - chunk - 8));
+    };
+    for (std::size_t cut = 0; cut < l.bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Expect expect = REFUSED;
+        if (cut >= l.pageBase) expect = {true, 2, pageAfterCut(cut, l.page0, PAGE0), pageAfterCut(cut, l.page1, PAGE1)};
+        expectResult(files.write(l.bytes.substr(0, cut), GetParam()), expect);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Damage, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "gzip" : "plain"; });
+
+// A gzip file cut inside its compressed data: the stream breaks off.  Either
+// the file is refused, or what it yields is the start of the real page.
+TEST(DamagedGzip, CutCompressedDataYieldsAtMostTheTruePrefix) {
+    TempFiles files;
+    Layout l = baseFile();
+    std::string big(200000, 'x');
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = char('a' + (i * 7919) % 26);
+    HelpFileImage image;
+    image.pages = {big, PAGE1};
+    image.entries = {{"DocToc", 0}, {"Second", 1}};
+    std::string compressed = TempFiles::readAll(files.writeImage(image, true));
+    ASSERT_GT(compressed.size(), 100u);
+    for (std::size_t cut : {std::size_t(5), std::size_t(20), compressed.size() / 3, compressed.size() / 2,
+                            compressed.size() - 9, compressed.size() - 1}) {
+        SCOPED_TRACE(cut);
+        HelpFileCloser closer;
+        if (!openHelpFile(files.write(compressed.substr(0, cut)))) continue;
+        PageRead page = readPage("DocToc");
+        if (page.found) {
+            EXPECT_LE(page.text.size(), big.size());
+            EXPECT_EQ(page.text, big.substr(0, page.text.size()));
+        }
+    }
+}
+
+TEST(DamagedGzip, CorruptedCompressedBytesNeverCrash) {
+    TempFiles files;
+    HelpFileImage image;
+    image.pages = {std::string(50000, 'q') + PAGE0, PAGE1};
+    image.entries = {{"DocToc", 0}, {"Second", 1}};
+    std::string compressed = TempFiles::readAll(files.writeImage(image, true));
+    for (std::size_t at = 10; at < compressed.size(); at += compressed.size() / 17 + 1) {
+        SCOPED_TRACE(at);
+        std::string bytes = compressed;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+        HelpFileCloser closer;
+        if (!openHelpFile(files.write(bytes))) continue;
+        for (const char* name : {"DocToc", "Second"}) {
+            PageRead page = readPage(name);
+            EXPECT_LE(page.text.size(), image.pages[0].size());
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+// The limits above mean something only if the probe sees the allocations of
+// this program (under the sanitizers too).
+TEST(AllocationProbe, SeesLargeAllocations) {
+    allocationprobe::reset();
+    auto block = std::make_unique<char[]>(2 * ALLOCATION_LIMIT);
+    std::vector<char> vector(3 * ALLOCATION_LIMIT);
+    EXPECT_GE(allocationprobe::largest(), 3 * ALLOCATION_LIMIT);
+    EXPECT_NE(block.get(), vector.data());
+}
+}  // namespace

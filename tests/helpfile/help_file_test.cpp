@@ -1,0 +1,231 @@
+// The reader on well-formed files: both storage forms, lookup by name, the
+// index accessors and the open/close lifecycle.
+#include "helpfile/help_file.h"
+
+#include <gtest/gtest.h>
+
+#include "help_fixture.h"
+
+using namespace helpfixture;
+
+namespace {
+
+std::string allByteValues() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(char(i));
+    return bytes;
+}
+
+// Pages chosen to catch lost or shifted bytes: empty, every byte value, one
+// larger than the stream's 256 KiB buffer, and one shared by two entries.
+HelpFileImage sampleImage() {
+    std::string big;
+    for (int i = 0; big.size() < 700 * 1024; ++i) big += "line " + std::to_string(i) + "\r\n";
+    HelpFileImage image;
+    image.pages = {"\x1b\x8eTable\x1b\x87 of contents\r\n\x10Intro\x02Intro\x17", "", allByteValues(), big};
+    image.entries = {{"DocToc", 0}, {"Empty", 1}, {"Bytes", 2}, {"Big", 3}, {"Contents", 0}};
+    return image;
+}
+
+class BothForms : public ::testing::TestWithParam<bool> {
+protected:
+    TempFiles files;
+    HelpFileCloser closer;
+};
+
+TEST_P(BothForms, EveryPageReadsBackByteForByte) {
+    HelpFileImage image = sampleImage();
+    ASSERT_EQ(openHelpFile(files.writeImage(image, GetParam())), 1);
+    ASSERT_EQ(helpFileEntryCount(), int(image.entries.size()));
+    // Twice through, so that backward seeks in the compressed stream are
+    // covered too.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t e = image.entries.size(); e-- > 0;) {
+            SCOPED_TRACE(image.entries[e].name);
+            PageRead page = readPage(image.entries[e].name);
+            ASSERT_TRUE(page.found);
+            EXPECT_EQ(page.text, image.pages[std::size_t(image.entries[e].page)]);
+            EXPECT_EQ(helpFileEntryName(int(e)), image.entries[e].name);
+        }
+    }
+}
+
+TEST_P(BothForms, PageOfLengthZeroIsFound) {
+    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage(), GetParam())), 1);
+    EXPECT_EQ(findPage("Empty"), 0);
+}
+
+TEST_P(BothForms, IndexWithNoEntriesOpensAndFindsNothing) {
+    ASSERT_EQ(openHelpFile(files.writeImage(HelpFileImage{}, GetParam())), 1);
+    EXPECT_EQ(helpFileEntryCount(), 0);
+    EXPECT_EQ(findPage("DocToc"), -1);
+    EXPECT_EQ(findPage(""), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, BothForms, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "gzip" : "plain"; });
+
+struct LookupCase {
+    const char* asked;
+    bool found;
+};
+
+TEST(HelpFileLookup, FoldsOnlyTheCaseOfAToZ) {
+    TempFiles files;
+    HelpFileCloser closer;
+    HelpFileImage image;
+    image.pages = {"toc", "brackets", "at"};
+    image.entries = {{"DocToc", 0}, {"a[b]", 1}, {"x@y", 2}};
+    ASSERT_EQ(openHelpFile(files.writeImage(image)), 1);
+    // '[' and '{', '@' and '`' differ by 32 like letters of two cases do,
+    // but they are not letters.
+    const LookupCase cases[] = {
+        {"DocToc", true},  {"doctoc", true},  {"DOCTOC", true}, {"dOCtOC", true}, {"DocToc ", false},
+        {"DocTo", false},  {"", false},       {"A[B]", true},   {"a{b}", false},  {"X@Y", true},
+        {"x`y", false},
+    };
+    for (const LookupCase& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(findPage(c.asked) >= 0, c.found);
+    }
+    EXPECT_EQ(findPage(std::string_view("DocToc\0", 7)), -1);
+}
+
+// Two entries named alike.  The first entry's page lies after the second's
+// in one layout and before it in the other, so both directions of the
+// reader's tag checks are used.
+struct DuplicateCase {
+    const char* what;
+    bool firstPageLater;
+    bool breakFirstTag;
+    bool breakSecondTag;
+    const char* expected;  // nullptr: not found
+};
+
+TEST(HelpFileLookup, EarliestEntryWithAGoodPageTagWins) {
+    const DuplicateCase cases[] = {
+        {"both good, first later", true, false, false, "first"},
+        {"both good, first earlier", false, false, false, "first"},
+        {"first broken, first later", true, true, false, "second"},
+        {"first broken, first earlier", false, true, false, "second"},
+        {"second broken, first later", true, false, true, "first"},
+        {"both broken", true, true, true, nullptr},
+    };
+    for (bool compress : {false, true}) {
+        for (const DuplicateCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (compress ? " gzip" : " plain"));
+            TempFiles files;
+            HelpFileCloser closer;
+            HelpFileImage image;
+            // Page 0 comes first in the file; the first entry uses page 1 when
+            // its page lies later.
+            image.pages = {c.firstPageLater ? "second" : "first", c.firstPageLater ? "first" : "second"};
+            image.entries = {{"Same", c.firstPageLater ? 1 : 0}, {"SAME", c.firstPageLater ? 0 : 1}};
+            std::string bytes = buildHelpFileImage(image);
+            std::size_t pageBase = std::size_t(wordAt(bytes, PAGE_BASE_AT));
+            std::size_t secondChunk = pageBase + 8 + image.pages[0].size();
+            std::size_t firstEntryChunk = c.firstPageLater ? secondChunk : pageBase;
+            std::size_t secondEntryChunk = c.firstPageLater ? pageBase : secondChunk;
+            if (c.breakFirstTag) bytes[firstEntryChunk] = 'p';
+            if (c.breakSecondTag) bytes[secondEntryChunk] = 'p';
+            ASSERT_EQ(openHelpFile(files.write(bytes, compress)), 1);
+            PageRead page = readPage("same");
+            EXPECT_EQ(page.found, c.expected != nullptr);
+            if (c.expected != nullptr) {
+                EXPECT_EQ(page.text, c.expected);
+            }
+        }
+    }
+}
+
+TEST(HelpFileLayout, ChunksMayLieInAnyOrder) {
+    // Pages first, then INDX, then NAME, all behind a pageBase that is not
+    // the first page's offset.
+    std::string page = chunk("PAGE", 5, "hello");
+    std::size_t pageAt = HELP_FILE_HEADER_SIZE;
+    std::size_t indexAt = pageAt + page.size();
+    std::string names("One\0Two\0", 8);
+    std::string index = chunk("INDX", 2, word(4) + word(10) + word(0) + word(10));
+    std::size_t namesAt = indexAt + index.size();
+    std::string bytes = header(std::int64_t(indexAt), std::int64_t(namesAt), std::int64_t(pageAt) - 10, 0x7eadbeef) +
+                        page + index + chunk("NAME", std::int64_t(names.size()), names);
+    for (bool compress : {false, true}) {
+        TempFiles files;
+        HelpFileCloser closer;
+        ASSERT_EQ(openHelpFile(files.write(bytes, compress)), 1);
+        EXPECT_EQ(readPage("one").text, "hello");
+        EXPECT_EQ(readPage("TWO").text, "hello");
+        EXPECT_EQ(helpFileEntryName(0), "Two");
+        EXPECT_EQ(helpFileEntryPageOffset(1), 10);
+        EXPECT_EQ(helpFileHeader().reserved, 0x7eadbeef);
+        EXPECT_EQ(helpFileHeader().namesOffset, std::int32_t(namesAt));
+    }
+}
+
+TEST(HelpFileLayout, LastNameNeedsNoNulOfItsOwn) {
+    std::string names = "Tail";  // no NUL: the reader appends one
+    std::size_t namesAt = HELP_FILE_HEADER_SIZE;
+    std::size_t indexAt = namesAt + 8 + names.size();
+    std::size_t pageAt = indexAt + 16;
+    std::string bytes = header(std::int64_t(indexAt), std::int64_t(namesAt), std::int64_t(pageAt)) +
+                        chunk("NAME", 4, names) + chunk("INDX", 1, word(0) + word(0)) + chunk("PAGE", 2, "ok");
+    TempFiles files;
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(files.write(bytes)), 1);
+    EXPECT_EQ(readPage("tail").text, "ok");
+}
+
+TEST(HelpFileLifecycle, NothingAnswersWhileClosed) {
+    HelpFileCloser closer;
+    closeHelpFile();
+    char buffer[4] = {};
+    EXPECT_EQ(findPage("DocToc"), -1);
+    EXPECT_EQ(readPageBytes(buffer, 4), 0);
+    EXPECT_EQ(helpFileEntryCount(), 0);
+    EXPECT_EQ(helpFileEntryName(0), "");
+    EXPECT_EQ(openHelpFile("/nonexistent/dravik.dat"), 0);
+    EXPECT_EQ(findPage("DocToc"), -1);
+}
+
+TEST(HelpFileLifecycle, SecondOpenReplacesTheFirstAndAFailedOneLeavesNothingOpen) {
+    TempFiles files;
+    HelpFileCloser closer;
+    HelpFileImage first;
+    first.pages = {"first"};
+    first.entries = {{"DocToc", 0}};
+    HelpFileImage second;
+    second.pages = {"second"};
+    second.entries = {{"Other", 0}};
+    ASSERT_EQ(openHelpFile(files.writeImage(first)), 1);
+    ASSERT_EQ(openHelpFile(files.writeImage(second, true)), 1);
+    EXPECT_EQ(findPage("DocToc"), -1);
+    EXPECT_EQ(readPage("Other").text, "second");
+    EXPECT_EQ(openHelpFile(files.write("not a help file")), 0);
+    EXPECT_EQ(findPage("Other"), -1);
+    EXPECT_EQ(helpFileEntryCount(), 0);
+}
+
+TEST(HelpFileReading, NullBufferOrNoCountReadsNothing) {
+    TempFiles files;
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage())), 1);
+    ASSERT_EQ(findPage("DocToc"), int(sampleImage().pages[0].size()));
+    EXPECT_EQ(readPageBytes(nullptr, 4), 0);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(readPageBytes(buffer, -5), 1);
+    EXPECT_EQ(buffer[0], 'x');
+}
+
+TEST(HelpFileReading, PageReadInPiecesContinuesWhereTheLastPieceStopped) {
+    TempFiles files;
+    HelpFileCloser closer;
+    HelpFileImage image = sampleImage();
+    ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
+    ASSERT_EQ(findPage("Bytes"), 256);
+    std::string text(256, '\0');
+    ASSERT_EQ(readPageBytes(text.data(), 100), 1);
+    ASSERT_EQ(readPageBytes(text.data() + 100, 156), 1);
+    EXPECT_EQ(text, allByteValues());
+}
+
+}  // namespace
