@@ -40,3 +40,7 @@ void commitMove(HelpView* view, int flags);
 void moveCursorTo(HelpView* view, int column, int line);
 void scrollViewTo(HelpView* view, int leftColumn, int topLine);
 int lineDisplayWidth(HelpView* view, int line);
+
+// Puts the view's module state (position snapshot, repeat clock, press cell)
+// back to its start values: program start, and each test.
+void resetHelpViewState();

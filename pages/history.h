@@ -1,0 +1,47 @@
+// Where the user has been: a ring of 256 remembered positions, each a page
+// with its scroll and cursor position, and Back and Forward through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+struct HelpView;
+
+inline constexpr int HISTORY_SIZE = 256;
+
+// One remembered position.  It holds no page text: going back to it loads
+// the page again.
+struct HistoryEntry {
+    std::int32_t isTextFile = 0;
+    std::string topicName;  // page name, or the path of a text file
+    std::int32_t leftColumn = 0;
+    std::int32_t topLine = 0;
+    std::int32_t cursorColumn = 0;
+    std::int32_t cursorLine = 0;
+};
+
+// Indices run modulo HISTORY_SIZE.  The reachable positions run forward
+// from oldest to newest, current among them; at most HISTORY_SIZE of them,
+// so Back can take at most HISTORY_SIZE - 1 steps.
+struct HistoryRing {
+    std::array<HistoryEntry, HISTORY_SIZE> slots;
+    std::int32_t oldest = 0;
+    std::int32_t current = 0;
+    std::int32_t newest = 0;
+};
+
+const HistoryRing& historyRing();
+
+// One empty position, in slot 0.
+void resetHistory();
+// Copies the view's page and positions into the current slot.
+void storeViewPosition(HelpView* view);
+// Makes the slot after current the newest and the current one, dropping the
+// oldest position when the ring is full and giving up every position
+// Forward could reach, and stores the view there.
+void pushHistoryPosition(HelpView* view);
+
+// One step back or forward, reloading that position; nothing at either end.
+void historyBack(HelpView* view);
+void historyForward(HelpView* view);

@@ -1,0 +1,97 @@
+#include "pages/page_loader.h"
+
+#include "controls/message_box.h"
+#include "helpfile/help_file.h"
+#include "pages/text_document.h"
+#include "view/help_view.h"
+#include "view/scroll_bar.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Reads the named page, or the text file at that path, into an empty
+// document of its own.  1 when the whole text is there.
+int readText(TextDocument* document, const std::string& name, int isTextFile) {
+    if (name.empty()) return 0;  // the start-up slot of the history names nothing
+    if (isTextFile) return loadTextFile(document, name);
+    const int length = findPage(name);
+    if (length < 0 || !allocateDocument(document, length)) return 0;
+    if (!readPageBytes(document->text.get(), length)) {
+        freeDocument(document);
+        return 0;
+    }
+    return 1;
+}
+
+// The new text replaces the view's only once it has been read, so a failed
+// load leaves the page shown intact.  Line and link tables point into the
+// text buffer, which keeps its address when the document moves.
+int loadInto(HelpView* view, const std::string& name, int isTextFile) {
+    TextDocument loaded;
+    if (!readText(&loaded, name, isTextFile)) return 0;
+    splitLines(&loaded);
+    buildLinkTables(&loaded);
+    freeDocument(&view->document);
+    view->document = std::move(loaded);
+    view->renderMode = 2;
+    view->isTextFile = isTextFile;
+    view->topicName = name;
+    return 1;
+}
+
+void syncScrollBar(HelpView* view) {
+    if (view->scrollBar == nullptr) return;
+    setScrollRange(view->scrollBar, 0, view->document.lineCount - view->height + 1);
+    setScrollPosition(view->scrollBar, view->topLine);
+}
+
+// A remembered position is put back as stored when the page is unchanged;
+// a page that has changed on disk since is held to the bounds the view's
+// own moves keep, so no search or row starts past the end of its lines.
+void restorePosition(HelpView* view, const HistoryEntry& entry) {
+    const int lines = view->document.lineCount;
+    const int lastTop = std::max({0, lines - 1, lines - view->height + 1});
+    view->cursorLine = std::clamp(entry.cursorLine, 0, lines);
+    view->cursorColumn = std::clamp(entry.cursorColumn, 0, MAX_COLUMN);
+    view->topLine = std::clamp(entry.topLine, 0, lastTop);
+    view->leftColumn = std::max(entry.leftColumn, 0);
+}
+
+}  // namespace
+
+int loadPage(HelpView* view, const std::string* name, int isTextFile, const HistoryEntry* entry) {
+    if (view == nullptr) return 0;
+    if (name != nullptr && loadInto(view, *name, isTextFile)) {
+        view->cursorLine = 0;
+        view->cursorColumn = 0;
+        view->topLine = 0;
+        view->leftColumn = 0;
+        syncScrollBar(view);
+        return 1;
+    }
+    if (entry != nullptr) {
+        // A copy: the entry may be changed by what the load replaces.
+        const HistoryEntry remembered = *entry;
+        if (loadInto(view, remembered.topicName, remembered.isTextFile == 1 ? 1 : 0)) {
+            restorePosition(view, remembered);
+            syncScrollBar(view);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void goToTopic(HelpView* view, const std::string& name, int isTextFile) {
+    if (view == nullptr) return;
+    storeViewPosition(view);
+    if (name.find("://") != std::string::npos) {
+        messageBox("Internet Link:\n\n" + name, nullptr, {"OK"});
+    } else if (loadPage(view, &name, isTextFile, nullptr)) {
+        pushHistoryPosition(view);
+    } else {
+        messageBox("Page not found:\n\n" + name, nullptr, {"OK"});
+    }
+    view->flags |= WF_REDRAW | WF_CURSOR;
+}

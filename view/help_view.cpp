@@ -1,0 +1,206 @@
+#include "view/help_view.h"
+
+#include "view/help_view_keys.h"
+#include "view/link_search.h"
+#include "view/row_render.h"
+#include "view/scroll_bar.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+struct ViewPosition {
+    int topLine = 0;
+    int leftColumn = 0;
+    int cursorLine = 0;
+    int cursorColumn = 0;
+};
+
+// One set for the one help view of the program.
+ViewPosition snapshot;
+double lastRepeatTime = 0.0;  // seconds on screenClock()
+// The document cell of the last press, before clamping; unset until the
+// first press, so that a release alone never follows a link.
+int pressColumn = INT_MIN;
+int pressLine = INT_MIN;
+
+ViewPosition positionOf(const HelpView& view) {
+    return {view.topLine, view.leftColumn, view.cursorLine, view.cursorColumn};
+}
+
+std::string_view lineBytes(const HelpView& view, int line) {
+    if (line < 0 || line >= view.document.lineCount || std::size_t(line) >= view.document.lines.size())
+        return {};
+    return view.document.lines[std::size_t(line)].bytes();
+}
+
+// Moves held outside the view and held scroll-bar arrows are limited to one
+// every repeatInterval; a move that comes too soon is dropped.
+bool repeatAllowed() {
+    const double now = screenClock();
+    if (now - lastRepeatTime <= repeatInterval) return false;
+    lastRepeatTime = now;
+    return true;
+}
+
+// Press, release, drag and hold: the cursor goes to the cell under the
+// pointer, and a press and release on the same cell follow the link there.
+void applyMouse(HelpView* view, const WindowMessage& message) {
+    if (!containsPoint(view, message.x, message.y) && !repeatAllowed()) return;
+    const int column = message.x - view->x + view->leftColumn;
+    const int line = message.y - view->y + view->topLine;
+    moveCursorTo(view, column, line);
+    if (message.code == MSG_MOUSE_DOWN) {
+        pressColumn = column;
+        pressLine = line;
+    } else if (message.code == MSG_MOUSE_UP && column == pressColumn && line == pressLine) {
+        followLinkAtCursor(view);
+    }
+}
+
+void drawRow(HelpView* view, int row) {
+    const int line = view->topLine + row;
+    const std::string_view bytes = lineBytes(*view, line);
+    const int width = std::min<int>(view->width, CELL_ROW_MAX);
+    setColor(view->foreColor, view->backColor);
+    if (view->renderMode == 0) {
+        // The length is given: a raw row may hold 0 bytes of its own.
+        putText(view->x, view->y + row, renderPlainRow(bytes, view->leftColumn, width), width);
+    } else {
+        putCells(view->x, view->y + row, renderMarkupRow(bytes, view->leftColumn, width), width);
+    }
+}
+
+}  // namespace
+
+void resetHelpViewState() {
+    snapshot = ViewPosition{};
+    lastRepeatTime = 0.0;
+    pressColumn = INT_MIN;
+    pressLine = INT_MIN;
+}
+
+void drawHelpView(HelpView* view) {
+    if (view == nullptr) return;
+    for (int row = 0; row < view->height; ++row) drawRow(view, row);
+    view->flags &= ~WF_REDRAW;
+}
+
+void placeCursor(HelpView* view) {
+    if (view == nullptr) return;
+    const bool columnShown =
+        view->leftColumn <= view->cursorColumn && view->cursorColumn - view->leftColumn < view->width;
+    const bool lineShown = view->topLine <= view->cursorLine && view->cursorLine - view->topLine < view->height;
+    if (columnShown && lineShown) {
+        setCursorPosition(view->x + view->cursorColumn - view->leftColumn, view->y + view->cursorLine - view->topLine);
+        showCursor();
+    } else {
+        hideCursor();
+    }
+    view->flags &= ~WF_CURSOR;
+}
+
+void snapshotPosition(HelpView* view) {
+    if (view != nullptr) snapshot = positionOf(*view);
+}
+
+// The bounds a move enforces follow its directions: a move to the left can
+// only have gone below 0, a move down only past the end.  SCROLL_ONLY keeps
+// the cursor where it is and bounds the view instead.
+void commitMove(HelpView* view, int flags) {
+    if (view == nullptr) return;
+    const bool scrollOnly = (flags & SCROLL_ONLY) != 0;
+    const int lineCount = view->document.lineCount;
+    if (flags & MOVED_LEFT) {
+        view->cursorColumn = std::max(view->cursorColumn, 0);
+        view->leftColumn = std::max(view->leftColumn, 0);
+        if (!scrollOnly && view->leftColumn > view->cursorColumn) view->leftColumn = view->cursorColumn;
+    }
+    if (flags & MOVED_RIGHT) {
+        view->cursorColumn = std::min(view->cursorColumn, MAX_COLUMN);
+        if (!scrollOnly) {
+            if (view->cursorColumn > view->leftColumn + view->width - 1)
+                view->leftColumn = view->cursorColumn - view->width + 1;
+        } else if (view->leftColumn + view->width > MAX_COLUMN) {
+            view->leftColumn = std::max(MAX_COLUMN - view->width, 0);
+        }
+    }
+    if (flags & MOVED_UP) {
+        view->cursorLine = std::max(view->cursorLine, 0);
+        view->topLine = std::max(view->topLine, 0);
+        if (!scrollOnly && view->topLine > view->cursorLine) view->topLine = view->cursorLine;
+    }
+    if (flags & MOVED_DOWN) {
+        view->cursorLine = std::min(view->cursorLine, lineCount);
+        if (!scrollOnly) {
+            if (view->topLine < view->cursorLine - view->height + 1)
+                view->topLine = view->cursorLine - view->height + 1;
+        } else if (view->topLine > lineCount - view->height + 1) {
+            view->topLine = std::max(lineCount - view->height + 1, 0);
+        }
+    }
+    if (view->topLine != snapshot.topLine) {
+        if (view->scrollBar != nullptr) setScrollPosition(view->scrollBar, view->topLine);
+        view->flags |= WF_REDRAW | WF_CURSOR;
+    } else if (view->leftColumn != snapshot.leftColumn) {
+        view->flags |= WF_REDRAW | WF_CURSOR;
+    }
+    if (view->cursorLine != snapshot.cursorLine || view->cursorColumn != snapshot.cursorColumn)
+        view->flags |= WF_CURSOR;
+}
+
+void moveCursorTo(HelpView* view, int column, int line) {
+    if (view == nullptr) return;
+    snapshotPosition(view);
+    view->cursorColumn = column;
+    view->cursorLine = line;
+    commitMove(view, MOVED_LEFT | MOVED_RIGHT | MOVED_UP | MOVED_DOWN);
+}
+
+void scrollViewTo(HelpView* view, int leftColumn, int topLine) {
+    if (view == nullptr) return;
+    snapshotPosition(view);
+    view->leftColumn = leftColumn;
+    view->topLine = topLine;
+    commitMove(view, MOVED_LEFT | MOVED_RIGHT | MOVED_UP | MOVED_DOWN | SCROLL_ONLY);
+}
+
+int lineDisplayWidth(HelpView* view, int line) {
+    if (view == nullptr) return 0;
+    return markupDisplayWidth(lineBytes(*view, line));
+}
+
+int helpViewHandler(Window* window, const WindowMessage* message) {
+    if (window == nullptr || message == nullptr) return 0;
+    auto* view = static_cast<HelpView*>(window);
+    switch (message->code) {
+    case MSG_DRAW:
+        drawHelpView(view);
+        break;
+    case MSG_CURSOR:
+        placeCursor(view);
+        break;
+    case MSG_KEY:
+        if (getCaptureWindow() == window && message->key != nullptr) return handleViewKey(view, message->key);
+        break;
+    case MSG_WHEEL:
+        scrollViewTo(view, view->leftColumn, view->topLine + message->delta);
+        break;
+    case MSG_SCROLL_BY:
+        if (repeatAllowed()) scrollViewTo(view, view->leftColumn, view->topLine + message->delta);
+        break;
+    case MSG_SCROLL_TO:
+        scrollViewTo(view, view->leftColumn, message->delta);
+        break;
+    case MSG_MOUSE_DOWN:
+    case MSG_MOUSE_UP:
+    case MSG_MOUSE_DRAG:
+    case MSG_MOUSE_HOLD:
+        applyMouse(view, *message);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

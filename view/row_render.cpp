@@ -1,0 +1,103 @@
+#include "view/row_render.h"
+
+#include "pages/text_document.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// One more entry than the widest row, for the terminator.
+ScreenCell markupRow[CELL_ROW_MAX + 1];
+char plainRow[CELL_ROW_MAX + 1];
+
+int rowWidth(int width) { return std::clamp(width, 0, CELL_ROW_MAX); }
+
+// Reads a line's bytes under the markup rules and calls put(column, byte,
+// colourIndex) for every display column it produces below `limit`; returns
+// the column reached.  The state starts fresh on every line: shown, colour
+// index 0.  A 27 pairs with the byte after it even while hidden, so that a
+// colour pair inside a link target still takes effect; a 27 with no byte
+// after it inside the line has no operand and shows nothing, since a row is
+// never built from bytes beyond its line.
+template <class Put>
+int walkColumns(std::string_view bytes, int limit, Put&& put) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    int column = 0;
+    int colour = 0;
+    int remembered = 0;
+    bool hidden = false;
+    while (p < end && column < limit) {
+        const unsigned char c = *p++;
+        switch (c) {
+        case MARKUP_ESCAPE: {
+            if (p == end) return column;
+            const unsigned char operand = *p++;
+            if (operand >= 128) colour = operand & 15;
+            else if (!hidden) put(column++, operand, colour);
+            break;
+        }
+        case MARKUP_SPAN_START:
+            hidden = true;
+            remembered = colour;
+            break;
+        case MARKUP_ANCHOR_NAME:
+            break;
+        case MARKUP_LINK_TEXT:
+            hidden = false;
+            colour = MARKUP_LINK_COLOR;
+            break;
+        case MARKUP_SPAN_END:
+            hidden = false;
+            colour = remembered;
+            break;
+        case MARKUP_TAB:
+            if (hidden) break;
+            for (int i = 0; i < 3 && column < limit; ++i) put(column++, ' ', colour);
+            break;
+        default:
+            if (!hidden) put(column++, c, colour);
+            break;
+        }
+    }
+    return column;
+}
+
+}  // namespace
+
+CellAttribute markupAttribute(int index) {
+    if (!colorEnabled) return CellAttribute(currentForeColor & 0xFF);
+    return CellAttribute((markupPalette[std::size_t(index & 15)] + 16 * currentBackColor) & 0xFF);
+}
+
+int markupDisplayWidth(std::string_view bytes) {
+    return walkColumns(bytes, INT_MAX, [](int, unsigned char, int) {});
+}
+
+const ScreenCell* renderMarkupRow(std::string_view bytes, int firstColumn, int width) {
+    width = rowWidth(width);
+    CellAttribute attributes[16];
+    for (int i = 0; i < 16; ++i) attributes[i] = markupAttribute(i);
+    // Blank first: cells no column reaches (past the line's end, or left of
+    // column 0 when firstColumn is negative) show the fill.
+    std::fill(markupRow, markupRow + width, ScreenCell{' ', attributes[0]});
+    markupRow[width] = ScreenCell{0, 0};
+    const auto limit = int(std::min<std::int64_t>(std::int64_t(firstColumn) + width, INT_MAX));
+    walkColumns(bytes, limit, [&](int column, unsigned char byte, int colour) {
+        if (column >= firstColumn) markupRow[column - firstColumn] = ScreenCell{byte, attributes[colour]};
+    });
+    return markupRow;
+}
+
+const char* renderPlainRow(std::string_view bytes, int firstColumn, int width) {
+    width = rowWidth(width);
+    for (int i = 0; i < width; ++i) {
+        const std::int64_t source = std::int64_t(firstColumn) + i;
+        const bool inside = source >= 0 && source < std::int64_t(bytes.size());
+        plainRow[i] = inside ? bytes[std::size_t(source)] : ' ';
+    }
+    plainRow[width] = 0;
+    return plainRow;
+}
