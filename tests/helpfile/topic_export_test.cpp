@@ -1,0 +1,105 @@
+// Topic export: the markup rules of the saved text, and the file it writes.
+#include "helpfile/topic_export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "help_fixture.h"
+
+using namespace helpfixture;
+
+namespace {
+
+// markupToText needs a readable 0 after the page, as page buffers have.
+std::string exported(const std::string& page) { return markupToText(page.c_str(), int(page.size())); }
+
+struct MarkupCase {
+    const char* what;
+    std::string page;
+    std::string text;
+};
+
+TEST(MarkupToText, LeavesWhatTheReaderSees) {
+    const MarkupCase cases[] = {
+        {"plain text and line ends stay", "a\tb\r\nc\nd\re", "a\tb\r\nc\nd\re"},
+        {"a link leaves its text", "see \x10Target\x02the link\x17 here", "see the link here"},
+        {"a line of only an anchor is empty", "x\r\n\x10\x1dname\x17\r\ny", "x\r\n\r\ny"},
+        {"an anchor with bytes before its GS", "\x10junk\x1dname\x17z", "z"},
+        {"a colour pair inside a word", "wo\x1b\x8crd", "word"},
+        {"a literal pair leaves its second byte", "\x1b\r|\x1b\x10|\x1b\x1b", "\r|\x10|\x1b"},
+        {"a colour pair while hidden writes nothing", "\x10t\x1b\x82\x02x\x17", "x"},
+        {"a literal pair while hidden writes nothing", "\x10t\x1b" "a\x02x\x17", "x"},
+        {"a hidden part swallows the line end before its STX", "one \x10tar\r\nget\x02two\x17 three",
+         "one two three"},
+        {"GS alone changes nothing", "a\x1d" "b", "ab"},
+        {"an ETB without a span", "a\x17" "b", "ab"},
+        {"a lone final 27 writes nothing", "end\x1b", "end"},
+        {"a page of one 27", "\x1b", ""},
+        {"empty page", "", ""},
+    };
+    for (const MarkupCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(exported(c.page), c.text);
+    }
+    EXPECT_EQ(markupToText(nullptr, 5), "");
+}
+
+TEST(MarkupToText, TextMayHoldNulBytesOfThePage) {
+    std::string page("a\0b", 3);
+    EXPECT_EQ(exported(page), page);
+}
+
+class ExportTopic : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HelpFileImage image;
+        image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w')};
+        image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}};
+        ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
+    }
+    TempFiles files;
+    HelpFileCloser closer;
+};
+
+TEST_F(ExportTopic, WritesTheTextWithoutMarkup) {
+    std::string out = files.path("topic.txt");
+    ASSERT_EQ(exportTopic("topic", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
+}
+
+TEST_F(ExportTopic, ReplacesAnExistingFileCompletely) {
+    std::string out = files.path("topic.txt");
+    ASSERT_EQ(exportTopic("Long", out), 1);
+    ASSERT_EQ(exportTopic("Topic", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
+    ASSERT_EQ(exportTopic("Empty", out), 1);
+    EXPECT_TRUE(std::filesystem::exists(out));
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+}
+
+TEST_F(ExportTopic, FinalEscapeLeavesNoNulInTheFile) {
+    std::string out = files.path("tail.txt");
+    ASSERT_EQ(exportTopic("Tail", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "tail");
+}
+
+TEST_F(ExportTopic, FailuresReportZeroAndCreateNoFile) {
+    std::string out = files.path("none.txt");
+    EXPECT_EQ(exportTopic("NoSuchTopic", out), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(exportTopic("Topic", files.path("missing-dir/out.txt")), 0);
+    EXPECT_FALSE(std::filesystem::exists(files.path("missing-dir")));
+    closeHelpFile();
+    EXPECT_EQ(exportTopic("Topic", out), 0);
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ExportTopic, WriteErrorAfterOpeningIsReported) {
+    // /dev/full opens but refuses every byte; small texts fail only when the
+    // stream's buffer is flushed at close.
+    EXPECT_EQ(exportTopic("Topic", "/dev/full"), 0);
+    EXPECT_EQ(exportTopic("Long", "/dev/full"), 0);
+}
+
+}  // namespace
