@@ -1,0 +1,18 @@
+// Console colours as ANSI select-graphic-rendition parameters.  A console
+// colour has bit 0 blue, bit 1 green, bit 2 red and bit 3 bright; ANSI
+// numbers red as 1 and blue as 4, so red and blue trade places.
+#pragma once
+
+#include "toolkit/screen.h"
+
+#include <string>
+
+enum class ColourProfile {
+    ANSI_16,        // bright colours as SGR 90-97 and 100-107
+    LINUX_CONSOLE,  // bright foreground as bold + 30-37; no bright background
+};
+
+// Appends the one SGR sequence that sets both colours of `attribute`
+// (foreground low nibble, background high nibble).  It fully determines
+// what the terminal draws with, whatever it drew with before.
+void appendColourSgr(std::string& out, CellAttribute attribute, ColourProfile profile);

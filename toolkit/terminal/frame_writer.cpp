@@ -1,0 +1,178 @@
+#include "toolkit/terminal/frame_writer.h"
+
+#include "toolkit/terminal/glyph_table.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// A run of at most this many unchanged cells between two changes is written
+// again rather than jumped over: a cursor move costs six to nine bytes, a
+// cell one to three.
+constexpr int MAX_REWRITTEN_GAP = 4;
+
+constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
+constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
+constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";
+constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B";
+// Reset before a full redraw so that the clear paints the default colour.
+constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
+
+bool sameCell(const ScreenCell& a, const ScreenCell& b) {
+    return a.character == b.character && (a.attribute & 0xFF) == (b.attribute & 0xFF);
+}
+
+// The output of one frame, with what the terminal's cursor and character
+// set are known to be while it is written.
+class FrameOutput {
+public:
+    FrameOutput(ShownScreen& shown, const FrameWriterOptions& options, std::string& out)
+        : shown(shown), options(options), out(out) {}
+
+    // Hides the cursor before the first change so it does not flicker over
+    // the cells being written.
+    void begin() {
+        if (started) return;
+        started = true;
+        if (shown.cursorVisible) out += HIDE_CURSOR;
+        shown.cursorVisible = false;
+    }
+
+    void clearAll() {
+        begin();
+        out += RESET_AND_CLEAR;
+        shown.colour = -1;
+    }
+
+    void moveTo(int column, int row) {
+        out += "\x1b[";
+        appendNumber(row + 1);
+        out += ';';
+        appendNumber(column + 1);
+        out += 'H';
+        cursorColumn = column;
+        cursorRow = row;
+    }
+
+    // Writes `cell` where the terminal's cursor is, then follows the cursor
+    // as it steps right.  With automatic margins off the cursor stays on the
+    // last column, so its place is unknown after writing there.
+    void put(const ScreenCell& cell, int width) {
+        const int colour = cell.attribute & 0xFF;
+        if (colour != shown.colour) {
+            appendColourSgr(out, CellAttribute(colour), options.colours);
+            shown.colour = colour;
+        }
+        appendGlyph(cell.character);
+        ++cursorColumn;
+        if (cursorColumn >= width) cursorRow = -1;
+    }
+
+    // Moves to (column, row) either by rewriting the few unchanged cells in
+    // between or with one cursor position sequence.
+    void reach(const ScreenFrame& frame, int column, int row) {
+        if (cursorRow == row && cursorColumn == column) return;
+        const int gap = column - cursorColumn;
+        if (cursorRow == row && gap > 0 && gap <= MAX_REWRITTEN_GAP &&
+            gapKeepsColour(frame, cursorColumn, column, row)) {
+            const std::size_t base = std::size_t(row) * std::size_t(frame.width);
+            for (int c = cursorColumn; c < column; ++c) put(frame.cells[base + std::size_t(c)], frame.width);
+            return;
+        }
+        moveTo(column, row);
+    }
+
+    void end() {
+        if (lineDrawing) out += LINE_DRAWING_OFF;
+        lineDrawing = false;
+    }
+
+    bool anythingWritten() const { return started; }
+
+private:
+    bool gapKeepsColour(const ScreenFrame& frame, int from, int to, int row) const {
+        const std::size_t base = std::size_t(row) * std::size_t(frame.width);
+        for (int c = from; c < to; ++c)
+            if ((frame.cells[base + std::size_t(c)].attribute & 0xFF) != shown.colour) return false;
+        return true;
+    }
+
+    void appendGlyph(std::uint8_t byte) {
+        if (options.utf8) {
+            appendUtf8(out, cp437ToUnicode(byte));
+            return;
+        }
+        const FallbackGlyph glyph = cp437Fallback(byte);
+        if (glyph.lineDrawing != lineDrawing) out += glyph.lineDrawing ? LINE_DRAWING_ON : LINE_DRAWING_OFF;
+        lineDrawing = glyph.lineDrawing;
+        out += glyph.character;
+    }
+
+    void appendNumber(int value) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, end);
+    }
+
+    ShownScreen& shown;
+    const FrameWriterOptions& options;
+    std::string& out;
+    bool started = false;
+    bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
+    int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
+    int cursorRow = -1;
+};
+
+}  // namespace
+
+void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options,
+                std::string& out) {
+    const int width = std::max(0, frame.width);
+    // A frame with fewer cells than its size claims is drawn as far as its
+    // cells go, never read beyond them.
+    const int height =
+        width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
+    ScreenFrame safe = frame;
+    safe.width = width;
+    safe.height = height;
+
+    FrameOutput output(shown, options, out);
+    const bool whole = !shown.known || shown.width != width || shown.height != height;
+    if (whole) {
+        output.clearAll();
+        shown.width = width;
+        shown.height = height;
+        shown.cells.assign(std::size_t(width) * std::size_t(height), ScreenCell{0, 0});
+        shown.known = true;
+    }
+    for (int row = 0; row < height; ++row) {
+        const std::size_t base = std::size_t(row) * std::size_t(width);
+        for (int column = 0; column < width; ++column) {
+            const ScreenCell& cell = frame.cells[base + std::size_t(column)];
+            ScreenCell& old = shown.cells[base + std::size_t(column)];
+            if (!whole && sameCell(cell, old)) continue;
+            output.begin();
+            output.reach(safe, column, row);
+            output.put(cell, width);
+            old = cell;
+        }
+    }
+    output.end();
+
+    const bool visible = frame.cursorVisible && width > 0 && height > 0;
+    const int cursorColumn = std::clamp(frame.cursorColumn, 0, std::max(0, width - 1));
+    const int cursorRow = std::clamp(frame.cursorRow, 0, std::max(0, height - 1));
+    if (visible) {
+        if (output.anythingWritten() || !shown.cursorVisible || cursorColumn != shown.cursorColumn ||
+            cursorRow != shown.cursorRow)
+            output.moveTo(cursorColumn, cursorRow);
+        if (!shown.cursorVisible) out += SHOW_CURSOR;
+        shown.cursorColumn = cursorColumn;
+        shown.cursorRow = cursorRow;
+        shown.cursorVisible = true;
+    } else if (shown.cursorVisible) {
+        out += HIDE_CURSOR;
+        shown.cursorVisible = false;
+    }
+}

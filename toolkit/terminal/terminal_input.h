@@ -1,0 +1,50 @@
+// The terminal's input between the bytes read and the keys and mouse
+// readings handed out: bytes wait here until they make a whole key, and a
+// lone Esc becomes the Esc key once no byte has followed it for ESC_DELAY.
+// Time is passed in, so the tests drive the timer themselves.
+#pragma once
+
+#include "toolkit/console_device.h"
+#include "toolkit/terminal/mouse_queue.h"
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+class TerminalInput {
+public:
+    // Long enough for the rest of a sequence to follow its ESC over a slow
+    // link, short enough that the Esc key does not feel late.
+    static constexpr double ESC_DELAY = 0.04;  // seconds
+
+    explicit TerminalInput(bool utf8) : utf8(utf8) {}
+
+    // Bytes read from the terminal at time `now` (seconds).
+    void feed(std::string_view bytes, double now);
+
+    // Settles the waiting bytes once ESC_DELAY has passed since the last one.
+    void expire(double now);
+
+    // When expire() will settle the waiting bytes; negative when none wait.
+    double deadline() const;
+
+    bool hasInput() const { return !keys.empty() || !mouse.empty(); }
+    std::string takeKey();  // "" when none waits
+    MouseReading takeMouse() { return mouse.take(); }
+
+    // True once for each Ctrl+Z since the last call.
+    bool takeSuspend();
+
+private:
+    // Pasted text may be long, but not without limit.
+    static constexpr std::size_t MAX_QUEUED_KEYS = 65536;
+
+    void decodePending(bool atEnd);
+
+    bool utf8;
+    std::string pending;
+    double lastByteTime = 0.0;
+    std::deque<std::string> keys;
+    MouseQueue mouse;
+    int suspends = 0;
+};
