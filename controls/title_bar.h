@@ -14,5 +14,9 @@ struct TitleBar : Window {
     std::string footer;
 };
 
+// 1 from a press on a close box until the next release that reaches a title
+// bar; one for all title bars, since one press is in progress at a time.
+extern int closeBoxArmed;
+
 void titleBarDraw(TitleBar* bar);
 int titleBarHandler(Window* window, const WindowMessage* message);

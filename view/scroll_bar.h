@@ -20,6 +20,17 @@ struct ScrollBar : Window {
     Window* target = nullptr;
 };
 
+// Which part of the bar the left button went down on; one for all bars.
+enum ScrollBarPress : int {
+    PRESS_NONE = 0,
+    PRESS_UP_ARROW = 1,
+    PRESS_DOWN_ARROW = 2,
+    PRESS_THUMB = 3,
+    PRESS_TRACK_ABOVE = 4,
+    PRESS_TRACK_BELOW = 5,
+};
+int scrollBarPressState();
+
 int scrollBarHandler(Window* window, const WindowMessage* message);
 void drawScrollBar(ScrollBar* bar);
 void setScrollRange(ScrollBar* bar, int min, int max);

@@ -1,0 +1,28 @@
+#include "controls/input_box.h"
+
+#include "controls/dialog_loop.h"
+#include "controls/edit_buffer.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+constexpr int FIELD_CHARACTERS = 256;  // the buffer holds 259: capacity 260 less the zero
+constexpr int PROMPT_ROWS = 4;
+}  // namespace
+
+int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions) {
+    EditBufferPtr buffer = ebCreate(FIELD_CHARACTERS);
+    // Without a buffer there is nothing to edit: as if Esc had been pressed,
+    // with the caller's text as it was.
+    if (buffer == nullptr) return 0;
+
+    DialogWindows dialog;
+    buildDialog(dialog, DialogContent{{}, prompt, PROMPT_ROWS, buffer.get(), captions});
+    const int length = ebSetText(buffer.get(), text.data(), int(std::min<std::size_t>(text.size(), INT_MAX)));
+    ebSetCursor(buffer.get(), length);
+
+    const int result = runDialog(dialog);
+    text.assign(ebText(buffer.get()), std::size_t(ebLength(buffer.get())));
+    return result;
+}

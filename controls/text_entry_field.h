@@ -1,0 +1,24 @@
+// A one-row field that shows an EditBuffer, scrolls it sideways so that the
+// insertion point stays in view, edits it by keys and moves its insertion
+// point by the mouse.
+#pragma once
+
+#include "controls/edit_buffer.h"
+#include "toolkit/window.h"
+
+#include <string_view>
+
+struct TextEntryField : Window {
+    std::int32_t scrollColumn = 0;  // text position shown in the left-most cell
+    EditBuffer* buffer = nullptr;   // owned by the field's owner
+};
+
+// 1 from a press inside a field until the next release; one for all fields.
+extern int fieldDragging;
+
+void textFieldDraw(TextEntryField* field);
+void textFieldPlaceCursor(TextEntryField* field);
+// Applies one key string; 1 when the key belongs to the field (whether or not
+// it changed anything), 0 when the owner should act on it.
+int textFieldKey(TextEntryField* field, std::string_view key);
+int textFieldHandler(Window* window, const WindowMessage* message);
