@@ -1,0 +1,42 @@
+// The main screen: the desktop with the frame, the scroll bar and the help
+// view, and the loop that runs it until the user leaves.
+#pragma once
+
+#include "controls/title_bar.h"
+#include "toolkit/window.h"
+#include "view/help_view.h"
+#include "view/scroll_bar.h"
+
+#include <string>
+
+inline constexpr double FOOTER_DELAY = 5.0;  // seconds the start-up footer stays
+extern const char* const STARTUP_FOOTER;
+extern const char* const KEY_SUMMARY_FOOTER;
+
+struct MainScreen {
+    ContainerWindow desktop{};
+    TitleBar titleBar{};
+    ScrollBar scrollBar{};
+    HelpView view{};
+    std::string programDirectory;
+    int laidOutWidth = 0;   // the screen size the windows were placed for
+    int laidOutHeight = 0;
+    int footerPending = 1;
+    double loopStartTime = 0.0;
+};
+
+extern int exitRequested;
+
+int desktopHandler(Window* window, const WindowMessage* message);
+
+// Builds the four windows for the current screen size, pushes the desktop,
+// empties the history and goes to "DocToc".
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory);
+// Places the windows again for the current screen size and repaints them.
+void layOutMainScreen(MainScreen& screen);
+// Runs passes until the user leaves (confirmed exit, Ctrl+X, Ctrl+C) or the
+// terminal goes away.
+void runMainLoop(MainScreen& screen);
+void tearDownMainScreen(MainScreen& screen);
+
+void runMainScreen(const std::string& programDirectory);
