@@ -1,0 +1,347 @@
+#include "tools/dravikc_commands.h"
+
+#include "helpfile/help_file.h"
+#include "helpfile/help_file_writer.h"
+#include "helpfile/topic_export.h"
+#include "tools/code_page_437.h"
+#include "tools/help_file_output.h"
+#include "tools/manual_image.h"
+#include "tools/source_check.h"
+#include "tools/source_parser.h"
+#include "tools/source_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+constexpr std::string_view VERSION_TEXT = "dravikc (dravik) 0.7b\n";
+
+constexpr std::string_view USAGE_TEXT =
+    "Usage: dravikc COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Compiles page sources into a help file for the dravik viewer, and takes\n"
+    "help files apart again.\n"
+    "\n"
+    "Commands:\n"
+    "  build SOURCES... -o FILE   compile the sources into the help file FILE,\n"
+    "                             after the checks of 'check'\n"
+    "  check SOURCES...           report broken links and other problems\n"
+    "  list FILE                  show the index: names, page offsets, lengths\n"
+    "                             and the names that share a page\n"
+    "  cat FILE NAME              print a page as the viewer saves it as text\n"
+    "  extract FILE -o DIR        write FILE back as a page source in DIR\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output PATH   the file to build, or the directory to extract to\n"
+    "  --gzip              build: write the help file gzip-compressed\n"
+    "  --no-check          build: skip the link checks (syntax errors still stop)\n"
+    "  --strict            build, check: treat warnings as errors\n"
+    "  --raw               cat: print the page's bytes, markup included\n"
+    "  --utf8              cat: print code page 437 characters as UTF-8\n"
+    "  -h, --help          show this help and exit\n"
+    "  --version           show the version and exit\n"
+    "\n"
+    "Problems are reported as FILE:LINE:COLUMN: error: MESSAGE.\n"
+    "Exit status: 0 on success, 1 when a problem was found, 2 for a wrong\n"
+    "command line.\n";
+
+// The flags and operands of one command line.
+struct Arguments {
+    std::vector<std::string> operands;
+    std::string output;
+    bool gzip = false;
+    bool noCheck = false;
+    bool strict = false;
+    bool raw = false;
+    bool utf8 = false;
+    bool help = false;
+};
+
+// Which options each command takes.
+struct CommandOptions {
+    bool output = false, gzip = false, noCheck = false, strict = false, raw = false, utf8 = false;
+};
+
+struct Command {
+    std::string_view name;
+    CommandOptions options;
+    int (*run)(const Arguments&, std::ostream&, std::ostream&);
+};
+
+int usageError(std::ostream& err, const std::string& message) {
+    err << "dravikc: " << message << "\nTry 'dravikc --help' for more information.\n";
+    return EXIT_USAGE;
+}
+
+int failure(std::ostream& err, const std::string& message) {
+    err << "dravikc: " << message << "\n";
+    return EXIT_PROBLEM;
+}
+
+// Parses the arguments after the command name.  0 on success; otherwise the
+// message is in `problem`.
+int parseArguments(const std::vector<std::string>& args, const CommandOptions& allowed,
+                   Arguments* parsed, std::string* problem) {
+    bool optionsEnd = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+            parsed->operands.push_back(arg);
+            continue;
+        }
+        const auto flag = [&](std::string_view name, bool permitted, bool* field) {
+            if (arg != name) return false;
+            if (!permitted) *problem = "option '" + arg + "' does not go with this command";
+            *field = true;
+            return true;
+        };
+        if (arg == "--") {
+            optionsEnd = true;
+        } else if (arg == "-h" || arg == "--help") {
+            parsed->help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (!allowed.output) *problem = "option '" + arg + "' does not go with this command";
+            if (i + 1 >= args.size()) {
+                *problem = "option '" + arg + "' needs a path";
+                return 1;
+            }
+            parsed->output = args[++i];
+        } else if (arg.starts_with("--output=") || (arg.starts_with("-o") && arg.size() > 2)) {
+            if (!allowed.output) *problem = "option '-o' does not go with this command";
+            parsed->output = arg.substr(arg[1] == 'o' ? 2 : 9);
+        } else if (!flag("--gzip", allowed.gzip, &parsed->gzip) &&
+                   !flag("--no-check", allowed.noCheck, &parsed->noCheck) &&
+                   !flag("--strict", allowed.strict, &parsed->strict) &&
+                   !flag("--raw", allowed.raw, &parsed->raw) &&
+                   !flag("--utf8", allowed.utf8, &parsed->utf8)) {
+            *problem = "unknown option '" + arg + "'";
+        }
+        if (!problem->empty()) return 1;
+    }
+    return 0;
+}
+
+int readWholeFile(const std::string& path, std::string* text, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code code(errno, std::generic_category());
+        err << "dravikc: cannot read '" << path << "': " << code.message() << "\n";
+        return 0;
+    }
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return in.bad() ? 0 : 1;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code code;
+    return std::filesystem::is_regular_file(path, code);
+}
+
+// Reads, assembles and (unless `contentChecks` is off) checks the sources;
+// prints every diagnostic.  1 when nothing stops a build.
+int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* image,
+                   std::ostream& err) {
+    std::vector<SourceFile> files;
+    std::vector<Diagnostic> diagnostics;
+    for (const auto& path : args.operands) {
+        std::string text;
+        if (!readWholeFile(path, &text, err)) return 0;
+        files.push_back(parsePageSource(path, text, diagnostics));
+    }
+    assembleImage(files, image, diagnostics);
+    if (contentChecks) {
+        checkSources(files, fileExists, diagnostics);
+    }
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& a, const Diagnostic& b) {
+        if (a.file != b.file) return false;  // keep the files in their order
+        return a.where.line != b.where.line ? a.where.line < b.where.line
+                                            : a.where.column < b.where.column;
+    });
+    int errors = 0;
+    int warnings = 0;
+    for (const auto& d : diagnostics) {
+        err << formatDiagnostic(d) << "\n";
+        (d.severity == Severity::Error ? errors : warnings) += 1;
+    }
+    return errors == 0 && (warnings == 0 || !args.strict);
+}
+
+int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
+    if (args.operands.empty()) return usageError(err, "build: no sources given");
+    if (args.output.empty()) return usageError(err, "build: no help file given (-o FILE)");
+    HelpFileImage image;
+    if (!compileSources(args, !args.noCheck, &image, err)) {
+        return failure(err, "build: '" + args.output + "' not written");
+    }
+    std::string error;
+    if (!writeHelpFileSafely(args.output, image, args.gzip, &error)) {
+        return failure(err, error);
+    }
+    return 0;
+}
+
+int runCheck(const Arguments& args, std::ostream&, std::ostream& err) {
+    if (args.operands.empty()) return usageError(err, "check: no sources given");
+    HelpFileImage image;
+    return compileSources(args, true, &image, err) ? 0 : EXIT_PROBLEM;
+}
+
+int readImage(const std::string& path, HelpFileImage* image, std::ostream& err) {
+    std::string error;
+    if (!readHelpFileImage(path, image, &error)) {
+        err << "dravikc: '" << path << "': " << (error.empty() ? "not a help file" : error) << "\n";
+        return 0;
+    }
+    return 1;
+}
+
+int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.operands.size() != 1) return usageError(err, "list: give one help file");
+    HelpFileImage image;
+    if (!readImage(args.operands[0], &image, err)) return EXIT_PROBLEM;
+    out << "entry   offset   length  name\n";
+    for (std::size_t i = 0; i < image.entries.size(); ++i) {
+        const HelpFileEntry& entry = image.entries[i];
+        std::string line(128, '\0');
+        const int n = std::snprintf(line.data(), line.size(), "%5zu %8ld %8zu  ", i + 1,
+                                    static_cast<long>(image.pageOffsets[entry.page]),
+                                    image.pages[entry.page].size());
+        line.resize(n);
+        out << line << nameSource(entry.name, NameContext::Directive);
+        std::string sharers;
+        for (const auto& other : image.entries) {
+            if (&other != &entry && other.page == entry.page) {
+                sharers += (sharers.empty() ? "" : ", ") + nameSource(other.name, NameContext::Directive);
+            }
+        }
+        if (!sharers.empty()) out << "  (page shared with " << sharers << ")";
+        out << "\n";
+    }
+    return 0;
+}
+
+// Closes the reader's help file when the command ends, however it ends.
+struct OpenHelpFile {
+    ~OpenHelpFile() { closeHelpFile(); }
+};
+
+int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.operands.size() != 2) return usageError(err, "cat: give a help file and a page name");
+    if (args.raw && args.utf8) return usageError(err, "cat: --raw and --utf8 exclude each other");
+    const std::string& path = args.operands[0];
+    const std::string& name = args.operands[1];
+    if (!openHelpFile(path)) return failure(err, "'" + path + "': cannot open it as a help file");
+    OpenHelpFile opened;
+    const int length = findPage(name);
+    if (length < 0) return failure(err, "'" + path + "': no page named '" + name + "'");
+    // The export reads one byte past the page, which must be 0.
+    auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
+    readPageBytes(buffer.get(), length);
+    const std::string_view bytes(buffer.get(), static_cast<std::size_t>(length));
+    if (args.raw) {
+        out << bytes;
+    } else {
+        const std::string text = markupToText(buffer.get(), length);
+        out << (args.utf8 ? cp437ToUtf8(text) : text);
+    }
+    return out.good() ? 0 : failure(err, "cat: cannot write the page");
+}
+
+bool isGzipFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 2> magic{};
+    in.read(magic.data(), magic.size());
+    return in && static_cast<unsigned char>(magic[0]) == 0x1F &&
+           static_cast<unsigned char>(magic[1]) == 0x8B;
+}
+
+// Whether the sources just written pass the checks of "build".
+bool passesChecks(const std::string& sourcePath, const std::string& text) {
+    std::vector<Diagnostic> diagnostics;
+    std::vector<SourceFile> files;
+    files.push_back(parsePageSource(sourcePath, text, diagnostics));
+    checkSources(files, fileExists, diagnostics);
+    return std::none_of(diagnostics.begin(), diagnostics.end(),
+                        [](const Diagnostic& d) { return d.severity == Severity::Error; });
+}
+
+int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
+    if (args.operands.size() != 1) return usageError(err, "extract: give one help file");
+    if (args.output.empty()) return usageError(err, "extract: no directory given (-o DIR)");
+    const std::string& path = args.operands[0];
+    HelpFileImage image;
+    if (!readImage(path, &image, err)) return EXIT_PROBLEM;
+
+    const std::filesystem::path helpFile(path);
+    const std::filesystem::path source =
+        std::filesystem::path(args.output) / (helpFile.stem().string() + ".dvs");
+    const std::string rebuild = "dravikc build " + source.string() + " -o " + helpFile.filename().string() +
+                                (isGzipFile(path) ? " --gzip" : "");
+    std::string text;
+    if (!imageSource(image, "@# Extracted from " + helpFile.filename().string() + " by dravikc.\n", &text)) {
+        return failure(err, "extract: '" + path + "' cannot be written as sources (an internal fault)");
+    }
+    const bool checked = passesChecks(source.string(), text);
+    std::error_code code;
+    std::filesystem::create_directories(args.output, code);
+    if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
+    if (std::filesystem::exists(source, code)) {
+        return failure(err, "'" + source.string() + "' exists; remove it or extract to another directory");
+    }
+    std::ofstream file(source, std::ios::binary);
+    file << text;
+    file.close();
+    if (!file) return failure(err, "cannot write '" + source.string() + "'");
+    out << source.string() << ": " << image.pages.size() << " pages, " << image.entries.size()
+        << " names\nbuild it again with: " << rebuild << (checked ? "" : " --no-check") << "\n";
+    return 0;
+}
+
+constexpr std::array<Command, 5> COMMANDS = {{
+    {"build", {.output = true, .gzip = true, .noCheck = true, .strict = true}, runBuild},
+    {"check", {.strict = true}, runCheck},
+    {"list", {}, runList},
+    {"cat", {.raw = true, .utf8 = true}, runCat},
+    {"extract", {.output = true}, runExtract},
+}};
+
+}  // namespace
+
+int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) return usageError(err, "no command given");
+    const std::string& first = args[0];
+    if (first == "-h" || first == "--help" || first == "help") {
+        out << USAGE_TEXT;
+        return 0;
+    }
+    if (first == "--version") {
+        out << VERSION_TEXT;
+        return 0;
+    }
+    const auto command = std::find_if(COMMANDS.begin(), COMMANDS.end(),
+                                      [&](const Command& c) { return c.name == first; });
+    if (command == COMMANDS.end()) {
+        return usageError(err, (first.starts_with('-') ? "unknown option '" : "unknown command '") +
+                                   first + "'");
+    }
+    Arguments parsed;
+    std::string problem;
+    if (parseArguments(args, command->options, &parsed, &problem)) {
+        return usageError(err, std::string(command->name) + ": " + problem);
+    }
+    if (parsed.help) {
+        out << USAGE_TEXT;
+        return 0;
+    }
+    return command->run(parsed, out, err);
+}

@@ -1,0 +1,14 @@
+// The command line of the help compiler, apart from main so that the tests
+// can run every command and read what it prints.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+inline constexpr int EXIT_PROBLEM = 1;  // the sources or the file have a fault
+inline constexpr int EXIT_USAGE = 2;    // the command line is wrong
+
+// Runs one command; `args` are the arguments after the program name.
+// Returns the exit status.
+int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
