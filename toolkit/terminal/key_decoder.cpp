@@ -315,6 +315,12 @@ DecodedInput lookUpFinal(const FinalKey (&table)[N], const Parameters& p, char f
 
 // bytes starts with ESC [.
 DecodedInput decodeCsi(std::string_view bytes, bool atEnd, unsigned extra) {
+    // ESC [ [ and one letter: the Linux console's function keys; the ones
+    // the fixed table does not know are dropped whole.
+    if (bytes.size() > 2 && bytes[2] == '[') {
+        if (bytes.size() < 4) return atEnd ? dropped(bytes.size()) : partial();
+        return dropped(4);
+    }
     const long end = findFinal(bytes, 2, true);
     if (end < 0) return dropped(std::size_t(-end - 1));
     if (std::size_t(end) >= bytes.size()) {
@@ -336,8 +342,10 @@ DecodedInput decodeCsi(std::string_view bytes, bool atEnd, unsigned extra) {
         return decodeX10Mouse(bytes, length);
     }
     if (final == '~' || final == '$' || final == '^' || final == '@') return lookUpNumber(p, final, length, extra);
-    // A letter sequence with parameters has 1 (or nothing) first, or is an
-    // older form with the modifier alone (ESC [ 5 D).
+    // A key that ends in a letter has no parameter, or 1, or 1 and its
+    // modifiers; anything else (a cursor position report, say) is no key.
+    const bool keyParameters = p.count == 0 || (p.count == 1 && p[0] == 1) || (p.count == 2 && p[0] <= 1);
+    if (!keyParameters) return dropped(length);
     return lookUpFinal(CSI_FINALS, p, final, length, extra);
 }
 

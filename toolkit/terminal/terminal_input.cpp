@@ -10,7 +10,7 @@ void TerminalInput::feed(std::string_view bytes, double now) {
 }
 
 void TerminalInput::expire(double now) {
-    if (!pending.empty() && now - lastByteTime >= ESC_DELAY) decodePending(true);
+    if (!pending.empty() && now >= lastByteTime + ESC_DELAY) decodePending(true);
 }
 
 double TerminalInput::deadline() const { return pending.empty() ? -1.0 : lastByteTime + ESC_DELAY; }

@@ -1,0 +1,295 @@
+// The key decoder against the sequences terminals send: the modifier and Alt
+// forms of xterm, VTE, konsole and kitty, rxvt's suffixes, the Linux
+// console, cut-off and unknown sequences, UTF-8 and the suspend key.
+#include "toolkit/terminal/key_decoder.h"
+#include "toolkit/terminal/terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string ext(int code) { return extendedKey(code); }
+std::string byte(int value) { return std::string(1, char(value)); }
+
+// Every key the bytes make, once no more bytes will come.
+std::vector<std::string> keysOf(std::string_view bytes, bool utf8 = true) {
+    TerminalInput input(utf8);
+    input.feed(bytes, 0.0);
+    input.expire(1.0);
+    std::vector<std::string> keys;
+    for (std::string key = input.takeKey(); !key.empty(); key = input.takeKey()) keys.push_back(key);
+    return keys;
+}
+
+struct SequenceCase {
+    const char* bytes;
+    std::string key;
+};
+
+// Sequences of real terminals and the key string each must give.
+const std::vector<SequenceCase>& knownSequences() {
+    static const std::vector<SequenceCase> cases = {
+        // cursor keys, normal and application mode
+        {"\x1b[A", ext(72)}, {"\x1b[B", ext(80)}, {"\x1b[C", ext(77)}, {"\x1b[D", ext(75)},
+        {"\x1bOA", ext(72)}, {"\x1bOB", ext(80)}, {"\x1bOC", ext(77)}, {"\x1bOD", ext(75)},
+        {"\x1b[H", ext(71)}, {"\x1b[F", ext(79)}, {"\x1bOH", ext(71)}, {"\x1bOF", ext(79)},
+        {"\x1b[1~", ext(71)}, {"\x1b[4~", ext(79)}, {"\x1b[7~", ext(71)}, {"\x1b[8~", ext(79)},
+        {"\x1b[2~", ext(82)}, {"\x1b[3~", ext(83)}, {"\x1b[5~", ext(73)}, {"\x1b[6~", ext(81)},
+        {"\x1b[E", ext(76)}, {"\x1b[G", ext(76)}, {"\x1bOE", ext(76)},
+        // function keys: xterm, VT220, rxvt and PuTTY, the Linux console
+        {"\x1bOP", ext(59)}, {"\x1bOQ", ext(60)}, {"\x1bOR", ext(61)}, {"\x1bOS", ext(62)},
+        {"\x1b[11~", ext(59)}, {"\x1b[12~", ext(60)}, {"\x1b[13~", ext(61)}, {"\x1b[14~", ext(62)},
+        {"\x1b[15~", ext(63)}, {"\x1b[17~", ext(64)}, {"\x1b[21~", ext(68)}, {"\x1b[23~", ext(133)},
+        {"\x1b[24~", ext(134)}, {"\x1b[[A", ext(59)}, {"\x1b[[B", ext(60)}, {"\x1b[[E", ext(63)},
+        {"\x1b[25~", ext(86)}, {"\x1b[34~", ext(93)},
+        // xterm modifier parameters (Shift 2, Alt 3, Ctrl 5)
+        {"\x1b[1;5D", ext(115)}, {"\x1b[1;5C", ext(116)}, {"\x1b[1;5F", ext(117)}, {"\x1b[1;5H", ext(119)},
+        {"\x1b[6;5~", ext(118)}, {"\x1b[5;5~", ext(132)}, {"\x1b[1;5A", ext(141)}, {"\x1b[1;5B", ext(145)},
+        {"\x1b[1;3D", ext(155)}, {"\x1b[3;5~", ext(147)}, {"\x1b[1;2D", ext(75)},
+        {"\x1b[1;2P", ext(84)}, {"\x1b[1;5P", ext(94)}, {"\x1b[1;3P", ext(104)}, {"\x1b[1;3S", ext(107)},
+        {"\x1b[15;3~", ext(108)}, {"\x1b[24;5~", ext(138)}, {"\x1b[23;2~", ext(135)}, {"\x1b[24;3~", ext(140)},
+        {"\x1b[1;7D", ext(115)},
+        // konsole and VTE put the modifier into SS3
+        {"\x1bO5P", ext(94)}, {"\x1bO3S", ext(107)}, {"\x1bO1;3S", ext(107)}, {"\x1bO1;2Q", ext(85)},
+        // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift; lower-case cursor letters
+        {"\x1b[8^", ext(117)}, {"\x1b[7^", ext(119)}, {"\x1b[5^", ext(132)}, {"\x1b[6^", ext(118)},
+        {"\x1b[14^", ext(97)}, {"\x1b[3$", ext(83)}, {"\x1b[11@", ext(94)},
+        {"\x1bOd", ext(115)}, {"\x1bOc", ext(116)}, {"\x1b[d", ext(75)}, {"\x1b[a", ext(72)},
+        // Alt as an ESC before a sequence (rxvt, screen)
+        {"\x1b\x1b[14~", ext(107)}, {"\x1b\x1bOS", ext(107)}, {"\x1b\x1b[D", ext(155)},
+        // Shift+Tab, keypad Enter
+        {"\x1b[Z", ext(15)}, {"\x1b\t", ext(15)}, {"\x1bOM", byte(13)},
+        // Alt with a letter: Q..P 16..25, A..L 30..38, Z..M 44..50
+        {"\x1bi", ext(23)}, {"\x1bw", ext(17)}, {"\x1bx", ext(45)}, {"\x1bq", ext(16)},
+        {"\x1bp", ext(25)}, {"\x1b" "a", ext(30)}, {"\x1bl", ext(38)}, {"\x1bz", ext(44)},
+        {"\x1bm", ext(50)}, {"\x1bX", ext(45)}, {"\x1b" "1", ext(120)}, {"\x1b\r", ext(28)},
+    };
+    return cases;
+}
+
+TEST(KeyDecoder, KnownSequencesGiveTheirKeys) {
+    for (const SequenceCase& c : knownSequences()) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(keysOf(c.bytes), std::vector<std::string>{c.key});
+        const DecodedInput whole = decodeInput(c.bytes, true, false);
+        EXPECT_EQ(whole.status, DecodeStatus::COMPLETE);
+        EXPECT_EQ(whole.length, std::string_view(c.bytes).size());
+    }
+}
+
+// A sequence split anywhere must wait for its rest, not turn into keys.
+TEST(KeyDecoder, EveryPrefixOfASequenceIsPartial) {
+    std::vector<std::string> sequences;
+    for (const SequenceCase& c : knownSequences()) sequences.emplace_back(c.bytes);
+    sequences.push_back("\x1b[<0;120;45M");
+    sequences.push_back("\x1b[M !!");
+    sequences.push_back("\xc3\xa9");
+    sequences.push_back("\xe2\x94\x80");
+    for (const std::string& sequence : sequences)
+        for (std::size_t cut = 1; cut < sequence.size(); ++cut) {
+            SCOPED_TRACE(testing::PrintToString(sequence.substr(0, cut)));
+            EXPECT_EQ(decodeInput(std::string_view(sequence).substr(0, cut), true, false).status,
+                      DecodeStatus::PARTIAL);
+        }
+}
+
+TEST(KeyDecoder, OrdinaryBytes) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"a", {"a"}},
+        {"\x7f", {byte(8)}},
+        {"\b", {byte(8)}},
+        {"\r", {byte(13)}},
+        {"\n", {byte(13)}},
+        {"\t", {byte(9)}},
+        {"\x03\x06\x17\x18", {byte(3), byte(6), byte(23), byte(24)}},
+        {std::string("\0x", 2), {"x"}},
+        {"hello world\r", {"h", "e", "l", "l", "o", " ", "w", "o", "r", "l", "d", byte(13)}},
+        {"\x1b\x1b", {byte(27), byte(27)}},
+        {"\x1b\x01", {byte(27), byte(1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(keysOf(c.bytes), c.keys);
+    }
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+    const char* unknown[] = {
+        "\x1b[99~",      "\x1b[1;5X",   "\x1b[?1;2c",     "\x1b[200~",     "\x1bOz",
+        "\x1b[<1;2;3x", "\x1b[>0;1u",  "\x1b[12;40R\x1b[I", "\x1b[[Z", "\x1b[<66;5;5M",
+    };
+    for (const char* bytes : unknown) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        EXPECT_EQ(keysOf(std::string(bytes) + "k"), std::vector<std::string>{"k"});
+    }
+    // A sequence broken off by another starts over at the new ESC.
+    EXPECT_EQ(keysOf("\x1b[1;\x1b[A"), std::vector<std::string>{ext(72)});
+    // Junk that never ends is dropped once it is longer than any sequence.
+    EXPECT_EQ(keysOf("\x1b[" + std::string(40, '1') + "~z"), std::vector<std::string>{"z"});
+}
+
+TEST(KeyDecoder, CutOffSequencesAtTheEndAreDropped) {
+    EXPECT_EQ(keysOf("\x1b[1;5"), std::vector<std::string>{});
+    EXPECT_EQ(keysOf("\x1b[M !"), std::vector<std::string>{});
+    // ESC [ and ESC O alone are what Alt+[ and Alt+O send.
+    EXPECT_EQ(keysOf("\x1b["), std::vector<std::string>{ext(26)});
+    EXPECT_EQ(keysOf("\x1bO"), std::vector<std::string>{ext(24)});
+    EXPECT_EQ(keysOf("\x1b"), std::vector<std::string>{byte(27)});
+}
+
+TEST(KeyDecoder, SuspendKeyIsNotAKey) {
+    const DecodedInput input = decodeInput("\x1a", true, false);
+    EXPECT_EQ(input.status, DecodeStatus::COMPLETE);
+    EXPECT_EQ(input.kind, InputKind::SUSPEND);
+
+    TerminalInput queue(true);
+    queue.feed("a\x1a" "b", 0.0);
+    EXPECT_TRUE(queue.takeSuspend());
+    EXPECT_FALSE(queue.takeSuspend());
+    EXPECT_EQ(queue.takeKey(), "a");
+    EXPECT_EQ(queue.takeKey(), "b");
+}
+
+TEST(KeyDecoder, HighBytesWithoutUtf8AreKeysOfTheirOwn) {
+    // A meta bit sent as the letter + 128: Alt+i, Alt+w, Alt+x.
+    EXPECT_EQ(keysOf("\xe9\xf7\xf8", false), (std::vector<std::string>{byte(233), byte(247), byte(248)}));
+    EXPECT_EQ(keysOf("\xc3\xa9", false), (std::vector<std::string>{byte(0xC3), byte(0xA9)}));
+}
+
+TEST(KeyDecoder, Utf8InputBecomesCodePage437) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"\xc3\xa9", {byte(130)}},                   // é
+        {"\xc3\x87\xc3\xbc", {byte(128), byte(129)}},  // Ç ü
+        {"\xe2\x95\xac", {byte(0xCE)}},              // ╬
+        {"\xce\xb1", {byte(0xE0)}},                  // α
+        {"\xe2\x82\xac", {}},                        // € has no CP437 glyph
+        {"\xe2\x99\xa5", {}},                        // ♥ is CP437 byte 3, which must not become Ctrl+C
+        {"\xe2\x8c\x82", {}},                        // ⌂ is 127, not a key
+        {"\xc2\x9b", {}},                            // a C1 control
+        {"\xff" "a", {"a"}},                         // not UTF-8
+        {"\xc3" "a", {"a"}},                         // cut off by an ASCII byte
+        {"\xc0\xa9", {}},                            // overlong
+        {"\xed\xa0\x80", {}},                        // a surrogate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(keysOf(c.bytes), c.keys);
+    }
+}
+
+// --- The Esc timer, driven by an injected clock ------------------------------
+
+TEST(EscTimer, LoneEscWaitsForTheDelay) {
+    TerminalInput input(true);
+    input.feed("\x1b", 10.0);
+    EXPECT_DOUBLE_EQ(input.deadline(), 10.0 + TerminalInput::ESC_DELAY);
+    input.expire(10.01);
+    EXPECT_FALSE(input.hasInput());
+    input.expire(10.0 + TerminalInput::ESC_DELAY);
+    EXPECT_EQ(input.takeKey(), byte(27));
+    EXPECT_LT(input.deadline(), 0.0);
+}
+
+TEST(EscTimer, EachByteRestartsTheTimer) {
+    // A sequence that dribbles in over a slow link still decodes.
+    TerminalInput input(true);
+    input.feed("\x1b", 0.0);
+    input.feed("[", 0.03);
+    input.expire(0.06);
+    EXPECT_FALSE(input.hasInput());
+    input.feed("1;5", 0.065);
+    input.expire(0.1);
+    EXPECT_FALSE(input.hasInput());
+    input.feed("D", 0.104);
+    EXPECT_EQ(input.takeKey(), ext(115));
+    EXPECT_EQ(input.takeKey(), "");
+}
+
+TEST(EscTimer, EscThenALetterAfterTheDelayAreTwoKeys) {
+    TerminalInput input(true);
+    input.feed("\x1b", 0.0);
+    input.expire(0.05);
+    input.feed("x", 0.2);
+    EXPECT_EQ(input.takeKey(), byte(27));
+    EXPECT_EQ(input.takeKey(), "x");
+}
+
+// --- Mouse ---------------------------------------------------------------
+
+struct Reading {
+    int column, row, wheel, buttons;
+    bool operator==(const Reading&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Reading& r) {
+    return out << "{" << r.column << "," << r.row << "," << r.wheel << "," << r.buttons << "}";
+}
+Reading take(TerminalInput& input) {
+    const MouseReading m = input.takeMouse();
+    return {m.column, m.row, m.wheel, m.buttons};
+}
+
+TEST(Mouse, NothingBeforeTheFirstEvent) {
+    TerminalInput input(true);
+    EXPECT_EQ(take(input), (Reading{0, 0, 0, 0}));
+}
+
+TEST(Mouse, PressAndReleaseInOneReadAreTwoReadings) {
+    TerminalInput input(true);
+    input.feed("\x1b[<0;10;5M\x1b[<0;10;5m", 0.0);
+    EXPECT_TRUE(input.hasInput());
+    EXPECT_EQ(take(input), (Reading{9, 4, 0, 1}));
+    EXPECT_EQ(take(input), (Reading{9, 4, 0, 0}));
+    EXPECT_FALSE(input.hasInput());
+    EXPECT_EQ(take(input), (Reading{9, 4, 0, 0}));  // the last reading again
+    EXPECT_EQ(input.takeKey(), "");                 // nothing leaked as keys
+}
+
+TEST(Mouse, SgrButtonsDragAndWheel) {
+    TerminalInput input(true);
+    input.feed("\x1b[<0;1;1M"      // left down
+               "\x1b[<2;2;1M"      // right down too
+               "\x1b[<32;7;3M"     // drag
+               "\x1b[<0;7;3m"      // left up: right still held
+               "\x1b[<1;7;3M"      // middle down
+               "\x1b[<64;8;3M"     // a notch away from the user
+               "\x1b[<64;8;3M"
+               "\x1b[<65;8;3M"     // one back
+               "\x1b[<2;8;3m\x1b[<1;8;3m",
+               0.0);
+    const Reading expected[] = {
+        {0, 0, 0, 1}, {1, 0, 0, 3}, {6, 2, 0, 3}, {6, 2, 0, 2}, {6, 2, 0, 6},
+        {7, 2, 1, 6}, {7, 2, 2, 6}, {7, 2, 1, 6}, {7, 2, 1, 4}, {7, 2, 1, 0},
+    };
+    for (const Reading& reading : expected) EXPECT_EQ(take(input), reading);
+}
+
+TEST(Mouse, X10Reports) {
+    auto x10 = [](int code, int column, int row) {
+        return std::string("\x1b[M") + char(32 + code) + char(33 + column) + char(33 + row);
+    };
+    TerminalInput input(true);
+    input.feed(x10(0, 9, 4) + x10(32, 12, 4) + x10(3, 12, 4) + x10(64, 12, 4) + x10(65, 0, 0) + x10(65, 0, 0), 0.0);
+    const Reading expected[] = {{9, 4, 0, 1}, {12, 4, 0, 1}, {12, 4, 0, 0}, {12, 4, 1, 0}, {0, 0, 0, 0}, {0, 0, -1, 0}};
+    for (const Reading& reading : expected) EXPECT_EQ(take(input), reading);
+}
+
+TEST(Mouse, ASplitReportWaits) {
+    TerminalInput input(true);
+    input.feed("\x1b[<0;3", 0.0);
+    input.feed("0;4M", 0.01);
+    EXPECT_EQ(take(input), (Reading{29, 3, 0, 1}));
+    EXPECT_EQ(input.takeKey(), "");
+}
+
+}  // namespace
