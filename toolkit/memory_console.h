@@ -33,6 +33,7 @@ public:
     int stopCount() const { return stops; }
     int waitCount() const { return waits; }
     bool inputPending() const { return !keys.empty() || !mouse.empty(); }
+    bool eventsPending() const { return pendingEvents != 0; }
     const std::vector<ScreenCell>& shownCells() const { return shown; }
 
     // ConsoleDevice.
