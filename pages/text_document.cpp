@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -16,16 +17,27 @@ namespace {
 constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;
 
-// The first CR or LF at or after `p`, or `end`.  Eight bytes are tested at a
-// time (a byte equals v exactly when (x ^ v) has a zero byte), since most of
-// a page is ordinary text and this scan decides how fast a page loads.
+// Word-at-a-time byte tests: eight bytes are tested at once, since most of
+// a page is ordinary text and these scans decide how fast a page loads.
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+// Some byte of `word` is 0.
+bool hasZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
+// The high bit set in every byte of `word` below 32, the only bytes the link
+// walk acts on (the markup bytes, TAB and 27).  Exact up to the first such
+// byte; a borrow may flag bytes after it, which the walk never trusts.
+std::uint64_t controlBytes(std::uint64_t word) { return (word - ONES * 32) & ~word & HIGHS; }
+
+// The first CR or LF at or after `p`, or `end`.
 const unsigned char* nextLineEndByte(const unsigned char* p, const unsigned char* end) {
-    constexpr std::uint64_t ONES = 0x0101010101010101ull;
-    constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
-    auto hasZeroByte = [](std::uint64_t x) { return ((x - ONES) & ~x & HIGHS) != 0; };
     while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
+        std::uint64_t word = load8(p);
         if (hasZeroByte(word ^ (ONES * LF)) || hasZeroByte(word ^ (ONES * CR))) break;
         p += 8;
     }
@@ -110,6 +122,15 @@ void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
     std::int32_t column = 0;
     bool hidden = false;
     while (p < end && line->links.size() < capacity) {
+        // Ordinary bytes are skipped eight at a time, up to the next byte
+        // below 32: each is one column when shown and none when hidden.
+        if (end - p >= 8) {
+            std::uint64_t found = controlBytes(load8(reinterpret_cast<const unsigned char*>(p)));
+            int ordinary = found == 0 ? 8 : std::countr_zero(found) / 8;
+            p += ordinary;
+            if (!hidden) column += ordinary;
+            if (ordinary == 8) continue;
+        }
         auto c = static_cast<unsigned char>(*p);
         if (c == MARKUP_SPAN_START) {
             hidden = true;

@@ -1,0 +1,101 @@
+// Opening a 10,000-page help file and looking up its last page, plain and
+// gzip-compressed, through the reader the viewer uses.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "helpfile/help_file.h"
+#include "helpfile/help_file_writer.h"
+
+namespace {
+
+constexpr int PAGE_COUNT = 10000;
+
+// Pages of about 2 KB of markup-bearing text, so that the compressed file
+// has a realistic ratio.
+HelpFileImage manual() {
+    HelpFileImage image;
+    for (int p = 0; p < PAGE_COUNT; ++p) {
+        std::string name = "Topic" + std::to_string(p);
+        std::string page;
+        for (int line = 0; page.size() < 2000; ++line)
+            page += "Line " + std::to_string(line) + " of " + name + ", see \x10Topic" + std::to_string((p * 31 + line) % PAGE_COUNT) +
+                    "\x02the next topic\x17.\r\n";
+        image.pages.push_back(std::move(page));
+        image.entries.push_back({std::move(name), p});
+    }
+    return image;
+}
+
+struct Files {
+    std::string plain, compressed;
+    Files() {
+        std::string stem = "/tmp/dravik-bench-" + std::to_string(getpid());
+        plain = stem + ".dat";
+        compressed = stem + ".daz";
+        HelpFileImage image = manual();
+        writeHelpFile(plain, image, false);
+        writeHelpFile(compressed, image, true);
+    }
+    ~Files() {
+        std::remove(plain.c_str());
+        std::remove(compressed.c_str());
+    }
+};
+
+const Files& files() {
+    static Files f;
+    return f;
+}
+
+void openAndFindLast(benchmark::State& state, const std::string& path) {
+    const std::string last = "topic" + std::to_string(PAGE_COUNT - 1);  // case folded on lookup
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        if (!openHelpFile(path)) {
+            state.SkipWithError("cannot open the help file");
+            break;
+        }
+        int length = findPage(last);
+        buffer.assign(std::size_t(length) + 1, 0);
+        readPageBytes(buffer.data(), length);
+        benchmark::DoNotOptimize(buffer.data());
+        closeHelpFile();
+    }
+}
+
+// The lookup alone, on a file kept open, from the start of the stream each
+// time: what following a link costs.
+void findLast(benchmark::State& state, const std::string& path) {
+    const std::string first = "Topic0";
+    const std::string last = "Topic" + std::to_string(PAGE_COUNT - 1);
+    std::vector<char> buffer;
+    openHelpFile(path);
+    for (auto _ : state) {
+        for (const std::string* name : {&first, &last}) {
+            int length = findPage(*name);
+            buffer.assign(std::size_t(length) + 1, 0);
+            readPageBytes(buffer.data(), length);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    closeHelpFile();
+}
+
+void BM_OpenFindLast_Plain(benchmark::State& state) { openAndFindLast(state, files().plain); }
+void BM_OpenFindLast_Gzip(benchmark::State& state) { openAndFindLast(state, files().compressed); }
+void BM_FindFirstThenLast_Plain(benchmark::State& state) { findLast(state, files().plain); }
+void BM_FindFirstThenLast_Gzip(benchmark::State& state) { findLast(state, files().compressed); }
+
+BENCHMARK(BM_OpenFindLast_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFindLast_Gzip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstThenLast_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindFirstThenLast_Gzip)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// Loading a 1 MB page with many links: reading it, splitting it into lines
+// and building the link tables, as every page load does.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "pages/text_document.h"
+
+namespace {
+
+// About 1 MB of lines like those of the manual: words, a colour pair, two
+// links and an anchor every few lines, CR LF line ends.
+std::string bigPage() {
+    std::string page;
+    for (int line = 0; page.size() < 1024 * 1024; ++line) {
+        page += "Some words of line " + std::to_string(line) + " with \x1b\x8e" "colour\x1b\x87 and \x10Topic" +
+                std::to_string(line) + "\x02a link\x17 then \x10#anchor\x02another\x17 more text.\t(tab)";
+        if (line % 4 == 0) page += "\x10\x1d" "Anchor" + std::to_string(line) + "\x17";
+        page += "\r\n";
+    }
+    return page;
+}
+
+struct PageFile {
+    std::string path = "/tmp/dravik-bench-page-" + std::to_string(getpid()) + ".txt";
+    std::size_t size = 0;
+    PageFile() {
+        std::string page = bigPage();
+        size = page.size();
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(page.data(), 1, page.size(), f);
+        std::fclose(f);
+    }
+    ~PageFile() { std::remove(path.c_str()); }
+};
+
+const PageFile& pageFile() {
+    static PageFile f;
+    return f;
+}
+
+void BM_LoadSplitLink(benchmark::State& state) {
+    TextDocument document;
+    for (auto _ : state) {
+        loadTextFile(&document, pageFile().path);
+        splitLines(&document);
+        buildLinkTables(&document);
+        benchmark::DoNotOptimize(document.lines.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pageFile().size));
+    freeDocument(&document);
+}
+
+// The two scans alone, on a page already in memory.
+void BM_SplitLink(benchmark::State& state) {
+    std::string page = bigPage();
+    TextDocument document;
+    for (auto _ : state) {
+        allocateDocument(&document, std::int32_t(page.size()));
+        std::copy(page.begin(), page.end(), document.text.get());
+        splitLines(&document);
+        buildLinkTables(&document);
+        benchmark::DoNotOptimize(document.lines.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
+    freeDocument(&document);
+}
+
+void BM_SplitOnly(benchmark::State& state) {
+    std::string page = bigPage();
+    TextDocument document;
+    allocateDocument(&document, std::int32_t(page.size()));
+    std::copy(page.begin(), page.end(), document.text.get());
+    for (auto _ : state) {
+        document.lines.clear();
+        splitLines(&document);
+        benchmark::DoNotOptimize(document.lines.data());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
+}
+
+BENCHMARK(BM_LoadSplitLink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitLink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
