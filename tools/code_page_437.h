@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/terminal/glyph_table.h"  // appendUtf8, cp437ToUnicode
+
 // The character that byte shows on the viewer's screen (byte 0: U+0000).
 char32_t cp437Glyph(unsigned char byte);
 
@@ -14,7 +16,6 @@ char32_t cp437Glyph(unsigned char byte);
 // and 127 are written as the glyphs they show.
 int cp437ByteOf(char32_t character);
 
-void appendUtf8(std::string& out, char32_t character);
 
 struct Utf8Char {
     char32_t value = 0;

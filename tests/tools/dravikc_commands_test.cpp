@@ -1,0 +1,223 @@
+// The dravikc commands end to end: build writes only sound files and never
+// a broken one, extract then build gives every help file back byte for
+// byte, list and cat show what the viewer would find.
+#include "helpfile/help_file_writer.h"
+#include "tools/manual_image.h"
+#include "tools/source_writer.h"
+#include "tools_test_support.h"
+
+#include <random>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string SOURCE =
+    "@page DocToc\n"
+    "@alias Contents\n"
+    "{white}Contents{text}\n"
+    "  [[Keys|the keys]]  [[#end|the end]]\n"
+    "{#end}┌─┐\n"
+    "\n"
+    "@page Keys\n"
+    "Tab\\tkey\n";
+
+class Dravikc : public ScratchDirectory {};
+
+std::string everyByte() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
+// Every byte after a 27, so that every pair form appears.
+std::string everyPair() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += "\x1b"s + static_cast<char>(b);
+    return bytes;
+}
+
+// Pages from an alphabet rich in what the source syntax treats specially.
+std::string randomPage(std::mt19937& random) {
+    static const std::string alphabet = "\x1b\x10\x02\x1d\x17\t\r\n\x80\x8f\x90\xff \\{}[]|@#*&ax\x01"s + '\0';
+    std::uniform_int_distribution<std::size_t> length(0, 60);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string page;
+    for (std::size_t n = length(random); n > 0; --n) page += alphabet[pick(random)];
+    return page;
+}
+
+HelpFileImage hardImage() {
+    HelpFileImage image;
+    image.pages = {everyByte(), everyPair(), "", "no line end", "\n\n  \n", "a\r\nb\rc\n\r",
+                   "\x10Keys\x02k\x17 \x10\x1dtop\x17 \x10x\x1dy\x17 \x10open\n\x02\x17"};
+    image.entries = {{"DocToc", 0}, {"Contents", 0}, {"pairs", 1}, {"empty", 2},
+                     {" spaced name ", 3}, {"\\{[|]}@", 4}, {"\xda\xc4\x01", 5}, {"spans", 6}};
+    return image;
+}
+
+TEST_F(Dravikc, BuildsTheSourcesIntoTheirImage) {
+    writeFile(path("m.dvs"), SOURCE);
+    const ToolRun run = runTool({"build", path("m.dvs"), "-o", path("m.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    HelpFileImage image;
+    image.pages = {"\x1b\x81" "Contents\x1b\x80\n  \x10Keys\x02the keys\x17  \x10#end\x02the end\x17\n"
+                   "\x10\x1d" "end\x17\xda\xc4\xbf\n",
+                   "Tab\tkey\n"};
+    image.entries = {{"DocToc", 0}, {"Contents", 0}, {"Keys", 1}};
+    EXPECT_EQ(readFile(path("m.dat")), buildHelpFileImage(image));
+}
+
+TEST_F(Dravikc, AFailedBuildLeavesTheOldFileAndNoTemporaryFile) {
+    writeFile(path("m.dat"), "old contents");
+    writeFile(path("bad.dvs"), "@page DocToc\n[[Missing]]\n");
+    const ToolRun run = runTool({"build", path("bad.dvs"), "-o", path("m.dat")});
+    EXPECT_EQ(run.status, EXIT_PROBLEM);
+    EXPECT_NE(run.err.find("bad.dvs:2:1: error: link to unknown page 'Missing'"), std::string::npos);
+    EXPECT_NE(run.err.find("not written"), std::string::npos);
+    EXPECT_EQ(readFile(path("m.dat")), "old contents");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2);
+
+    const ToolRun unwritable = runTool({"build", path("bad.dvs"), "--no-check", "-o", path("none/m.dat")});
+    EXPECT_EQ(unwritable.status, EXIT_PROBLEM);
+    EXPECT_NE(unwritable.err.find("cannot create"), std::string::npos);
+}
+
+TEST_F(Dravikc, StrictTurnsWarningsIntoFailures) {
+    writeFile(path("w.dvs"), "@page DocToc\n[[https://example.org|site]]\n");
+    EXPECT_EQ(runTool({"check", path("w.dvs")}).status, 0);
+    EXPECT_EQ(runTool({"check", "--strict", path("w.dvs")}).status, EXIT_PROBLEM);
+    EXPECT_EQ(runTool({"build", "--strict", path("w.dvs"), "-o", path("w.dat")}).status, EXIT_PROBLEM);
+    EXPECT_FALSE(std::filesystem::exists(path("w.dat")));
+}
+
+TEST_F(Dravikc, ExtractThenBuildGivesTheSameBytes) {
+    for (bool gzip : {false, true}) {
+        SCOPED_TRACE(gzip ? "gzip" : "plain");
+        const std::string original = path(gzip ? "hard.daz" : "hard.dat");
+        ASSERT_EQ(writeHelpFile(original, hardImage(), gzip), 1);
+        const std::string out = path(gzip ? "gz" : "plain");
+        const ToolRun extract = runTool({"extract", original, "-o", out});
+        ASSERT_EQ(extract.status, 0) << extract.err;
+        EXPECT_NE(extract.out.find(gzip ? "--gzip --no-check" : "hard.dat --no-check"), std::string::npos)
+            << extract.out;
+
+        const std::string source = out + (gzip ? "/hard.dvs" : "/hard.dvs");
+        std::vector<std::string> build = {"build", source, "--no-check", "-o", path("again")};
+        if (gzip) build.push_back("--gzip");
+        const ToolRun rebuilt = runTool(build);
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        EXPECT_EQ(readFile(path("again")), readFile(original));
+    }
+}
+
+TEST_F(Dravikc, ExtractKeepsAnyIndexOrderAndSharing) {
+    HelpFileImage image;
+    image.pages = {"first\n", "second\n", "third"};
+    // Names out of page order, a page shared from far apart, a name twice.
+    image.entries = {{"C", 2}, {"A", 0}, {"B", 1}, {"A2", 0}, {"c", 2}};
+    ASSERT_EQ(writeHelpFile(path("odd.dat"), image, false), 1);
+    ASSERT_EQ(runTool({"extract", path("odd.dat"), "-o", path("x")}).status, 0);
+    EXPECT_NE(readFile(path("x/odd.dvs")).find("@entry 1 A2\n"), std::string::npos);
+    const ToolRun rebuilt = runTool({"build", "--no-check", path("x/odd.dvs"), "-o", path("again.dat")});
+    ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+    EXPECT_EQ(readFile(path("again.dat")), readFile(path("odd.dat")));
+}
+
+TEST_F(Dravikc, ExtractOfABuiltManualIsReadableAndPassesTheChecks) {
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat")}).status, 0);
+    const ToolRun extract = runTool({"extract", path("m.dat"), "-o", path("x")});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(extract.out.find("--no-check"), std::string::npos);
+    const std::string source = readFile(path("x/m.dvs"));
+    EXPECT_NE(source.find("@page DocToc\n@alias Contents\n{white}Contents{text}\n"), std::string::npos);
+    EXPECT_NE(source.find("{#end}┌─┐\n"), std::string::npos);
+    ASSERT_EQ(runTool({"build", path("x/m.dvs"), "-o", path("again.dat")}).status, 0);
+    EXPECT_EQ(readFile(path("again.dat")), readFile(path("m.dat")));
+
+    const ToolRun twice = runTool({"extract", path("m.dat"), "-o", path("x")});
+    EXPECT_EQ(twice.status, EXIT_PROBLEM);
+    EXPECT_NE(twice.err.find("exists"), std::string::npos);
+}
+
+TEST(SourceWriter, RandomPagesComeBackByteForByte) {
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 300; ++round) {
+        HelpFileImage image;
+        image.pages = {randomPage(random), randomPage(random)};
+        image.entries = {{"P", 0}, {"Q", 1}};
+        std::string text;
+        ASSERT_EQ(imageSource(image, "", &text), 1);
+        std::vector<Diagnostic> diagnostics;
+        std::vector<SourceFile> files;
+        files.push_back(parsePageSource("r.dvs", text, diagnostics));
+        HelpFileImage again;
+        assembleImage(files, &again, diagnostics);
+        ASSERT_TRUE(diagnostics.empty()) << formatDiagnostic(diagnostics[0]) << "\n" << text;
+        ASSERT_EQ(again.pages, image.pages) << text;
+        // The readable form alone must already hold: the raw fallback is
+        // there for safety, not to cover faults of the writer.
+        EXPECT_EQ(compilePage(pageSource(image.pages[0], false)), image.pages[0]);
+    }
+}
+
+TEST_F(Dravikc, ListShowsOffsetsLengthsAndSharedPages) {
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat")}).status, 0);
+    const ToolRun run = runTool({"list", path("m.dat")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "entry   offset   length  name\n"
+              "    1        0       57  DocToc  (page shared with Contents)\n"
+              "    2        0       57  Contents  (page shared with DocToc)\n"
+              "    3       65        8  Keys\n");
+}
+
+TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat"), "--gzip"}).status, 0);
+    const ToolRun text = runTool({"cat", path("m.dat"), "contents"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "Contents\n  the keys  the end\n\xda\xc4\xbf\n");
+    EXPECT_EQ(runTool({"cat", "--utf8", path("m.dat"), "DocToc"}).out,
+              "Contents\n  the keys  the end\n┌─┐\n");
+    EXPECT_EQ(runTool({"cat", path("m.dat"), "Keys", "--raw"}).out, "Tab\tkey\n");
+    const ToolRun missing = runTool({"cat", path("m.dat"), "Nowhere"});
+    EXPECT_EQ(missing.status, EXIT_PROBLEM);
+    EXPECT_NE(missing.err.find("no page named 'Nowhere'"), std::string::npos);
+}
+
+TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* says;  // in the output for status 0, else in the errors
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "Usage: dravikc COMMAND"},
+        {{"build", "--help"}, 0, "Usage: dravikc COMMAND"},
+        {{"--version"}, 0, "dravikc (dravik) 0.7b"},
+        {{}, EXIT_USAGE, "no command given"},
+        {{"frobnicate"}, EXIT_USAGE, "unknown command 'frobnicate'"},
+        {{"--frob"}, EXIT_USAGE, "unknown option '--frob'"},
+        {{"build", "a.dvs"}, EXIT_USAGE, "no help file given"},
+        {{"build", "-o"}, EXIT_USAGE, "needs a path"},
+        {{"check"}, EXIT_USAGE, "no sources given"},
+        {{"check", "--gzip", "a.dvs"}, EXIT_USAGE, "does not go with this command"},
+        {{"cat", "m.dat"}, EXIT_USAGE, "give a help file and a page name"},
+        {{"check", "/nonexistent/a.dvs"}, EXIT_PROBLEM, "cannot read '/nonexistent/a.dvs'"},
+        {{"list", "/nonexistent/m.dat"}, EXIT_PROBLEM, "/nonexistent/m.dat"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.says;
+        const std::string& text = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+}
+
+}  // namespace
