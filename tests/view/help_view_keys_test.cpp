@@ -102,6 +102,7 @@ TEST_F(HelpViewKeyTest, KeysTheViewDoesNotUse) {
 TEST_F(HelpViewKeyTest, LinkSearches) {
     const KeyCase cases[] = {
         {"Tab from the line start", "DocToc", {0, 0, 0, 0}, "\t", {1, 0, 0, 0}},
+        {"Tab on a link's first column goes to the next one", "DocToc", {3, 1, 0, 0}, "\t", {9, 1, 0, 0}},
         {"Tab inside a link goes to the next one", "DocToc", {2, 0, 0, 0}, "\t", {3, 1, 0, 0}},
         {"Tab on a later line takes its first link", "DocToc", {30, 0, 0, 0}, "\t", {3, 1, 0, 0}},
         {"Tab from the last link wraps to the top", "DocToc", {0, 3, 0, 0}, "\t", {1, 0, 0, 0}},

@@ -1,0 +1,153 @@
+// The help view on a page of 10,000 lines: the CPU time of one keystroke
+// (cursor move, page down, following a link, Back) and of a full repaint
+// into the in-memory console.
+#include "app/program_path.h"
+#include "helpfile/help_file.h"
+#include "helpfile/help_file_writer.h"
+#include "pages/history.h"
+#include "pages/page_loader.h"
+#include "pages/text_document.h"
+#include "toolkit/memory_console.h"
+#include "toolkit/screen.h"
+#include "toolkit/window.h"
+#include "view/help_view.h"
+#include "view/help_view_keys.h"
+#include "view/scroll_bar.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int PAGE_LINES = 10000;
+
+std::string link(const std::string& target, const std::string& text) {
+    return "\x10" + target + "\x02" + text + "\x17";
+}
+
+// Ordinary manual text: every line some 60 columns, a colour pair on every
+// third, a link on every fifth, a TAB on every seventh.  Line 0 begins with
+// a link to the page itself, so following it reloads all 10,000 lines.
+std::string bigPage() {
+    std::string text;
+    for (int i = 0; i < PAGE_LINES; ++i) {
+        if (i == 0) text += link("Big", "Big") + " ";
+        if (i % 7 == 0) text += "\t";
+        if (i % 3 == 0) text += "\x1b\x8c" "Heading " + std::to_string(i) + "\x1b\x80 ";
+        text += "The quick brown fox jumps over the lazy dog, line " + std::to_string(i);
+        if (i % 5 == 0) text += " see " + link("Page" + std::to_string(i % 50), "Topic " + std::to_string(i));
+        text += "\r\n";
+    }
+    return text;
+}
+
+// The main screen's view and bar on an in-memory console, over a help file
+// with the big page in a private directory.
+struct ViewRig {
+    MemoryConsole console;
+    ContainerWindow desktop{};
+    ScrollBar bar{};
+    HelpView view{};
+    std::string directory;
+
+    ViewRig(int columns, int rows) : console(columns, rows) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        directory = pattern;
+        setProgramDirectory(directory);
+        HelpFileImage image;
+        image.entries.push_back({"Big", 0});
+        image.pages.push_back(bigPage());
+        if (!writeHelpFile(directory + "/bench.dat", image, false) || !openHelpFile(directory + "/bench.dat"))
+            std::abort();
+        screenUseDevice(&console);
+        resetWindowSystem();
+        resetHelpViewState();
+        initWindow(nullptr, &desktop, 0, 0, columns, rows, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
+        initWindow(&desktop, &bar, columns - 1, 1, 1, rows - 2, 7, 0, WF_VISIBLE | WF_REDRAW | SB_VERTICAL, 0);
+        bar.handler = scrollBarHandler;
+        bar.target = &view;
+        initWindow(&desktop, &view, 1, 1, columns - 2, rows - 2, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
+        view.handler = helpViewHandler;
+        view.scrollBar = &bar;
+        addChild(&desktop, &bar);
+        addChild(&desktop, &view);
+        pushTopLevel(&desktop);
+        resetHistory();
+        goToTopic(&view, "Big", 0);
+        if (view.document.lineCount != PAGE_LINES + 1) std::abort();
+    }
+    ~ViewRig() {
+        removeTopLevel(&desktop);
+        freeDocument(&view.document);
+        closeHelpFile();
+        screenUseDevice(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+};
+
+const std::string DOWN{char(0xFF), char(80)};
+const std::string PAGE_DOWN{char(0xFF), char(81)};
+const std::string BACK = "\b";
+
+void BM_CursorDown(benchmark::State& state) {
+    ViewRig rig(80, 50);
+    for (auto _ : state) {
+        if (rig.view.cursorLine >= rig.view.document.lineCount) rig.view.cursorLine = rig.view.topLine = 0;
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, DOWN));
+    }
+}
+BENCHMARK(BM_CursorDown);
+
+void BM_PageDown(benchmark::State& state) {
+    ViewRig rig(80, 50);
+    for (auto _ : state) {
+        if (rig.view.topLine + rig.view.height >= rig.view.document.lineCount)
+            rig.view.cursorLine = rig.view.topLine = 0;
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, PAGE_DOWN));
+    }
+}
+BENCHMARK(BM_PageDown);
+
+// Enter on the link in line 0, which reloads the 10,000-line page and
+// leaves the cursor on that link again.
+void BM_FollowLink(benchmark::State& state) {
+    ViewRig rig(80, 50);
+    for (auto _ : state) benchmark::DoNotOptimize(handleViewKey(&rig.view, "\r"));
+}
+BENCHMARK(BM_FollowLink)->Unit(benchmark::kMillisecond);
+
+// Back to the 10,000-line page; the ring is refilled outside the timing
+// when Back reaches its oldest position.
+void BM_Back(benchmark::State& state) {
+    ViewRig rig(80, 50);
+    for (auto _ : state) {
+        if (historyRing().current == historyRing().oldest) {
+            state.PauseTiming();
+            for (int i = 0; i < HISTORY_SIZE - 1; ++i) goToTopic(&rig.view, "Big", 0);
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, BACK));
+    }
+}
+BENCHMARK(BM_Back)->Unit(benchmark::kMillisecond);
+
+// A full repaint halfway down the page; the argument pair is the console's
+// columns and rows.
+void BM_Repaint(benchmark::State& state) {
+    ViewRig rig(int(state.range(0)), int(state.range(1)));
+    scrollViewTo(&rig.view, 0, PAGE_LINES / 2);
+    for (auto _ : state) {
+        drawHelpView(&rig.view);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Repaint)->Args({80, 50})->Args({250, 80});
+
+}  // namespace
+
+BENCHMARK_MAIN();
