@@ -21,8 +21,11 @@ constexpr char VERTICAL = '\xB3';
 constexpr std::string_view CLOSE_BOX_END = "\xB4\xFE\xC3\xC4\xBF";
 constexpr int CLOSE_BOX_OFFSET = 4;  // cells from the close box to the right edge
 
-void putRow(int column, int row, const std::string& text) {
-    putText(column, row, text.data(), int(text.size()));
+// Writes a piece of a row of `bar`, cut at its right edge: a frame too narrow
+// for its corners shows what fits.
+void putRow(const TitleBar& bar, int column, int row, const std::string& text) {
+    const int room = bar.x + bar.width - column;
+    putText(column, row, text.data(), std::min(int(text.size()), room));
 }
 
 void setNormal(const TitleBar& bar) { setColor(bar.foreColor, bar.backColor); }
@@ -40,7 +43,7 @@ void drawPlainBorder(const TitleBar& bar, int row, char left, char right) {
     std::string text(1, left);
     appendRun(text, bar.width - 2, HORIZONTAL);
     text.push_back(right);
-    putRow(bar.x, row, text);
+    putRow(bar, bar.x, row, text);
 }
 
 void drawTopRow(const TitleBar& bar) {
@@ -56,13 +59,13 @@ void drawTopRow(const TitleBar& bar) {
 
     std::string left(1, TOP_LEFT);
     appendRun(left, lead, HORIZONTAL);
-    putRow(bar.x, bar.y, left);
+    putRow(bar, bar.x, bar.y, left);
 
     setInverse(bar);
     std::string caption = " ";
     caption.append(title);
     caption.push_back(' ');
-    putRow(bar.x + lead + 1, bar.y, caption);
+    putRow(bar, bar.x + lead + 1, bar.y, caption);
 
     setNormal(bar);
     const int rest = bar.width - (lead + 1) - (length + 2);
@@ -74,7 +77,7 @@ void drawTopRow(const TitleBar& bar) {
         appendRun(right, rest - 1, HORIZONTAL);
         right.push_back(TOP_RIGHT);
     }
-    putRow(bar.x + lead + 1 + length + 2, bar.y, right);
+    putRow(bar, bar.x + lead + 1 + length + 2, bar.y, right);
 }
 
 void drawInnerRows(const TitleBar& bar) {
@@ -87,8 +90,8 @@ void drawInnerRows(const TitleBar& bar) {
     }
     const std::string side(1, VERTICAL);
     for (int row = bar.y + 1; row <= bar.y + bar.height - 2; ++row) {
-        putRow(bar.x, row, inner);
-        if (!fill) putRow(bar.x + bar.width - 1, row, side);
+        putRow(bar, bar.x, row, inner);
+        if (!fill) putRow(bar, bar.x + bar.width - 1, row, side);
     }
 }
 
@@ -106,7 +109,7 @@ void drawBottomRow(const TitleBar& bar) {
     std::string text = "  ";
     text.append(footer);
     appendRun(text, bar.width - 2 - int(footer.size()), ' ');
-    putRow(bar.x, row, text);
+    putRow(bar, bar.x, row, text);
 }
 
 bool onCloseBox(const TitleBar& bar, const WindowMessage& message) {
