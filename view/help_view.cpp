@@ -59,16 +59,21 @@ void applyMouse(HelpView* view, const WindowMessage& message) {
     }
 }
 
+// A row wider than one output call takes is written in pieces of
+// CELL_ROW_MAX cells, each built from the line's start again, so that a view
+// of any width is painted to its right edge and no further.
 void drawRow(HelpView* view, int row) {
-    const int line = view->topLine + row;
-    const std::string_view bytes = lineBytes(*view, line);
-    const int width = std::min<int>(view->width, CELL_ROW_MAX);
+    const std::string_view bytes = lineBytes(*view, view->topLine + row);
     setColor(view->foreColor, view->backColor);
-    if (view->renderMode == 0) {
-        // The length is given: a raw row may hold 0 bytes of its own.
-        putText(view->x, view->y + row, renderPlainRow(bytes, view->leftColumn, width), width);
-    } else {
-        putCells(view->x, view->y + row, renderMarkupRow(bytes, view->leftColumn, width), width);
+    for (int offset = 0; offset < view->width; offset += CELL_ROW_MAX) {
+        const int width = std::min(view->width - offset, CELL_ROW_MAX);
+        const int firstColumn = view->leftColumn + offset;
+        if (view->renderMode == 0) {
+            // The length is given: a raw row may hold 0 bytes of its own.
+            putText(view->x + offset, view->y + row, renderPlainRow(bytes, firstColumn, width), width);
+        } else {
+            putCells(view->x + offset, view->y + row, renderMarkupRow(bytes, firstColumn, width), width);
+        }
     }
 }
 

@@ -141,6 +141,7 @@ TEST_F(HelpViewDrawTest, PageRowsAreDrawnInsideTheView) {
 }
 
 TEST_F(HelpViewDrawTest, DrawingStaysInsideTheViewOnSmallAndWideScreens) {
+    // The widest is more than one output call writes.
     const std::pair<int, int> sizes[] = {{20, 8}, {300, 60}, {CELL_ROW_MAX + 40, 10}};
     useHelpFile({{"Wide", viewfixture::joinLines(std::vector<std::string>(100, std::string(2000, 'w')))}});
     for (const auto& [columns, rows] : sizes) {
@@ -159,7 +160,7 @@ TEST_F(HelpViewDrawTest, DrawingStaysInsideTheViewOnSmallAndWideScreens) {
         }
         startAt("Wide");
         drawHelpView(&view);
-        const int shown = std::min(columns - 2, CELL_ROW_MAX);
+        const int shown = columns - 2;
         for (int row = 0; row < rows; ++row) {
             const std::string text = screenRowText(row);
             ASSERT_EQ(int(text.size()), columns);
