@@ -84,6 +84,26 @@ TEST_F(InputBoxTest, ResultsAndTexts) {
     }
 }
 
+TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
+    struct Case {
+        std::vector<std::string> keys;
+        int result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER}, 3, "a"},
+        {{KEY_TAB, KEY_TAB, KEY_TAB, KEY_TAB, "b", KEY_ENTER}, 1, "ab"},
+        {{KEY_TAB, KEY_RIGHT, KEY_LEFT, KEY_LEFT, "c", KEY_ESC}, 0, "ac"},
+    };
+    for (const Case& c : cases) {
+        DialogScript steps(console);
+        for (const std::string& k : c.keys) steps.key(k);
+        std::string text = "a";
+        EXPECT_EQ(inputBox(text, "p", {"One", "Two", "Three"}), c.result);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST_F(InputBoxTest, CursorFollowsTheKeyboardOwner) {
     std::vector<Cell> seen;
     const auto look = [&](std::string next) {

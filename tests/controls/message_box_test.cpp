@@ -91,6 +91,7 @@ TEST_F(MessageBoxTest, KeyTable) {
         {"Tab, Tab returns to 1", {"Yes", "No"}, {KEY_TAB, KEY_TAB, KEY_ENTER}, 1, {41, 26}},
         {"Left from 1 goes to 2", {"Yes", "No"}, {KEY_LEFT, KEY_ENTER}, 2, {41}},
         {"Right from 2 goes to 1", {"Yes", "No"}, {KEY_RIGHT, KEY_RIGHT, KEY_ENTER}, 1, {41, 26}},
+        {"three buttons, Left from 1 goes to 3", {"a", "b", "c"}, {KEY_LEFT, KEY_ENTER}, 3, {49}},
         {"three buttons, Left twice", {"a", "b", "c"}, {KEY_LEFT, KEY_LEFT, KEY_ENTER}, 2, {49, 34}},
         {"one button, Tab stays", {"OK"}, {KEY_TAB, KEY_ENTER}, 1, {34}},
         {"other keys do nothing", {"Yes", "No"}, {"y", " ", KEY_SHIFT_TAB, KEY_UP, "\x08", KEY_ENTER}, 1,
