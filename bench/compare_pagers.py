@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""dravik beside the pagers people use, on the same text, in one run.
+
+    compare_pagers.py BUILD_DIR [--runs 5] [--quick]
+
+BUILD_DIR holds the built `dravik` and `dravikc`.  The script generates page
+sources, compiles them with `dravikc build` and takes the plain-text export
+of the same page with `dravikc cat`, so every program shows the same lines.
+dravik finds its help file beside its own binary, so each help file gets a
+temporary directory with a copy of the binary in it.
+
+Figures, each the median of --runs runs, the programs taking turns within
+every run so that the machine's state is shared alike:
+
+  * paging through a 10,000-line page with PgDn, and scrolling it line by
+    line with Down: CPU seconds of the program and bytes it wrote to the
+    terminal, against less and, where installed, most and the GNU info
+    reader (installed from Debian's packages when the script runs as root);
+  * idle CPU over ten seconds with no input, against less;
+  * start-up to the first full screen on a help file of 10,000 pages and
+    50 MB, stored plain and gzip-compressed, against less (and zless) on
+    the same manual as one plain-text file.
+
+Every ratio is dravik's figure divided by the peer's: below 1 dravik used
+less.  Standard library only, apart from the programs measured.
+"""
+
+import argparse
+import gzip
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from terminal_harness import KEYS, Terminal, measure  # noqa: E402
+
+COLUMNS, ROWS = 80, 50
+PAGE_LINES = 10_000
+MANUAL_PAGES = 10_000
+MANUAL_BYTES = 50_000_000
+
+# How each program is started on a plain-text file, and what quits it.
+PEERS = {
+    "less": (lambda path: ["less", path], [b"q"]),
+    "most": (lambda path: ["most", path], [b"q"]),
+    "info": (lambda path: ["info", "--file", path], [b"q"]),
+}
+
+
+def install_peers():
+    """The optional pagers, from Debian's packages, when we may install."""
+    missing = [p for p, package in (("most", "most"), ("info", "info")) if shutil.which(p) is None]
+    if missing and os.geteuid() == 0 and shutil.which("apt-get"):
+        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", *missing],
+                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return [p for p in PEERS if shutil.which(p) is not None]
+
+
+# --- generated manuals --------------------------------------------------------
+
+FILLER = ("The Zandrelic runtime keeps every value in a tagged cell; a cell that "
+          "outlives its scope moves to the shared heap and is counted there. ")
+
+
+def big_page_source(lines):
+    """One page, DocToc, of `lines` lines, with a link every 25 lines."""
+    out = ["@page DocToc"]
+    for n in range(lines):
+        if n % 25 == 0:
+            out.append(f"{n:05d} see [[Other|the other page]] for the details of section {n // 25}")
+        else:
+            out.append(f"{n:05d} {FILLER[(n * 7) % 60:][:62]}")
+    out += ["@page Other", "The other page.", "[[DocToc|back]]"]
+    return "\n".join(out) + "\n"
+
+
+def manual_source(pages, total_bytes, toc_last):
+    """`pages` pages of about total_bytes / pages bytes each; DocToc links to
+    the first hundred.  With toc_last, DocToc is the last page in the file,
+    so that a compressed file must be inflated to its end to reach it."""
+    per_page = total_bytes // pages
+    line = FILLER[:78]
+    body = "\n".join([line] * max(1, per_page // (len(line) + 1)))
+    out = []
+    toc = ["@page DocToc", "Contents of the generated manual", ""]
+    toc += [f"[[Topic{n:05d}|Topic {n}]]" for n in range(100)]
+    if not toc_last:
+        out += toc
+    for n in range(pages - 1):
+        out += [f"@page Topic{n:05d}", f"Topic {n}", body]
+    if toc_last:
+        out += toc
+    return "\n".join(out) + "\n"
+
+
+def run_checked(argv, **kw):
+    result = subprocess.run(argv, capture_output=True, **kw)
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(argv)} failed: {result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+def compile_manual(build, work, name, source, gzip_too=False):
+    """Builds `name`.dat (and `name`-gz.dat, compressed) from the source;
+    returns the paths."""
+    src = os.path.join(work, name + ".page")
+    with open(src, "w") as f:
+        f.write(source)
+    dravikc = os.path.join(build, "dravikc")
+    plain = os.path.join(work, name + ".dat")
+    run_checked([dravikc, "build", "--no-check", src, "-o", plain])
+    paths = [plain]
+    if gzip_too:
+        packed = os.path.join(work, name + "-gz.dat")
+        run_checked([dravikc, "build", "--no-check", "--gzip", src, "-o", packed])
+        paths.append(packed)
+    return paths
+
+
+def viewer_dir(build, work, help_file, label):
+    """A directory with a copy of dravik and the help file as dravik.dat."""
+    d = os.path.join(work, "viewer-" + label)
+    os.makedirs(d, exist_ok=True)
+    shutil.copy2(os.path.join(build, "dravik"), os.path.join(d, "dravik"))
+    target = os.path.join(d, "dravik.dat")
+    if os.path.lexists(target):
+        os.remove(target)
+    os.symlink(os.path.abspath(help_file), target)
+    return os.path.join(d, "dravik")
+
+
+# --- measurements -------------------------------------------------------------
+
+def idle_cpu(argv, seconds, quit_keys):
+    """CPU seconds the program spends over `seconds` of no input, after its
+    first screen."""
+    with Terminal(argv, COLUMNS, ROWS) as t:
+        t.wait_quiet()
+        before = t.cpu_seconds()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            t.wait_quiet(quiet=end - time.monotonic(), timeout=end - time.monotonic())
+        used = t.cpu_seconds() - before
+        t.type_keys(quit_keys, 0.05)
+        t.wait_exit(5)
+        return used
+
+
+def first_screen(argv, quit_keys):
+    figures = measure(argv, [], COLUMNS, ROWS, 0.0, quit_keys, quiet=0.3)
+    return figures["first_screen_s"]
+
+
+def median(values):
+    return statistics.median(values) if values else float("nan")
+
+
+def ratio(a, b):
+    return a / b if b else float("inf") if a else 1.0
+
+
+def table(rows):
+    widths = [max(len(str(r[i])) for r in rows) for i in range(len(rows[0]))]
+    lines = []
+    for n, r in enumerate(rows):
+        lines.append("| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |")
+        if n == 0:
+            lines.append("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    return "\n".join(lines)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("build", help="build directory with dravik and dravikc")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--down", type=int, default=1000, help="Down presses per scrolling run")
+    parser.add_argument("--idle", type=float, default=10.0, help="seconds of the idle test")
+    parser.add_argument("--quick", action="store_true", help="skip the 50 MB manual")
+    args = parser.parse_args()
+    build = os.path.abspath(args.build)
+    for tool in ("dravik", "dravikc"):
+        if not os.access(os.path.join(build, tool), os.X_OK):
+            sys.exit(f"{build}/{tool} is not built")
+    peers = install_peers()
+    dravik_quit = [KEYS["CTRL_X"]]
+
+    with tempfile.TemporaryDirectory(prefix="dravik-bench-") as work:
+        (page_dat,) = compile_manual(build, work, "page", big_page_source(PAGE_LINES))
+        text = os.path.join(work, "page.txt")
+        with open(text, "wb") as f:
+            f.write(run_checked([os.path.join(build, "dravikc"), "cat", page_dat, "DocToc"]))
+        dravik = viewer_dir(build, work, page_dat, "page")
+
+        # PgDn from the top to the end; one press per screen of text.
+        pages = PAGE_LINES // (ROWS - 2) + 2
+        programs = {"dravik": ([dravik], dravik_quit)}
+        programs.update({p: (PEERS[p][0](text), PEERS[p][1]) for p in peers})
+        results = {name: {"pgdn_cpu": [], "pgdn_bytes": [], "down_cpu": [], "down_bytes": []}
+                   for name in programs}
+        idle = {"dravik": [], "less": []}
+        for run in range(args.runs):
+            for name, (argv, quit_keys) in programs.items():
+                f = measure(argv, [KEYS["PGDN"]] * pages, COLUMNS, ROWS, 0.003, quit_keys)
+                results[name]["pgdn_cpu"].append(f["cpu_s"])
+                results[name]["pgdn_bytes"].append(f["bytes"])
+                f = measure(argv, [KEYS["DOWN"]] * args.down, COLUMNS, ROWS, 0.002, quit_keys)
+                results[name]["down_cpu"].append(f["cpu_s"])
+                results[name]["down_bytes"].append(f["bytes"])
+                if not (f["ended"] and f["modes_restored"]):
+                    print(f"warning: {name} did not end cleanly (exit {f['exit_code']}, "
+                          f"modes restored {f['modes_restored']})", file=sys.stderr)
+            idle["dravik"].append(idle_cpu([dravik], args.idle, dravik_quit))
+            idle["less"].append(idle_cpu(PEERS["less"][0](text), args.idle, [b"q"]))
+            print(f"run {run + 1}/{args.runs} done", file=sys.stderr)
+
+        rows = [["figure (median of %d)" % args.runs, "program", "value", "dravik / program"]]
+        for key, label, unit in (("pgdn_cpu", f"PgDn x{pages}, CPU", "s"),
+                                 ("pgdn_bytes", f"PgDn x{pages}, bytes written", "B"),
+                                 ("down_cpu", f"Down x{args.down}, CPU", "s"),
+                                 ("down_bytes", f"Down x{args.down}, bytes written", "B")):
+            d = median(results["dravik"][key])
+            rows.append([label, "dravik", fmt(d, unit), ""])
+            for p in peers:
+                v = median(results[p][key])
+                rows.append(["", p, fmt(v, unit), f"{ratio(d, v):.2f}"])
+        d, l = median(idle["dravik"]), median(idle["less"])
+        rows.append([f"idle {args.idle:g} s, CPU", "dravik", fmt(d, "s"), ""])
+        rows.append(["", "less", fmt(l, "s"), f"{ratio(d, l):.2f}"])
+
+        if not args.quick:
+            rows += startup_rows(build, work, args.runs)
+
+    print(table(rows))
+    print(f"\nterminal {COLUMNS}x{ROWS}; CPU is user + system of the program; "
+          f"{os.cpu_count()} CPUs; {time.strftime('%Y-%m-%d')}")
+
+
+def startup_rows(build, work, runs):
+    """First full screen on the 50 MB manual, plain and compressed, with
+    DocToc first and last in the file."""
+    rows = []
+    cases = []
+    for toc_last in (False, True):
+        label = "last" if toc_last else "first"
+        source = manual_source(MANUAL_PAGES, MANUAL_BYTES, toc_last)
+        plain, packed = compile_manual(build, work, "manual-" + label, source, gzip_too=True)
+        cases.append((f"DocToc {label}, plain", viewer_dir(build, work, plain, label + "-plain")))
+        cases.append((f"DocToc {label}, gzip", viewer_dir(build, work, packed, label + "-gzip")))
+    size = os.path.getsize(os.path.join(work, "manual-first.dat"))
+    # The peer reads the same manual as one text file, plain and compressed.
+    text = os.path.join(work, "manual.txt")
+    with open(os.path.join(work, "manual-first.page"), "rb") as src, open(text, "wb") as out:
+        shutil.copyfileobj(src, out)
+    with open(text, "rb") as src, gzip.open(text + ".gz", "wb", compresslevel=6) as out:
+        shutil.copyfileobj(src, out)
+    peers = {"plain": ["less", text]}
+    if shutil.which("zless"):
+        peers["gzip"] = ["zless", text + ".gz"]
+    times = {label: [] for label, _ in cases}
+    peer_times = {k: [] for k in peers}
+    for _ in range(runs):
+        for label, viewer in cases:
+            times[label].append(first_screen([viewer], [KEYS["CTRL_X"]]))
+        for k, argv in peers.items():
+            peer_times[k].append(first_screen(argv, [b"q"]))
+    rows.append([f"first screen, {MANUAL_PAGES} pages, {size / 1e6:.0f} MB", "", "", ""])
+    for label, _ in cases:
+        kind = "gzip" if label.endswith("gzip") else "plain"
+        d = median(times[label])
+        peer = median(peer_times.get(kind, peer_times["plain"]))
+        peer_name = peers.get(kind, peers["plain"])[0]
+        rows.append([f"  {label}", "dravik", fmt(d, "s"), f"{ratio(d, peer):.2f} vs {peer_name}"])
+    for k, argv in peers.items():
+        rows.append([f"  same text, {k}", argv[0], fmt(median(peer_times[k]), "s"), ""])
+    return rows
+
+
+def fmt(value, unit):
+    if unit == "B":
+        return f"{value / 1000:.1f} kB"
+    return f"{value * 1000:.1f} ms" if value < 1 else f"{value:.2f} s"
+
+
+if __name__ == "__main__":
+    main()
