@@ -1,0 +1,228 @@
+#include "toolkit/terminal/terminal_console.h"
+
+#include "toolkit/terminal/frame_writer.h"
+#include "toolkit/terminal/terminal_input.h"
+#include "toolkit/terminal/terminal_modes.h"
+#include "toolkit/terminal/terminal_profile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FALLBACK_COLUMNS = 80;
+constexpr int FALLBACK_ROWS = 24;
+// One read takes at most this many bytes; a longer burst (a paste) is
+// taken over several reads in the same pass.
+constexpr std::size_t READ_CHUNK = 4096;
+constexpr int MAX_READS_PER_PASS = 64;
+
+class TerminalConsole final : public ConsoleDevice {
+public:
+    explicit TerminalConsole(TerminalProfile profile)
+        : input(profile.utf8),
+          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16} {
+        refreshSize();
+    }
+
+    ~TerminalConsole() override { stop(); }
+
+    void start() override {
+        if (taken) return;
+        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO)) return;
+        taken = true;
+        shown.forget();
+        refreshSize();
+    }
+
+    void stop() override {
+        if (!taken) return;
+        giveBackTerminal();
+        taken = false;
+    }
+
+    int columns() override {
+        if (resizeSignalCount() != sizeSignals) refreshSize();
+        return width;
+    }
+
+    int rows() override {
+        if (resizeSignalCount() != sizeSignals) refreshSize();
+        return height;
+    }
+
+    std::string readKey() override {
+        pump();
+        return input.takeKey();
+    }
+
+    MouseReading readMouse() override {
+        pump();
+        return input.takeMouse();
+    }
+
+    void present(const ScreenFrame& frame) override {
+        collectSignals();
+        if (!taken || hungUp) return;
+        output.clear();
+        writeFrame(shown, frame, options, output);
+        if (!output.empty()) writeOut(output);
+    }
+
+    int wait(double seconds) override {
+        pump();
+        if (ready()) return 1;
+        const double limit = seconds < 0 ? HUGE_VAL : now() + seconds;
+        for (;;) {
+            pollfd fds[2] = {{modeEventFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            const nfds_t count = hungUp ? 1 : 2;
+            ::poll(fds, count, timeoutUntil(limit));
+            pump();
+            if (ready()) return 1;
+            if (now() >= limit) return 0;
+        }
+    }
+
+    double now() override {
+        timespec time{};
+        clock_gettime(CLOCK_MONOTONIC, &time);
+        return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
+    }
+
+    unsigned takeEvents() override {
+        collectSignals();
+        const unsigned result = events;
+        events = 0;
+        return result;
+    }
+
+private:
+    bool ready() const { return input.hasInput() || events != 0; }
+
+    // Milliseconds for poll() until `limit` or the Esc timer, whichever
+    // comes first; -1 for no limit.  Rounded up, so the wait never ends
+    // just before its time and spins.
+    int timeoutUntil(double limit) {
+        double until = limit;
+        if (const double escape = input.deadline(); escape >= 0) until = std::min(until, escape);
+        if (until == HUGE_VAL) return -1;
+        const double milliseconds = std::ceil((until - now()) * 1000.0);
+        return int(std::clamp(milliseconds, 0.0, double(INT_MAX)));
+    }
+
+    // Takes in everything the terminal and the signals have delivered.
+    void pump() {
+        collectSignals();
+        readAvailable();
+        input.expire(now());
+        while (input.takeSuspend()) suspend();
+    }
+
+    void readAvailable() {
+        char buffer[READ_CHUNK];
+        for (int round = 0; round < MAX_READS_PER_PASS && !hungUp; ++round) {
+            pollfd fd{STDIN_FILENO, POLLIN, 0};
+            const int ready = ::poll(&fd, 1, 0);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) return;
+            if (fd.revents & POLLNVAL) return hangUp();
+            const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (count > 0) {
+                input.feed(std::string_view(buffer, std::size_t(count)), now());
+                if (std::size_t(count) < sizeof buffer) return;
+                continue;
+            }
+            if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            return hangUp();  // end of input, or EIO once the terminal is gone
+        }
+    }
+
+    void hangUp() {
+        if (!hungUp) events |= SCREEN_HANGUP;
+        hungUp = true;
+    }
+
+    void collectSignals() {
+        const unsigned modeEvents = takeModeEvents();
+        if (modeEvents & MODE_EVENT_RESIZED) {
+            // The terminal may have reflowed what it showed.
+            events |= SCREEN_RESIZED;
+            shown.forget();
+            refreshSize();
+        }
+        if (modeEvents & MODE_EVENT_RESUMED) {
+            events |= SCREEN_REPAINT;
+            shown.forget();
+            const int oldWidth = width, oldHeight = height;
+            refreshSize();
+            if (width != oldWidth || height != oldHeight) events |= SCREEN_RESIZED;
+        }
+    }
+
+    void suspend() {
+        if (!taken) return;
+        suspendProcess();
+        collectSignals();
+    }
+
+    void refreshSize() {
+        sizeSignals = resizeSignalCount();
+        winsize size{};
+        const bool known = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+        width = known && size.ws_col > 0 ? size.ws_col : FALLBACK_COLUMNS;
+        height = known && size.ws_row > 0 ? size.ws_row : FALLBACK_ROWS;
+    }
+
+    // One frame, one write: loops only when the terminal takes part of it.
+    void writeOut(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+            if (written > 0) {
+                bytes.remove_prefix(std::size_t(written));
+                continue;
+            }
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && errno == EAGAIN) {
+                pollfd fd{STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&fd, 1, 1000);
+                continue;
+            }
+            // The terminal is gone: what it shows is unknown from now on.
+            shown.forget();
+            hangUp();
+            return;
+        }
+    }
+
+    TerminalInput input;
+    FrameWriterOptions options;
+    ShownScreen shown;
+    std::string output;
+    bool taken = false;
+    bool hungUp = false;
+    unsigned events = 0;
+    int width = FALLBACK_COLUMNS;
+    int height = FALLBACK_ROWS;
+    unsigned long sizeSignals = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> openTerminalConsole(std::string* whyNot) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        if (whyNot) *whyNot = "dravik: standard input and output must be a terminal";
+        return nullptr;
+    }
+    try {
+        return std::make_unique<TerminalConsole>(detectTerminalProfile());
+    } catch (const std::bad_alloc&) {
+        if (whyNot) *whyNot = "dravik: out of memory";
+        return nullptr;
+    }
+}

@@ -1,0 +1,294 @@
+#include "toolkit/terminal/terminal_modes.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Alternate screen (saving the cursor), no automatic margins so that the
+// last cell of the screen can be written without scrolling, and button-event
+// mouse tracking with SGR coordinates (X10 coordinates where SGR is not
+// known).
+constexpr std::string_view ENTER_MODES = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+// Mouse off, plain attributes, ASCII character set, margins and cursor
+// back, and the user's screen with the cursor where it was.
+constexpr std::string_view LEAVE_MODES =
+    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b(B\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Blanked first: a terminal without an alternate screen (the Linux console)
+// keeps no page on it, and tmux, whose alternate screen was made wider,
+// carries cells beyond the old width over into the user's screen.
+constexpr std::string_view CLEAR_SCREEN = "\x1b[0m\x1b[H\x1b[2J";
+
+constexpr std::array FATAL_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+constexpr std::array OTHER_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
+constexpr std::size_t HANDLED_COUNT = FATAL_SIGNALS.size() + OTHER_SIGNALS.size();
+
+// Everything a signal handler touches is set before the handlers are
+// installed and changed only with the signals blocked.
+struct ModeState {
+    int input = -1;
+    int output = -1;
+    termios user{};  // the modes as the user had them
+    termios raw{};
+    int pipe[2] = {-1, -1};
+    std::array<struct sigaction, HANDLED_COUNT> previous{};
+    std::array<bool, HANDLED_COUNT> installed{};
+    bool exitHookSet = false;
+};
+ModeState state;
+volatile sig_atomic_t active = 0;   // between takeTerminal and giveBackTerminal
+volatile sig_atomic_t modesOn = 0;  // the terminal is in the viewer's modes now
+volatile sig_atomic_t resizeSignals = 0;
+
+// --- Async-signal-safe steps ------------------------------------------------
+
+void writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes.remove_prefix(std::size_t(written));
+    }
+}
+
+void notify(char event) {
+    const int savedErrno = errno;
+    if (state.pipe[1] >= 0) (void)!::write(state.pipe[1], &event, 1);
+    errno = savedErrno;
+}
+
+termios rawModesOf(const termios& user) {
+    termios raw = user;
+    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~tcflag_t(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void applyViewerModes() {
+    tcsetattr(state.input, TCSADRAIN, &state.raw);
+    writeAll(state.output, ENTER_MODES);
+    modesOn = 1;
+}
+
+void restoreUserModes() {
+    if (!modesOn) return;
+    writeAll(state.output, CLEAR_SCREEN);
+    writeAll(state.output, LEAVE_MODES);
+    tcsetattr(state.input, TCSADRAIN, &state.user);
+    modesOn = 0;
+}
+
+// After a stop the user may have changed the terminal's modes; those are
+// the ones to give back next time.
+void takeAgain() {
+    termios current;
+    if (tcgetattr(state.input, &current) == 0) {
+        state.user = current;
+        state.raw = rawModesOf(current);
+    }
+    applyViewerModes();
+}
+
+sigset_t handledSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : FATAL_SIGNALS) sigaddset(&set, sig);
+    for (int sig : OTHER_SIGNALS) sigaddset(&set, sig);
+    return set;
+}
+
+void onFatalSignal(int sig) {
+    restoreUserModes();
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered with the default action once the handler returns
+}
+
+void onResize(int) {
+    resizeSignals = resizeSignals + 1;
+    notify('W');
+}
+
+void installSuspendHandler();
+
+void onSuspend(int) {
+    const int savedErrno = errno;
+    restoreUserModes();
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp, old;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, &old);
+    raise(SIGTSTP);  // the process stops here until SIGCONT
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    installSuspendHandler();
+    // The SIGCONT handler takes the terminal again once this one returns.
+    // Where no SIGCONT is pending, the stop was refused (an orphaned
+    // process group) and the terminal is taken back at once.
+    sigset_t pending;
+    sigpending(&pending);
+    if (!sigismember(&pending, SIGCONT) && active && !modesOn) {
+        takeAgain();
+        notify('C');
+    }
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    const int savedErrno = errno;
+    if (active) {
+        if (!modesOn) {
+            takeAgain();
+        } else {
+            // Stopped by SIGSTOP with the terminal still ours: the shell may
+            // have reset its modes meanwhile.
+            tcsetattr(state.input, TCSADRAIN, &state.raw);
+            writeAll(state.output, MOUSE_ON);
+        }
+        notify('C');
+    }
+    errno = savedErrno;
+}
+
+struct sigaction actionFor(void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    action.sa_mask = handledSignals();  // no handler interrupts another
+    action.sa_flags = SA_RESTART;
+    return action;
+}
+
+void installSuspendHandler() {
+    const struct sigaction action = actionFor(onSuspend);
+    sigaction(SIGTSTP, &action, nullptr);
+}
+
+void (*handlerOf(int sig))(int) {
+    switch (sig) {
+    case SIGWINCH: return onResize;
+    case SIGTSTP: return onSuspend;
+    case SIGCONT: return onContinue;
+    default: return onFatalSignal;
+    }
+}
+
+void installHandlers() {
+    std::size_t slot = 0;
+    auto install = [&](int sig, bool keepIgnored) {
+        struct sigaction old;
+        sigaction(sig, nullptr, &old);
+        state.previous[slot] = old;
+        // A signal the user chose to ignore (nohup, a background job) stays
+        // ignored: handling it would make it fatal.
+        const bool skip = keepIgnored && old.sa_handler == SIG_IGN;
+        state.installed[slot] = !skip;
+        if (!skip) {
+            const struct sigaction action = actionFor(handlerOf(sig));
+            sigaction(sig, &action, nullptr);
+        }
+        ++slot;
+    };
+    for (int sig : FATAL_SIGNALS) install(sig, true);
+    for (int sig : OTHER_SIGNALS) install(sig, false);
+}
+
+void restoreHandlers() {
+    std::size_t slot = 0;
+    auto restore = [&](int sig) {
+        if (state.installed[slot]) sigaction(sig, &state.previous[slot], nullptr);
+        state.installed[slot] = false;
+        ++slot;
+    };
+    for (int sig : FATAL_SIGNALS) restore(sig);
+    for (int sig : OTHER_SIGNALS) restore(sig);
+}
+
+// exit() without screenRestore still leaves the terminal as it was.
+void restoreAtExit() {
+    if (active) giveBackTerminal();
+}
+
+bool openPipe() {
+    if (state.pipe[0] >= 0) return true;
+    if (::pipe(state.pipe) != 0) return false;
+    for (int fd : state.pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
+}
+
+// Runs `step` with the handled signals blocked, so no handler sees the
+// state half changed.
+template <typename Step>
+void withSignalsBlocked(Step step) {
+    const sigset_t set = handledSignals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    step();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+bool takeTerminal(int inputFd, int outputFd) {
+    if (active) return true;
+    termios user;
+    if (tcgetattr(inputFd, &user) != 0) return false;
+    if (!openPipe()) return false;
+    withSignalsBlocked([&] {
+        state.input = inputFd;
+        state.output = outputFd;
+        state.user = user;
+        state.raw = rawModesOf(user);
+        installHandlers();
+        active = 1;
+        applyViewerModes();
+    });
+    if (!state.exitHookSet) state.exitHookSet = std::atexit(restoreAtExit) == 0;
+    return true;
+}
+
+void giveBackTerminal() {
+    if (!active) return;
+    withSignalsBlocked([] {
+        restoreUserModes();
+        active = 0;
+        restoreHandlers();
+    });
+}
+
+int modeEventFd() { return state.pipe[0]; }
+
+unsigned takeModeEvents() {
+    unsigned events = 0;
+    if (state.pipe[0] < 0) return events;
+    char buffer[64];
+    for (;;) {
+        const ssize_t count = ::read(state.pipe[0], buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) break;
+        for (ssize_t i = 0; i < count; ++i)
+            events |= buffer[i] == 'W' ? MODE_EVENT_RESIZED : buffer[i] == 'C' ? MODE_EVENT_RESUMED : 0u;
+    }
+    return events;
+}
+
+unsigned long resizeSignalCount() { return static_cast<unsigned long>(resizeSignals); }
+
+void suspendProcess() {
+    if (active) raise(SIGTSTP);
+}

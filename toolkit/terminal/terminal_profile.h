@@ -1,0 +1,23 @@
+// What the viewer assumes about the terminal it runs in: whether it reads
+// and shows UTF-8, and whether it is the Linux console, which has no bright
+// backgrounds and shows a bright foreground as bold.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct TerminalProfile {
+    bool utf8 = true;
+    bool linuxConsole = false;
+};
+
+// From the terminal type ($TERM) and the character set of the locale.
+TerminalProfile profileFor(std::string_view term, std::string_view codeset);
+
+// The character set of the locale the environment names (LC_ALL, LC_CTYPE,
+// LANG), asked without changing the process's own locale.  Where that
+// locale is not installed, its name is taken for the answer.
+std::string environmentCodeset();
+
+// The profile of the terminal this process runs in.
+TerminalProfile detectTerminalProfile();
