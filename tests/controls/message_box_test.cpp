@@ -16,7 +16,6 @@ using Cell = std::pair<int, int>;
 // On 80 columns the frame is (5, 5) to (74, 16); two buttons start at
 // columns 26 and 41 and one at 34, all on row 14.
 constexpr Cell BUTTON_1_OF_2{26, 14};
-constexpr Cell BUTTON_2_OF_2{41, 14};
 
 class MessageBoxTest : public ConsoleTest {
 protected:
