@@ -1,0 +1,54 @@
+// The manual that ships with the viewer: its help text fits one screen, and
+// the help file made from its sources comes back byte for byte through
+// extract, which exercises the writer on real pages.
+#include "helpfile/help_file.h"
+#include "tools_test_support.h"
+
+#include <sstream>
+
+namespace {
+
+const std::string MANUAL = std::string(DRAVIK_SOURCE_DIR) + "/manual/";
+
+class ShippedManual : public ScratchDirectory {};
+
+TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
+    const std::string text = readFile(MANUAL + "dravik.txt");
+    ASSERT_FALSE(text.empty());
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        EXPECT_LE(line.size(), 78u) << "line " << count;
+        for (unsigned char c : line) {
+            // Plain ASCII: the file is shown with the page rules, where a
+            // control byte would be markup and a UTF-8 byte a stray glyph.
+            EXPECT_TRUE(c >= 32 && c < 127) << "line " << count << " byte " << int(c);
+        }
+    }
+    EXPECT_LE(count, 46);
+}
+
+TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {
+    const std::vector<std::string> sources = {MANUAL + "viewer.dvs", MANUAL + "authors.dvs",
+                                              MANUAL + "index.dvs"};
+    std::vector<std::string> build = {"build", "--strict", "-o", path("dravik.dat")};
+    build.insert(build.end(), sources.begin(), sources.end());
+    const ToolRun built = runTool(build);
+    ASSERT_EQ(built.status, 0) << built.err;
+
+    ASSERT_EQ(openHelpFile(path("dravik.dat")), 1);
+    EXPECT_GE(helpFileEntryCount(), 26);
+    EXPECT_GE(findPage("doctoc"), 0);
+    closeHelpFile();
+
+    ASSERT_EQ(runTool({"extract", path("dravik.dat"), "-o", path("src")}).status, 0);
+    // The manual's file link needs its file beside the sources.
+    writeFile(path("src/dravik.txt"), readFile(MANUAL + "dravik.txt"));
+    const ToolRun again = runTool({"build", path("src/dravik.dvs"), "-o", path("again.dat")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(readFile(path("again.dat")), readFile(path("dravik.dat")));
+}
+
+}  // namespace
