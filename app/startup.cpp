@@ -1,10 +1,14 @@
 #include "app/startup.h"
 
+#include "app/main_screen.h"
 #include "app/options.h"
 #include "app/program_path.h"
 #include "helpfile/help_file.h"
+#include "toolkit/screen.h"
+#include "toolkit/terminal/terminal_console.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -31,6 +35,18 @@ int runDravik(const std::vector<std::string>& arguments) {
         printLines({"unable to open help file"});
         return 1;
     }
+    std::string whyNot;
+    std::unique_ptr<ConsoleDevice> terminal = openTerminalConsole(&whyNot);
+    if (!terminal) {
+        printLines({whyNot});
+        closeHelpFile();
+        return 1;
+    }
+    screenUseDevice(terminal.get());
+    screenInit();
+    runMainScreen(directory);
+    screenRestore();
+    screenUseDevice(nullptr);
     closeHelpFile();
     return 0;
 }
