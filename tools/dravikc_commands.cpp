@@ -44,7 +44,7 @@ constexpr std::string_view USAGE_TEXT =
     "Options:\n"
     "  -o, --output PATH   the file to build, or the directory to extract to\n"
     "  --gzip              build: write the help file gzip-compressed\n"
-    "  --no-check          build: skip the link checks (syntax errors still stop)\n"
+    "  --no-check          build: skip the checks of links and names\n"
     "  --strict            build, check: treat warnings as errors\n"
     "  --raw               cat: print the page's bytes, markup included\n"
     "  --utf8              cat: print code page 437 characters as UTF-8\n"
