@@ -120,6 +120,13 @@ wait_for '^╔═{30}╗' "the frame drawn again"
 expect_flag alternate_on 1
 expect_flag mouse_sgr_flag 1
 
+# --- SIGTSTP from outside: the same as Ctrl+Z --------------------------------
+kill -TSTP "$(cat "$work/pid")"
+wait_for 'Stopped' "the job notice after SIGTSTP"
+expect_flag alternate_on 0
+keys "fg" Enter
+wait_for 'repaint=2' "the repaint after the second resume"
+
 # --- Resize ------------------------------------------------------------------
 "${tmux[@]}" resize-window -t probe -x 100 -y 30
 wait_for 'size 100x30' "the new size"
@@ -160,6 +167,26 @@ expect_flag mouse_any_flag 0
 keys "stty -g > $work/modes-after-term" Enter
 for _ in $(seq 40); do [ -s "$work/modes-after-term" ] && break; sleep 0.05; done
 if cmp -s "$work/modes-before" "$work/modes-after-term"; then pass; else fail "terminal modes differ after SIGTERM"; fi
+
+# --- The terminal goes away: the probe ends, with SIGHUP or without ---------
+gone() {
+    local pid=$1 what=$2
+    for _ in $(seq 80); do
+        if ! kill -0 "$pid" 2>/dev/null; then pass; return; fi
+        sleep 0.05
+    done
+    fail "the probe still runs after the pane closed: $what"
+    kill -KILL "$pid" 2>/dev/null
+}
+for launch in "exec $probe --pid-file $work/pid" "trap '' HUP; exec $probe --pid-file $work/pid"; do
+    rm -f "$work/pid"
+    "${tmux[@]}" new-window -d -t probe -n gone "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 bash -c \"$launch\""
+    for _ in $(seq 80); do [ -s "$work/pid" ] && break; sleep 0.05; done
+    pid=$(cat "$work/pid")
+    sleep 0.2
+    "${tmux[@]}" kill-window -t probe:gone
+    gone "$pid" "$launch"
+done
 
 echo "tmux end to end: $passes passed, $failures failed"
 [ $failures -eq 0 ]
