@@ -66,7 +66,7 @@ wait_for '^shell>' "the shell prompt"
 keys "stty -g > $work/modes-before; echo shell-text-marker" Enter
 wait_for '^shell-text-marker' "the shell's own text"
 
-keys "$probe --pid-file $work/pid" Enter
+keys "$probe --pid-file $work/pid 2>>$work/stderr" Enter
 wait_for 'dravik probe' "the probe's frame"
 
 # --- The frame: CP437 box glyphs, control-byte glyphs, colours -------------
@@ -145,7 +145,7 @@ for _ in $(seq 40); do [ -s "$work/modes-after" ] && break; sleep 0.05; done
 if cmp -s "$work/modes-before" "$work/modes-after"; then pass; else fail "terminal modes differ after the probe"; fi
 
 # --- A locale without UTF-8: ASCII and VT100 line drawing, bytes as keys ----
-keys clear Enter "LANG=C $probe" Enter
+keys clear Enter "LANG=C $probe 2>>$work/stderr" Enter
 wait_for '^x dravik probe o\*\^e +x$' "the ASCII stand-ins"
 # capture-pane -e shows the line-drawing set as SO ... SI.
 if colours | grep -q $'\x0elq\\{30\\}k'; then pass; else fail "the box in VT100 line drawing"; fi
@@ -157,7 +157,7 @@ wait_for '^shell>' "the shell after the ASCII run"
 
 # --- SIGTERM: the same restore ---------------------------------------------
 rm -f "$work/pid"
-keys clear Enter "echo second-marker; $probe --pid-file $work/pid" Enter
+keys clear Enter "echo second-marker; $probe --pid-file $work/pid 2>>$work/stderr" Enter
 wait_for 'dravik probe' "the probe's frame, second run"
 kill -TERM "$(cat "$work/pid")"
 wait_for '^second-marker' "the shell's text after SIGTERM"
@@ -178,7 +178,8 @@ gone() {
     fail "the probe still runs after the pane closed: $what"
     kill -KILL "$pid" 2>/dev/null
 }
-for launch in "exec $probe --pid-file $work/pid" "trap '' HUP; exec $probe --pid-file $work/pid"; do
+for launch in "exec $probe --pid-file $work/pid 2>>$work/stderr" \
+              "trap '' HUP; exec $probe --pid-file $work/pid 2>>$work/stderr"; do
     rm -f "$work/pid"
     "${tmux[@]}" new-window -d -t probe -n gone "env -i PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 bash -c \"$launch\""
     for _ in $(seq 80); do [ -s "$work/pid" ] && break; sleep 0.05; done
@@ -187,6 +188,9 @@ for launch in "exec $probe --pid-file $work/pid" "trap '' HUP; exec $probe --pid
     "${tmux[@]}" kill-window -t probe:gone
     gone "$pid" "$launch"
 done
+
+# Nothing on standard error: no sanitizer report, no leak.
+if [ -s "$work/stderr" ]; then fail "the probe wrote to standard error:"; cat "$work/stderr"; else pass; fi
 
 echo "tmux end to end: $passes passed, $failures failed"
 [ $failures -eq 0 ]

@@ -35,7 +35,8 @@ public:
 
     void start() override {
         if (taken) return;
-        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO)) return;
+        // A terminal whose modes cannot even be read is as good as gone.
+        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO)) return hangUp();
         taken = true;
         shown.forget();
         refreshSize();
@@ -81,7 +82,7 @@ public:
         const double limit = seconds < 0 ? HUGE_VAL : now() + seconds;
         for (;;) {
             pollfd fds[2] = {{modeEventFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-            const nfds_t count = hungUp ? 1 : 2;
+            const nfds_t count = taken && !hungUp ? 2 : 1;
             ::poll(fds, count, timeoutUntil(limit));
             pump();
             if (ready()) return 1;
@@ -126,7 +127,8 @@ private:
 
     void readAvailable() {
         char buffer[READ_CHUNK];
-        for (int round = 0; round < MAX_READS_PER_PASS && !hungUp; ++round) {
+        // Input before start() is the shell's, still in its own modes.
+        for (int round = 0; round < MAX_READS_PER_PASS && taken && !hungUp; ++round) {
             pollfd fd{STDIN_FILENO, POLLIN, 0};
             const int ready = ::poll(&fd, 1, 0);
             if (ready < 0 && errno == EINTR) continue;
