@@ -43,11 +43,25 @@ PAGE_LINES = 10_000
 MANUAL_PAGES = 10_000
 MANUAL_BYTES = 50_000_000
 
+
+
+def as_info_file(path):
+    """The text as one node of an Info file: the info reader shows no plain
+    file (it falls back to its directory node), so the text gets the
+    node header the reader needs and nothing else."""
+    info = path + ".info"
+    with open(path, "rb") as src, open(info, "wb") as out:
+        out.write(b"This is " + os.path.basename(info).encode() + b".\n\n\x1f\n")
+        out.write(b"File: " + os.path.basename(info).encode() + b",  Node: Top,  Up: (dir)\n\n")
+        shutil.copyfileobj(src, out)
+    return info
+
+
 # How each program is started on a plain-text file, and what quits it.
 PEERS = {
     "less": (lambda path: ["less", path], [b"q"]),
     "most": (lambda path: ["most", path], [b"q"]),
-    "info": (lambda path: ["info", "--file", path], [b"q"]),
+    "info": (lambda path: ["info", "--file", as_info_file(path)], [b"q"]),
 }
 
 
@@ -152,7 +166,9 @@ def idle_cpu(argv, seconds, quit_keys):
 
 
 def first_screen(argv, quit_keys):
-    figures = measure(argv, [], COLUMNS, ROWS, 0.0, quit_keys, quiet=0.3)
+    # A program may set its terminal modes, then read for a while, then
+    # draw: the quiet that ends the first screen must outlast that read.
+    figures = measure(argv, [], COLUMNS, ROWS, 0.0, quit_keys, quiet=1.0)
     return figures["first_screen_s"]
 
 
