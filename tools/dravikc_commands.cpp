@@ -162,8 +162,14 @@ int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* ima
     if (contentChecks) {
         checkSources(files, fileExists, diagnostics);
     }
+    // In the order of the sources given, then of line and column.
+    const auto fileRank = [&](const Diagnostic& d) {
+        return std::find(args.operands.begin(), args.operands.end(), d.file) - args.operands.begin();
+    };
     std::stable_sort(diagnostics.begin(), diagnostics.end(), [&](const Diagnostic& a, const Diagnostic& b) {
-        if (a.file != b.file) return false;  // keep the files in their order
+        const auto rankA = fileRank(a);
+        const auto rankB = fileRank(b);
+        if (rankA != rankB) return rankA < rankB;
         return a.where.line != b.where.line ? a.where.line < b.where.line
                                             : a.where.column < b.where.column;
     });

@@ -4,6 +4,7 @@
 #include "tools/source_writer.h"
 
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -37,8 +38,17 @@ private:
     const std::vector<SourceFile>& files_;
     const FileExists& fileExists_;
     std::vector<Diagnostic>& diagnostics_;
-    std::vector<DefinedName> names_;
+    // Keyed by the name with A to Z folded to a to z, the viewer's match.
+    std::unordered_map<std::string, DefinedName> names_;
 };
+
+std::string foldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    }
+    return folded;
+}
 
 std::string quoted(std::string_view name, NameContext context = NameContext::LinkTarget) {
     return "'" + nameSource(name, context) + "'";
@@ -92,19 +102,15 @@ void SourceChecker::checkNames() {
                        "page name " + quoted(entry.name, NameContext::Directive) + " holds " + fault);
                 continue;
             }
-            bool duplicate = false;
-            for (const auto& earlier : names_) {
-                if (sameTopicName(earlier.name, entry.name)) {
-                    report(file, entry.where, Severity::Error,
-                           "page name " + quoted(entry.name, NameContext::Directive) +
-                               " is already defined at " + earlier.file->path + ":" +
-                               std::to_string(earlier.entry->where.line) +
-                               " (names match without regard to case)");
-                    duplicate = true;
-                    break;
-                }
+            const auto [earlier, added] = names_.try_emplace(foldedName(entry.name),
+                                                             DefinedName{entry.name, &file, &entry});
+            if (!added) {
+                report(file, entry.where, Severity::Error,
+                       "page name " + quoted(entry.name, NameContext::Directive) +
+                           " is already defined at " + earlier->second.file->path + ":" +
+                           std::to_string(earlier->second.entry->where.line) +
+                           " (names match without regard to case)");
             }
-            if (!duplicate) names_.push_back({entry.name, &file, &entry});
         }
     }
 }
@@ -129,10 +135,7 @@ void SourceChecker::checkUnnamedPages() {
 }
 
 bool SourceChecker::pageExists(std::string_view name) const {
-    for (const auto& defined : names_) {
-        if (sameTopicName(defined.name, name)) return true;
-    }
-    return false;
+    return names_.contains(foldedName(name));
 }
 
 void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, const SourceLink& link) {
