@@ -13,6 +13,7 @@
 #include "view/help_view.h"
 #include "view/help_view_keys.h"
 #include "view/scroll_bar.h"
+#include "toolkit/terminal/frame_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,6 +148,53 @@ void BM_Repaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Repaint)->Args({80, 50})->Args({250, 80});
+
+// The screen as the layer would hand it to the terminal.
+ScreenFrame currentFrame(std::vector<ScreenCell>& cells) {
+    ScreenFrame frame;
+    frame.width = screenWidth();
+    frame.height = screenHeight();
+    cells.clear();
+    for (int row = 0; row < frame.height; ++row)
+        for (int column = 0; column < frame.width; ++column) cells.push_back(screenCellAt(column, row));
+    frame.cells = cells;
+    getCursorPosition(&frame.cursorColumn, &frame.cursorRow);
+    frame.cursorVisible = isCursorVisible();
+    return frame;
+}
+
+// Bytes sent to the terminal: a whole screen drawn from nothing, then the
+// difference after the view scrolled by one line and by one page.  The
+// figures are counters; the time is that of turning frames into bytes.
+void BM_TerminalBytes(benchmark::State& state) {
+    ViewRig rig(80, 50);
+    const FrameWriterOptions options;
+    std::vector<ScreenCell> cells;
+    const int step = int(state.range(0));  // 0: a whole repaint
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scrollViewTo(&rig.view, 0, PAGE_LINES / 2);
+        repaintChildren(&rig.desktop, 1);
+        placeCursor(&rig.view);
+        ShownScreen shown;
+        std::string out;
+        ScreenFrame before = currentFrame(cells);
+        if (step != 0) {
+            writeFrame(shown, before, options, out);
+            out.clear();
+            scrollViewTo(&rig.view, 0, rig.view.topLine + step);
+            repaintChildren(&rig.desktop, 0);
+            placeCursor(&rig.view);
+        }
+        ScreenFrame after = currentFrame(cells);
+        state.ResumeTiming();
+        writeFrame(shown, after, options, out);
+        bytes = out.size();
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_TerminalBytes)->Arg(0)->Arg(1)->Arg(48);
 
 }  // namespace
 
