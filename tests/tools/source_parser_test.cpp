@@ -3,6 +3,9 @@
 #include "tools/source_writer.h"
 #include "tools_test_support.h"
 
+#include <algorithm>
+#include <random>
+
 using namespace std::string_literals;
 
 namespace {
@@ -118,6 +121,32 @@ TEST(SourceParser, RecordsLinksAnchorsAndLineWidths) {
     EXPECT_EQ(page.lineWidths[0].columns, 15);
     EXPECT_EQ(page.lineWidths[1].columns, 8);  // "next" and "line" are one page line
     EXPECT_EQ(page.lineWidths[1].where.line, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Arbitrary bytes never make the reader fail in a way it does not report:
+// every diagnostic points at a line and column that exist.
+TEST(SourceParser, ArbitraryInputGivesDiagnosticsInsideTheText) {
+    std::mt19937 random(7);
+    const std::string pieces[] = {"@page ", "@alias ", "@entry ", "[[", "]]", "|", "{", "}", "{#", "\\",
+                                  "\\x", "\n", "\r", "\t", "┌", "€", "\xff", "\xe2\x94", "a", " ", "0"};
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = 0; n < 40; ++n) text += pieces[pick(random)];
+        std::vector<Diagnostic> diagnostics;
+        parsePageSource("f.dvs", text, diagnostics);
+        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        for (const auto& d : diagnostics) {
+            ASSERT_GE(d.where.line, 1) << formatDiagnostic(d);
+            ASSERT_LE(d.where.line, lines) << formatDiagnostic(d);
+            ASSERT_GE(d.where.column, 1) << formatDiagnostic(d);
+            ASSERT_LE(static_cast<std::size_t>(d.where.column), text.size()) << formatDiagnostic(d);
+        }
+    }
 }
 
 }  // namespace
