@@ -1,43 +1,90 @@
 #include "helpfile/gz_stream.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <limits>
+#include <new>
 
 namespace {
 
-// Bytes of zlib's input and output buffers.  A seek forward in a compressed
-// stream decompresses into this buffer, so a large one keeps the number of
-// calls into inflate low.
+// Bytes of zlib's input and output buffers on the gzread path.  A seek
+// forward there decompresses into this buffer, so a large one keeps the
+// number of calls into inflate low.
 constexpr unsigned STREAM_BUFFER_BYTES = 256 * 1024;
 
 // gzread takes an unsigned count and returns an int; reads are split so that
 // no single call asks for more than an int can report.
 constexpr std::size_t MAX_READ_PER_CALL = 1u << 30;
 
+// Whether the file starts with the gzip magic, read where it stands (pread
+// fails on a pipe, which then goes to gzread).
+bool startsWithGzipMagic(int fd) {
+    unsigned char magic[2] = {0, 0};
+    ssize_t got;
+    do {
+        got = pread(fd, magic, 2, 0);
+    } while (got < 0 && errno == EINTR);
+    return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
 }  // namespace
 
 int GzStream::open(const std::string& path) {
     close();
+    if (openCompressed(path)) return 1;
     file_ = gzopen(path.c_str(), "rb");
     if (file_ == nullptr) return 0;
     gzbuffer(file_, STREAM_BUFFER_BYTES);
     return 1;
 }
 
+// 1 when `path` is a gzip file that pread can reach; 0 leaves the open to
+// gzopen, which then meets the file afresh.
+int GzStream::openCompressed(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    if (!startsWithGzipMagic(fd)) {
+        ::close(fd);
+        return 0;
+    }
+    try {
+        compressed_ = std::make_unique<GzRandomAccess>();
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return 0;
+    }
+    if (compressed_->open(fd)) return 1;
+    compressed_.reset();
+    return 0;
+}
+
 void GzStream::close() {
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
+    compressed_.reset();
 }
 
 int GzStream::seek(std::int64_t offset) {
-    if (file_ == nullptr || offset < 0) return 0;
+    if (!isOpen() || offset < 0) return 0;
     if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
+    if (compressed_) {
+        compressed_->seek(offset);
+        return 1;
+    }
     return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
 }
 
 std::size_t GzStream::read(void* buffer, std::size_t count) {
-    if (file_ == nullptr) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
+    if (compressed_) return compressed_->read(out, count);
+    if (file_ == nullptr) return 0;
+    return readPlain(out, count);
+}
+
+std::size_t GzStream::readPlain(unsigned char* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         std::size_t ask = count - done < MAX_READ_PER_CALL ? count - done : MAX_READ_PER_CALL;

@@ -1,13 +1,22 @@
-// An owned zlib gzip stream opened for reading.  Every read reports how many
-// bytes actually arrived, so callers can refuse what the file claims but does
-// not hold.
+// An owned stream over the help file, read as zlib's gzip layer delivers it:
+// a gzip file decompressed, any other file unchanged.  Every read reports how
+// many bytes actually arrived, so callers can refuse what the file claims but
+// does not hold.
+//
+// A gzip file that can be read at any offset is decompressed here with
+// access points (GzRandomAccess), so that a seek back does not decompress the
+// stream again from its start; any other file, and a gzip stream that cannot
+// be read at an offset (a pipe), goes through gzread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <zlib.h>
+
+#include "helpfile/gz_random_access.h"
 
 class GzStream {
 public:
@@ -16,12 +25,10 @@ public:
     GzStream& operator=(const GzStream&) = delete;
     ~GzStream() { close(); }
 
-    // Opens `path` in mode "rb" with a large stream buffer, so that seeks in
-    // a compressed file skip through memory rather than through many small
-    // reads.  1 on success.
+    // Opens `path` for reading.  1 on success.
     int open(const std::string& path);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ != nullptr || compressed_ != nullptr; }
 
     // Seeks to an absolute offset in the uncompressed stream.  Offsets below
     // 0 or beyond what z_off_t holds fail.  1 on success; a seek past the end
@@ -35,6 +42,14 @@ public:
     // A little-endian 32-bit signed word; 0 when it did not arrive whole.
     int readWord(std::int32_t* value);
 
+    // Whether reads go through the access points (a seekable gzip file).
+    bool hasAccessPoints() const { return compressed_ != nullptr; }
+    std::size_t accessPointCount() const { return compressed_ ? compressed_->pointCount() : 0; }
+
 private:
+    int openCompressed(const std::string& path);
+    std::size_t readPlain(unsigned char* buffer, std::size_t count);
+
     gzFile file_ = nullptr;
+    std::unique_ptr<GzRandomAccess> compressed_;
 };

@@ -1,0 +1,87 @@
+#include "helpfile/gz_random_access.h"
+
+#include <unistd.h>
+
+#include <new>
+
+namespace {
+
+// Bytes decompressed per step while skipping to a target.
+constexpr std::size_t SCRATCH_BYTES = 64 * 1024;
+
+}  // namespace
+
+int GzRandomAccess::open(int fd) {
+    close();
+    fd_ = fd;
+    try {
+        scratch_ = std::make_unique<unsigned char[]>(SCRATCH_BYTES);
+    } catch (const std::bad_alloc&) {
+        close();
+        return 0;
+    }
+    if (!frontier_.startAtBeginning(fd_)) {
+        close();
+        return 0;
+    }
+    return 1;
+}
+
+void GzRandomAccess::close() {
+    frontier_.reset();
+    behind_.reset();
+    points_.clear();
+    scratch_.reset();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    position_ = 0;
+}
+
+std::size_t GzRandomAccess::read(unsigned char* buffer, std::size_t count) {
+    if (fd_ < 0) return 0;
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t got = position_ < frontier_.position() ? readBehindFrontier(buffer + done, count - done)
+                                                          : readAtFrontier(buffer + done, count - done);
+        if (got == 0) break;
+        done += got;
+        position_ += std::int64_t(got);
+    }
+    return done;
+}
+
+// Up to the frontier, never past it: beyond lies what no pass has checked.
+std::size_t GzRandomAccess::readBehindFrontier(unsigned char* buffer, std::size_t count) {
+    if (!placeBehind()) return 0;
+    std::int64_t left = frontier_.position() - position_;
+    std::size_t want = std::int64_t(count) < left ? count : std::size_t(left);
+    return behind_.inflateInto(buffer, want, nullptr);
+}
+
+std::size_t GzRandomAccess::readAtFrontier(unsigned char* buffer, std::size_t count) {
+    if (!skip(frontier_, position_, &points_)) return 0;
+    return frontier_.inflateInto(buffer, count, &points_);
+}
+
+// Brings the pass behind the frontier to the read position: on from where it
+// stands when no point lies between, else from the last point before it.
+int GzRandomAccess::placeBehind() {
+    const GzAccessPoint* point = points_.atOrBefore(position_);
+    bool reusable = behind_.started() && !behind_.ended() && behind_.position() <= position_ &&
+                    (point == nullptr || behind_.position() >= point->out);
+    if (!reusable) {
+        int started = point != nullptr ? behind_.resumeAt(fd_, *point) : behind_.startAtBeginning(fd_);
+        if (!started) return 0;
+    }
+    return skip(behind_, position_, nullptr);
+}
+
+// Decompresses and drops the bytes up to `to`; 1 when the pass stands there.
+int GzRandomAccess::skip(GzInflater& pass, std::int64_t to, GzAccessPoints* points) {
+    while (pass.position() < to && !pass.ended()) {
+        std::int64_t gap = to - pass.position();
+        std::size_t step = gap < std::int64_t(SCRATCH_BYTES) ? std::size_t(gap) : SCRATCH_BYTES;
+        if (pass.inflateInto(scratch_.get(), step, points) == 0) break;
+    }
+    return pass.position() == to;
+}
