@@ -150,19 +150,41 @@ def viewer_dir(build, work, help_file, label):
 
 # --- measurements -------------------------------------------------------------
 
-def idle_cpu(argv, seconds, quit_keys):
-    """CPU seconds the program spends over `seconds` of no input, after its
-    first screen."""
+def context_switches(pid):
+    """Voluntary context switches so far: one per wake-up of a program that
+    sleeps in poll or select and is woken (by input or by its own timer)."""
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith("voluntary_ctxt_switches:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def idle_run(argv, seconds, quit_keys):
+    """Starts the program, leaves it `seconds` without input after its first
+    screen, quits it.  Returns its exact CPU seconds (rusage, whole run) and
+    its wake-ups per second while idle."""
     with Terminal(argv, COLUMNS, ROWS) as t:
         t.wait_quiet()
-        before = t.cpu_seconds()
+        switches = context_switches(t.pid)
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             t.wait_quiet(quiet=end - time.monotonic(), timeout=end - time.monotonic())
-        used = t.cpu_seconds() - before
+        wakeups = (context_switches(t.pid) - switches) / seconds if seconds else 0.0
         t.type_keys(quit_keys, 0.05)
         t.wait_exit(5)
-        return used
+        return t.cpu_seconds(), wakeups
+
+
+def idle_cpu(argv, seconds, quit_keys):
+    """CPU seconds spent over `seconds` of no input: a run with the idle time
+    less a run without it, both measured exactly once the program ended."""
+    busy, wakeups = idle_run(argv, seconds, quit_keys)
+    base, _ = idle_run(argv, 0, quit_keys)
+    return max(0.0, busy - base), wakeups
 
 
 def first_screen(argv, quit_keys):
@@ -219,6 +241,7 @@ def main():
         results = {name: {"pgdn_cpu": [], "pgdn_bytes": [], "down_cpu": [], "down_bytes": []}
                    for name in programs}
         idle = {"dravik": [], "less": []}
+        wakeups = {"dravik": [], "less": []}
         for run in range(args.runs):
             for name, (argv, quit_keys) in programs.items():
                 f = measure(argv, [KEYS["PGDN"]] * pages, COLUMNS, ROWS, 0.003, quit_keys)
@@ -230,8 +253,11 @@ def main():
                 if not (f["ended"] and f["modes_restored"]):
                     print(f"warning: {name} did not end cleanly (exit {f['exit_code']}, "
                           f"modes restored {f['modes_restored']})", file=sys.stderr)
-            idle["dravik"].append(idle_cpu([dravik], args.idle, dravik_quit))
-            idle["less"].append(idle_cpu(PEERS["less"][0](text), args.idle, [b"q"]))
+            for name, argv, quit_keys in (("dravik", [dravik], dravik_quit),
+                                          ("less", PEERS["less"][0](text), [b"q"])):
+                cpu, woke = idle_cpu(argv, args.idle, quit_keys)
+                idle[name].append(cpu)
+                wakeups[name].append(woke)
             print(f"run {run + 1}/{args.runs} done", file=sys.stderr)
 
         rows = [["figure (median of %d)" % args.runs, "program", "value", "dravik / program"]]
@@ -247,6 +273,9 @@ def main():
         d, l = median(idle["dravik"]), median(idle["less"])
         rows.append([f"idle {args.idle:g} s, CPU", "dravik", fmt(d, "s"), ""])
         rows.append(["", "less", fmt(l, "s"), f"{ratio(d, l):.2f}"])
+        d, l = median(wakeups["dravik"]), median(wakeups["less"])
+        rows.append(["idle, wake-ups per second", "dravik", f"{d:.1f}", ""])
+        rows.append(["", "less", f"{l:.1f}", f"{ratio(d, l):.2f}"])
 
         if not args.quick:
             rows += startup_rows(build, work, args.runs)
@@ -299,7 +328,7 @@ def startup_rows(build, work, runs):
 def fmt(value, unit):
     if unit == "B":
         return f"{value / 1000:.1f} kB"
-    return f"{value * 1000:.1f} ms" if value < 1 else f"{value:.2f} s"
+    return f"{value * 1000:.2f} ms" if value < 1 else f"{value:.2f} s"
 
 
 if __name__ == "__main__":
