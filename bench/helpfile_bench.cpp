@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helpfile/gz_stream.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 
@@ -86,15 +87,72 @@ void findLast(benchmark::State& state, const std::string& path) {
     closeHelpFile();
 }
 
+// Pages all over the file in an order that jumps back and forth, as a user
+// following links does.
+std::vector<std::string> scatteredNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < 64; ++i) names.push_back("Topic" + std::to_string((i * 7919) % PAGE_COUNT));
+    return names;
+}
+
+void findScattered(benchmark::State& state, const std::string& path) {
+    const std::vector<std::string> names = scatteredNames();
+    std::vector<char> buffer;
+    openHelpFile(path);
+    findPage("Topic" + std::to_string(PAGE_COUNT - 1));  // the first pass over the file is not what is timed
+    for (auto _ : state) {
+        for (const std::string& name : names) {
+            int length = findPage(name);
+            buffer.assign(std::size_t(length) + 1, 0);
+            readPageBytes(buffer.data(), length);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(names.size()));
+    closeHelpFile();
+}
+
+// The stream alone: a 2 KB read at scattered offsets, with the access
+// points' count and window memory once the whole file has been passed.
+void streamScattered(benchmark::State& state, const std::string& path) {
+    GzStream stream;
+    stream.open(path);
+    char byte;
+    stream.seek(std::int64_t(1) << 40);
+    stream.read(&byte, 1);
+    const std::int64_t size = 20 * 1000 * 1000;
+    std::vector<char> buffer(2000);
+    std::int64_t reads = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; ++i) {
+            stream.seek((std::int64_t(i) * 7919 * 2003) % size);
+            benchmark::DoNotOptimize(stream.read(buffer.data(), buffer.size()));
+            ++reads;
+        }
+    }
+    state.SetItemsProcessed(reads);
+    state.counters["points"] = double(stream.accessPointCount());
+    state.counters["windowKiB"] = double(stream.accessPointCount()) * 32;
+}
+
 void BM_OpenFindLast_Plain(benchmark::State& state) { openAndFindLast(state, files().plain); }
 void BM_OpenFindLast_Gzip(benchmark::State& state) { openAndFindLast(state, files().compressed); }
 void BM_FindFirstThenLast_Plain(benchmark::State& state) { findLast(state, files().plain); }
 void BM_FindFirstThenLast_Gzip(benchmark::State& state) { findLast(state, files().compressed); }
 
+void BM_FindScattered_Plain(benchmark::State& state) { findScattered(state, files().plain); }
+void BM_FindScattered_Gzip(benchmark::State& state) { findScattered(state, files().compressed); }
+void BM_StreamScattered_Plain(benchmark::State& state) { streamScattered(state, files().plain); }
+void BM_StreamScattered_Gzip(benchmark::State& state) { streamScattered(state, files().compressed); }
+
 BENCHMARK(BM_OpenFindLast_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenFindLast_Gzip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindFirstThenLast_Plain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindFirstThenLast_Gzip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindScattered_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindScattered_Gzip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamScattered_Plain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamScattered_Gzip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

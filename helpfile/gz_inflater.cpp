@@ -71,15 +71,21 @@ int GzInflater::resumeAt(int fd, const GzAccessPoint& point) {
     if (!begin(fd, RAW_WINDOW_BITS)) return 0;
     fileOffset_ = point.in;
     out_ = point.out;
+    if (!restoreState(point)) {
+        release();
+        return 0;
+    }
+    return 1;
+}
+
+int GzInflater::restoreState(const GzAccessPoint& point) {
     if (point.bits > 0) {
         unsigned char partial = 0;
-        if (point.in < 1 || readAt(fd, &partial, 1, point.in - 1) != 1) return ended_ = true, 0;
-        if (inflatePrime(&stream_, point.bits, partial >> (8 - point.bits)) != Z_OK) return ended_ = true, 0;
+        if (point.in < 1 || readAt(fd_, &partial, 1, point.in - 1) != 1) return 0;
+        if (inflatePrime(&stream_, point.bits, partial >> (8 - point.bits)) != Z_OK) return 0;
     }
-    if (!point.window.empty() &&
-        inflateSetDictionary(&stream_, point.window.data(), uInt(point.window.size())) != Z_OK)
-        return ended_ = true, 0;
-    return 1;
+    return point.window.empty() ||
+           inflateSetDictionary(&stream_, point.window.data(), uInt(point.window.size())) == Z_OK;
 }
 
 // 1 when input is waiting; 0 at the end of the file or on a read error.

@@ -41,6 +41,7 @@ public:
 
 private:
     int begin(int fd, int windowBits);
+    int restoreState(const GzAccessPoint& point);
     int refill();
     std::int64_t inputOffset() const { return fileOffset_ - std::int64_t(stream_.avail_in); }
     void nextMember();
