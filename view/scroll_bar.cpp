@@ -157,8 +157,9 @@ void setThumbSlot(ScrollBar* bar, int slot) {
     } else {
         bar->thumbSlot = std::clamp(slot, bar->slotMin, bar->slotMax);
         // Slot 0 is the range's start even when one cell stands for all of it.
+        // The tie goes to the even position, not to an even offset from the start.
         const double offset = bar->thumbSlot == 0 ? 0.0 : double(bar->step) * bar->thumbSlot;
-        bar->position = clampToRange(*bar, bar->rangeMin + roundHalfEven(offset));
+        bar->position = clampToRange(*bar, roundHalfEven(double(bar->rangeMin) + offset));
     }
     markRedraw(*bar);
 }

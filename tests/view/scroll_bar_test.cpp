@@ -177,6 +177,15 @@ TEST_F(ScrollBarTest, ThumbSlotRoundsHalfToEven) {
     setThumbSlot(&bar, 1);
     setScrollPosition(&bar, bar.position);
     EXPECT_EQ(bar.thumbSlot, 0);
+
+    // The tie is decided on the position itself, range start included:
+    // 1 + 2.5 gives 4, 1 + 7.5 gives 8.
+    setScrollRange(&bar, 1, 11);
+    const Case shifted[] = {{1, 1, 4}, {2, 2, 6}, {3, 3, 8}, {0, 0, 1}};
+    for (const Case& c : shifted) {
+        setThumbSlot(&bar, c.slot);
+        EXPECT_EQ(bar.position, c.position) << c.slot;
+    }
 }
 
 TEST_F(ScrollBarTest, PressPicksThePart) {
