@@ -28,12 +28,12 @@ bool fileExists(const std::string& path) {
 
 // The topic name comes from the help file: a "/" in it would make the
 // proposed file land outside the working directory, so the name part keeps
-// no separator and no control byte.
+// no separator and no control byte.  Dots stay: with ".txt" after them they
+// never name "." or "..".
 std::string proposedSaveName(const std::string& directory, const std::string& topicName) {
     std::string name = topicName;
     for (char& c : name)
         if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
-    if (name == "." || name == "..") name = "_";
     return ensureTrailingSeparator(directory) + name + ".txt";
 }
 

@@ -299,7 +299,9 @@ TEST(SaveName, ProposalStaysInTheDirectory) {
     const std::pair<std::string, std::string> cases[] = {
         {"DocToc", "/work/DocToc.txt"},
         {"../../etc/passwd", "/work/.._.._etc_passwd.txt"},
-        {"..", "/work/_.txt"},
+        // ".txt" follows the name, so dots alone never name a directory.
+        {"..", "/work/...txt"},
+        {".", "/work/..txt"},
         {std::string("a\x1b" "b"), "/work/a_b.txt"},
     };
     for (const auto& [topic, expected] : cases) EXPECT_EQ(proposedSaveName("/work", topic), expected) << topic;
