@@ -139,7 +139,7 @@ void expectResult(const std::string& path, const Expect& expect) {
     expectLookup("Second", expect.second);
 }
 
-class Damage : public ::testing::TestWithParam<bool> {
+class Damage : public ::testing::TestWithParam<Stored> {
 protected:
     TempFiles files;
 };
@@ -149,7 +149,7 @@ TEST_P(Damage, EveryByteOfTheSignatureCounts) {
         SCOPED_TRACE(at);
         Layout l = baseFile();
         l.bytes[at] = char(l.bytes[at] ^ 0x20);  // a letter's case, or 13 10 26 0 changed
-        expectResult(files.write(l.bytes, GetParam()), REFUSED);
+        expectResult(files.write(l.bytes, compressed(GetParam())), REFUSED);
     }
 }
 
@@ -158,7 +158,7 @@ TEST_P(Damage, DamagedFieldsGiveTheDocumentedResult) {
         SCOPED_TRACE(c.what);
         Layout l = baseFile();
         c.damage(l);
-        expectResult(files.write(l.bytes, GetParam()), c.expect);
+        expectResult(files.write(l.bytes, compressed(GetParam())), c.expect);
     }
 }
 
@@ -175,12 +175,11 @@ TEST_P(Damage, TruncatedAtEveryByte) {
         SCOPED_TRACE(cut);
         Expect expect = REFUSED;
         if (cut >= l.pageBase) expect = {true, 2, pageAfterCut(cut, l.page0, PAGE0), pageAfterCut(cut, l.page1, PAGE1)};
-        expectResult(files.write(l.bytes.substr(0, cut), GetParam()), expect);
+        expectResult(files.write(l.bytes.substr(0, cut), compressed(GetParam())), expect);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Damage, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "gzip" : "plain"; });
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Damage, ::testing::Values(Stored::Plain, Stored::Gzip));
 
 // A gzip file cut inside its compressed data: the stream breaks off.  Either
 // the file is refused, or what it yields is the start of the real page.

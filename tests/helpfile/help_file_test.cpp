@@ -27,7 +27,7 @@ HelpFileImage sampleImage() {
     return image;
 }
 
-class BothForms : public ::testing::TestWithParam<bool> {
+class BothForms : public ::testing::TestWithParam<Stored> {
 protected:
     TempFiles files;
     HelpFileCloser closer;
@@ -35,7 +35,7 @@ protected:
 
 TEST_P(BothForms, EveryPageReadsBackByteForByte) {
     HelpFileImage image = sampleImage();
-    ASSERT_EQ(openHelpFile(files.writeImage(image, GetParam())), 1);
+    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
     ASSERT_EQ(helpFileEntryCount(), int(image.entries.size()));
     // Twice through, so that backward seeks in the compressed stream are
     // covered too.
@@ -51,19 +51,18 @@ TEST_P(BothForms, EveryPageReadsBackByteForByte) {
 }
 
 TEST_P(BothForms, PageOfLengthZeroIsFound) {
-    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage(), GetParam())), 1);
+    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage(), compressed(GetParam()))), 1);
     EXPECT_EQ(findPage("Empty"), 0);
 }
 
 TEST_P(BothForms, IndexWithNoEntriesOpensAndFindsNothing) {
-    ASSERT_EQ(openHelpFile(files.writeImage(HelpFileImage{}, GetParam())), 1);
+    ASSERT_EQ(openHelpFile(files.writeImage(HelpFileImage{}, compressed(GetParam()))), 1);
     EXPECT_EQ(helpFileEntryCount(), 0);
     EXPECT_EQ(findPage("DocToc"), -1);
     EXPECT_EQ(findPage(""), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndGzip, BothForms, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "gzip" : "plain"; });
+INSTANTIATE_TEST_SUITE_P(PlainAndGzip, BothForms, ::testing::Values(Stored::Plain, Stored::Gzip));
 
 struct LookupCase {
     const char* asked;

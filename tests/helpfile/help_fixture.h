@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@
 #include "helpfile/help_file_writer.h"
 
 namespace helpfixture {
+
+// How a fixture file is stored, for tests run on both forms.  PrintTo gives
+// the form's name, which then names each instance of such a test.
+enum class Stored { Plain, Gzip };
+inline bool compressed(Stored stored) { return stored == Stored::Gzip; }
+inline void PrintTo(Stored stored, std::ostream* out) { *out << (compressed(stored) ? "gzip" : "plain"); }
 
 class TempFiles {
 public:

@@ -62,6 +62,8 @@ const CheckCase CHECK_CASES[] = {
      {{3, 1, Severity::Warning, "79 columns"}}},
 };
 
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << caseName(c.what); }
+
 class CheckTable : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckTable, FindsEachProblemWhereItStands) {
@@ -89,8 +91,7 @@ TEST_P(CheckTable, FindsEachProblemWhereItStands) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Problems, CheckTable, ::testing::ValuesIn(CHECK_CASES),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Problems, CheckTable, ::testing::ValuesIn(CHECK_CASES));
 
 TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
     std::vector<Diagnostic> diagnostics;

@@ -52,6 +52,8 @@ const MarkupCase MARKUP_CASES[] = {
     {"a comment line is no page line", "a\n@# note\nb\n", "a\nb\n", false},
 };
 
+void PrintTo(const MarkupCase& c, std::ostream* out) { *out << caseName(c.what); }
+
 class MarkupTable : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(MarkupTable, CompilesToPageBytes) {
@@ -70,8 +72,7 @@ TEST_P(MarkupTable, ExtractGivesTheSameBytesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MarkupTable, ::testing::ValuesIn(MARKUP_CASES),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Forms, MarkupTable, ::testing::ValuesIn(MARKUP_CASES));
 
 TEST(SourceParser, NamesAliasesAndEntriesKeepTheirOrder) {
     std::vector<Diagnostic> diagnostics;

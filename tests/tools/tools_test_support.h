@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -57,6 +59,15 @@ inline ToolRun runTool(const std::vector<std::string>& args) {
     run.out = out.str();
     run.err = err.str();
     return run;
+}
+
+// A case's description as a test name: letters and digits, every other
+// character an underscore.  The cases of a table print themselves with it,
+// so each instance of a table test is named after its case.
+inline std::string caseName(std::string_view what) {
+    std::string name;
+    for (char c : what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
 }
 
 // The bytes of the single page that `lines` make after a "@page" line.
