@@ -142,9 +142,6 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
     const std::string_view target = link.target;
     if (std::string fault = nameFault(target); !fault.empty()) {
         report(file, link.where, Severity::Error, "link target holds " + fault);
-    } else if (target.find("://") != std::string_view::npos) {
-        report(file, link.where, Severity::Warning,
-               "internet link " + quoted(target) + ": the viewer shows a notice instead of following it");
     } else if (target.starts_with('#')) {
         const std::string_view anchor = target.substr(1);
         bool found = false;
@@ -156,6 +153,12 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
                    "no anchor " + quoted(anchor, NameContext::Anchor) +
                        " in this page (a '#' link jumps within its own page)");
         }
+    } else if (target.find("://") != std::string_view::npos) {
+        // After the anchor test, as in the viewer: a "#" target is an anchor
+        // name whatever it holds, while a "*" path holding "://" is refused
+        // like any internet link.
+        report(file, link.where, Severity::Warning,
+               "internet link " + quoted(target) + ": the viewer shows a notice instead of following it");
     } else if (target.starts_with('*')) {
         const std::string name(target.substr(1));
         if (name.empty()) {

@@ -43,6 +43,10 @@ const CheckCase CHECK_CASES[] = {
     {"empty name", TOC + "@alias \\&\n", {{2, 8, Severity::Error, "empty page name"}}},
     {"internet link", TOC + "[[https://example.org|site]]\n",
      {{2, 1, Severity::Warning, "internet link"}}},
+    // The viewer takes a "#" target as an anchor name before it looks for
+    // "://", so such a link jumps within its page.
+    {"anchor link holding a web address", TOC + "{#a://b}[[#a://b|x]] [[#c://d|y]]\n",
+     {{2, 22, Severity::Error, "no anchor 'c://d'"}}},
     {"character outside code page 437", TOC + "x€\n", {{2, 2, Severity::Error, "U+20AC"}}},
     {"control character", TOC + "x\x01y\n", {{2, 2, Severity::Error, "control character U+0001"}}},
     {"invalid UTF-8", TOC + "x\xff\n", {{2, 2, Severity::Error, "invalid UTF-8"}}},
