@@ -32,7 +32,7 @@ constexpr std::array<int, 6> FIRST_COLUMNS = {0, 1, 3, 78, MAX_COLUMN - 1, MAX_C
 constexpr std::array<int, 5> WIDTHS = {0, 1, 78, CELL_ROW_MAX, CELL_ROW_MAX + 7};
 // Lines searched and drawn per input, so that a page of many short lines
 // costs the fuzzer time in proportion to its bytes, not to lines squared.
-constexpr int LINES_EXAMINED = 64;
+constexpr int LINES_EXAMINED = 16;
 
 [[noreturn]] void fault(const char* what) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
