@@ -137,6 +137,11 @@ private:
     SourceLocation pageLineStart_;
     int pageLineColumns_ = 0;
     bool pageLineOpen_ = false;
+    // Where the last "←" stored in the page text ends, and where it was
+    // written: the viewer takes a line end right after a 27 as the second
+    // byte of a pair, so "←" (27 27) must not be followed by the LF.
+    std::size_t escapeGlyphEnd_ = 0;
+    SourceLocation escapeGlyphAt_;
 };
 
 SourceFile SourceParser::parse(std::string_view text) {
@@ -238,6 +243,7 @@ void SourceParser::startPage(SourceLocation where) {
     finishPage();
     file_.pages.push_back({});
     page_ = &file_.pages.back();
+    escapeGlyphEnd_ = 0;
     page_->where = where;
 }
 
@@ -312,11 +318,21 @@ void SourceParser::contentLine(std::string_view text, int number) {
             link(cursor);
         } else {
             int columns = 0;
+            const SourceLocation where = cursor.here();
+            const std::size_t before = out.size();
             character(cursor, Mode::Content, out, columns);
             pageLineColumns_ += columns;
+            if (out.size() == before + 2 && out.ends_with("\x1b\x1b")) {
+                escapeGlyphEnd_ = out.size();
+                escapeGlyphAt_ = where;
+            }
         }
     }
     if (!continued) {
+        if (escapeGlyphEnd_ != 0 && escapeGlyphEnd_ == out.size()) {
+            error(escapeGlyphAt_, "'←' at the end of a line joins the next line to it in the viewer, "
+                                  "which reads the line end as a character: write {text} after it");
+        }
         out += static_cast<char>(LF);
         endPageLine();
     }

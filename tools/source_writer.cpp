@@ -98,7 +98,10 @@ std::size_t PageEncoder::escapePair(std::string& out, std::string_view page, std
         return 1;
     }
     const auto b = static_cast<unsigned char>(page[i + 1]);
-    if (!rawOnly_ && b < 128 && isMarkupByte(b)) {
+    // "←" before an LF is refused by the reader (the viewer joins the lines
+    // there), so those bytes are written raw.
+    const bool beforeLineEnd = i + 2 < page.size() && static_cast<unsigned char>(page[i + 2]) == LF;
+    if (!rawOnly_ && b < 128 && isMarkupByte(b) && !(b == ESC && beforeLineEnd)) {
         out += glyph(b);  // a character that shows a markup byte
     } else if (!rawOnly_ && b >= COLOUR_PAIR_BASE && b < COLOUR_PAIR_BASE + COLOUR_CLASS_COUNT) {
         out += colourSource(b - COLOUR_PAIR_BASE);

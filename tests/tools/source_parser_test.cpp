@@ -40,6 +40,10 @@ const MarkupCase MARKUP_CASES[] = {
     {"last line without line end", "end\\\n", "end", true},
     {"glyphs of markup bytes are literal pairs", "►○◙♪←↔↨☻\n",
      "\x1b\x10\x1b\x09\x1b\x0a\x1b\x0d\x1b\x1b\x1b\x1d\x1b\x17\x1b\x02\n", true},
+    // 27 27 LF would be one line with the next in the viewer, whose line
+    // ends never follow a 27; a colour pair after the glyph keeps the break.
+    {"an escape glyph before the line end is written raw", "a\\x1b\\x1b\n", "a\x1b\x1b\n", true},
+    {"an escape glyph with a colour after it", "a←{text}\n", "a\x1b\x1b\x1b\x80\n", true},
     {"other control glyphs are their bytes", "☺♥⌂\n", "\x01\x03\x7f\n", true},
     {"box drawing is code page 437", "┌─┐│└┘\n", "\xda\xc4\xbf\xb3\xc0\xd9\n", true},
     {"a look-alike character", "ß β\n", "\xe1 \xe1\n", false},
