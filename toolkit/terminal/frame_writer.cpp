@@ -1,6 +1,7 @@
 #include "toolkit/terminal/frame_writer.h"
 
 #include "toolkit/terminal/glyph_table.h"
+#include "toolkit/terminal/scroll_detect.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,10 +19,15 @@ constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";
 constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B";
 // Reset before a full redraw so that the clear paints the default colour.
 constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
+// Scrolling within a region: LF on its bottom row moves it up, reverse
+// index (ESC M) on its top row moves it down.  With DECSTBM these are the
+// forms that every VT100 descendant carries out, the Linux console and
+// screen included; "ESC [ r" gives the whole screen back as the region.
+constexpr char SCROLL_UP_LINE = '\n';
+constexpr std::string_view SCROLL_DOWN_LINE = "\x1bM";
+constexpr std::string_view RESET_REGION = "\x1b[r";
 
-bool sameCell(const ScreenCell& a, const ScreenCell& b) {
-    return a.character == b.character && (a.attribute & 0xFF) == (b.attribute & 0xFF);
-}
+constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 
 // The output of one frame, with what the terminal's cursor and character
 // set are known to be while it is written.
@@ -43,6 +49,28 @@ public:
         begin();
         out += RESET_AND_CLEAR;
         shown.colour = -1;
+    }
+
+    // Moves the rows of `move` with the terminal's scroll region.  The
+    // output has no post-processing (raw mode), so LF only moves down.
+    void scroll(const ScrollMove& move) {
+        begin();
+        out += "\x1b[";
+        appendNumber(move.top + 1);
+        out += ';';
+        appendNumber(move.bottom + 1);
+        out += 'r';
+        if (move.lines > 0) {
+            moveTo(0, move.bottom);
+            out.append(std::size_t(move.lines), SCROLL_UP_LINE);
+        } else {
+            moveTo(0, move.top);
+            for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
+        }
+        // Setting the region homes the cursor (origin mode is never set).
+        out += RESET_REGION;
+        cursorColumn = 0;
+        cursorRow = 0;
     }
 
     void moveTo(int column, int row) {
@@ -143,19 +171,22 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         output.clearAll();
         shown.width = width;
         shown.height = height;
-        shown.cells.assign(std::size_t(width) * std::size_t(height), ScreenCell{0, 0});
+        shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
         shown.known = true;
+    } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
+        output.scroll(move);
+        applyScrollMove(shown, move);
     }
     for (int row = 0; row < height; ++row) {
         const std::size_t base = std::size_t(row) * std::size_t(width);
         for (int column = 0; column < width; ++column) {
             const ScreenCell& cell = frame.cells[base + std::size_t(column)];
             ScreenCell& old = shown.cells[base + std::size_t(column)];
-            if (!whole && sameCell(cell, old)) continue;
+            if (showsCell(old, cell)) continue;
             output.begin();
             output.reach(safe, column, row);
             output.put(cell, width);
-            old = cell;
+            old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
         }
     }
     output.end();

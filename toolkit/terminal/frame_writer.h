@@ -6,6 +6,7 @@
 #include "toolkit/console_device.h"
 #include "toolkit/terminal/colour_map.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,15 @@ struct FrameWriterOptions {
     ColourProfile colours = ColourProfile::ANSI_16;
 };
 
+// The attribute of a shown cell whose content is not known, such as a row
+// the terminal's own scrolling brought in: no frame cell matches it, so the
+// next frame writes that cell whatever it holds.
+constexpr std::uint16_t UNKNOWN_ATTRIBUTE = 0x100;
+
 // What the terminal shows, as far as the writer knows: the last frame sent
 // and the colour the terminal draws with.  Until the first frame, and after
-// forget(), nothing is known and the next frame is drawn whole.
+// forget(), nothing is known and the next frame is drawn whole.  A shown
+// cell holds the low 8 bits of the attribute drawn, or UNKNOWN_ATTRIBUTE.
 struct ShownScreen {
     bool known = false;
     int width = 0;
@@ -34,8 +41,15 @@ struct ShownScreen {
     }
 };
 
+// Whether a terminal cell showing `shown` needs no writing to show `wanted`.
+inline bool showsCell(const ScreenCell& shown, const ScreenCell& wanted) {
+    return shown.character == wanted.character && shown.attribute == (wanted.attribute & 0xFF);
+}
+
 // Appends to `out` the bytes that turn `shown` into `frame` and makes
-// `shown` describe the result.  Only changed cells are written; a frame of
-// another size than the one shown, or an unknown screen, is drawn whole.
+// `shown` describe the result.  Only changed cells are written; where a
+// band of rows moved up or down, the terminal's scroll region moves it
+// first when that saves bytes.  A frame of another size than the one
+// shown, or an unknown screen, is drawn whole.
 void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options,
                 std::string& out);
