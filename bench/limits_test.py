@@ -81,13 +81,15 @@ class Case:
             print("   ", text)
 
     def run(self, argv, keys=(), pause=0.002, columns=80, rows=50, quit_keys=(CTRL_X,),
-            cwd=None, limit=30.0, during=None):
+            cwd=None, limit=30.0, during=None, shown=None):
         """Starts the program, waits for its first screen, types the keys,
         calls during(terminal) if given, quits; checks it ended with status
         0 within `limit` seconds and gave the terminal back.  Returns the
         terminal (closed) for more checks."""
         started = time.monotonic()
         with Terminal(argv, columns, rows, cwd=cwd) as t:
+            if shown is not None:
+                check(t.wait_for(shown, limit), f"{shown!r} never shown")
             t.wait_quiet(timeout=limit)
             t.type_keys([t.keys_for(k) for k in keys], pause)
             if during:
@@ -131,7 +133,7 @@ def case_huge_page(c):
     page = b"\r\n".join([line] * (50_000_000 // (len(line) + 2)))
     data, _ = help_file([(b"DocToc", page), (b"Other", b"other")])
     keys = [b"\x1b[1;5F", b"\x1b[5~", b"\x1b[1;5H", b"\x1b[6~", b"\t", b"\x1b[Z"]
-    c.run([c.viewer(data, "huge")], keys, pause=0.05, limit=60)
+    c.run([c.viewer(data, "huge")], keys, pause=0.05, limit=60, shown=b"in the middle of it")
 
 
 def case_long_line(c):
@@ -139,7 +141,7 @@ def case_long_line(c):
     page = b"x" * (1 << 20) + b"\r\nsecond line"
     data, _ = help_file([(b"DocToc", page)])
     keys = [KEYS["END"]] + [b"\x1b[6;5~"] * 20 + [KEYS["RIGHT"]] * 50 + [KEYS["HOME"], b"\x1b[5;5~"]
-    c.run([c.viewer(data, "line")], keys)
+    c.run([c.viewer(data, "line")], keys, shown=b"xxxxxxxxxx")
 
 
 def case_many_links(c):
@@ -147,7 +149,7 @@ def case_many_links(c):
     page = b"".join(b"\x10Other\x02ab\x17 " for _ in range(100_000))
     data, _ = help_file([(b"DocToc", page), (b"Other", b"other")])
     keys = [b"\t"] * 400 + [b"\x1b[Z"] * 400 + [b"a", b"b", KEYS["END"], b"\t", b"\x1b[Z"]
-    c.run([c.viewer(data, "links")], keys, pause=0.001)
+    c.run([c.viewer(data, "links")], keys, pause=0.001, shown=b"ab")
 
 
 def case_truncated(c):

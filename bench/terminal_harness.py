@@ -159,6 +159,17 @@ class Terminal:
             self.first_screen_seconds = at
         return at
 
+    def wait_for(self, text, timeout=30.0):
+        """Reads until `text` has appeared in the output; True if it did."""
+        deadline = time.monotonic() + timeout
+        while text not in self.output:
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.alive():
+                self._drain(0)
+                return text in self.output
+            self._drain(min(left, 0.05))
+        return True
+
     def discard_output(self):
         self.output.clear()
 
