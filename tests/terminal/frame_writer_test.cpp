@@ -1,12 +1,14 @@
 // The frame writer: what it sends for a changed cell, a colour change, a
-// cursor move, a resize and a forgotten screen, and that no byte of a page
-// reaches the terminal as a control character.
+// cursor move, a resize, a forgotten screen and rows that scrolled, that no
+// byte of a page reaches the terminal as a control character, and that a
+// small terminal fed its output shows every frame exactly.
 #include "toolkit/terminal/colour_map.h"
 #include "toolkit/terminal/frame_writer.h"
 #include "toolkit/terminal/glyph_table.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,311 @@ TEST(FrameWriter, NoPageByteReachesTheTerminalAsAControl) {
         ASSERT_EQ(text.size(), 256u);
         for (char c : text) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << int(static_cast<unsigned char>(c));
     }
+}
+
+// A terminal that knows only what the writer sends: cursor position, SGR
+// colours, clear, scroll region, cursor visibility, LF, reverse index, the
+// two G0 character sets and glyphs with xterm's deferred wrap.  Rows that
+// scroll in hold a glyph and colour no frame uses, so a writer that takes
+// them for blank is caught.  Anything else it is sent is a failure.
+class TinyTerminal {
+public:
+    static constexpr char32_t SCROLLED_IN = U'\u00A4';
+    static constexpr int SCROLLED_IN_COLOUR = 0x5A;
+    static constexpr char32_t LINE_DRAWING = 0x10000;  // added to a glyph drawn from ESC ( 0
+
+    struct Cell {
+        char32_t glyph = U' ';
+        int colour = 7;
+    };
+
+    TinyTerminal(int width, int height, bool utf8)
+        : width(width), height(height), utf8(utf8), bottom(height - 1),
+          cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
+
+    void feed(const std::string& bytes) {
+        for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
+    }
+
+    // The first cell that differs from `grid`, or the cursor if that
+    // differs; empty when the terminal shows the grid exactly.
+    std::string differenceFrom(const Grid& grid, bool utf8Glyphs) const {
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column) {
+                const ScreenCell& want = grid.cells[std::size_t(row * width + column)];
+                const Cell& got = cells[std::size_t(row * width + column)];
+                if (got.glyph != expectedGlyph(want.character, utf8Glyphs) || got.colour != (want.attribute & 0xFF))
+                    return "cell " + std::to_string(column) + "," + std::to_string(row) + ": U+" +
+                           std::to_string(unsigned(got.glyph)) + " in " + std::to_string(got.colour) +
+                           " instead of byte " + std::to_string(want.character) + " in " +
+                           std::to_string(want.attribute & 0xFF);
+            }
+        if (cursorVisible != grid.cursorVisible) return "cursor visibility";
+        if (cursorVisible && (column != grid.cursorColumn || row != grid.cursorRow)) return "cursor position";
+        return "";
+    }
+
+private:
+    static char32_t expectedGlyph(std::uint8_t byte, bool utf8Glyphs) {
+        if (utf8Glyphs) return cp437ToUnicode(byte);
+        const FallbackGlyph glyph = cp437Fallback(byte);
+        return char32_t(static_cast<unsigned char>(glyph.character)) + (glyph.lineDrawing ? LINE_DRAWING : 0);
+    }
+
+    std::size_t step(const std::string& bytes, std::size_t i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1B) return escape(bytes, i + 1);
+        if (byte == '\n') {
+            lineFeed();
+            return i + 1;
+        }
+        if (byte < 0x20 || byte == 0x7F) {
+            ADD_FAILURE() << "control byte " << int(byte);
+            return i + 1;
+        }
+        if (!utf8 || byte < 0x80) {
+            put(char32_t(byte) + (lineDrawing ? LINE_DRAWING : 0));
+            return i + 1;
+        }
+        const int length = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+        char32_t c = length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+        for (int k = 1; k < length && i + std::size_t(k) < bytes.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(bytes[i + std::size_t(k)]) & 0x3F);
+        put(c);
+        return i + std::size_t(length);
+    }
+
+    std::size_t escape(const std::string& bytes, std::size_t i) {
+        if (i >= bytes.size()) {
+            ADD_FAILURE() << "escape at the end";
+            return i;
+        }
+        if (bytes[i] == 'M') {
+            reverseIndex();
+            return i + 1;
+        }
+        if (bytes[i] == '(' && i + 1 < bytes.size()) {
+            lineDrawing = bytes[i + 1] == '0';
+            return i + 2;
+        }
+        if (bytes[i] != '[') {
+            ADD_FAILURE() << "escape " << bytes[i];
+            return i + 1;
+        }
+        std::size_t end = i + 1;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        if (end >= bytes.size()) {
+            ADD_FAILURE() << "unfinished CSI";
+            return end;
+        }
+        control(bytes.substr(i + 1, end - i - 1), bytes[end]);
+        return end + 1;
+    }
+
+    static std::vector<int> numbers(const std::string& text) {
+        std::vector<int> values{0};
+        for (char c : text) {
+            if (c == ';') values.push_back(0);
+            else values.back() = values.back() * 10 + (c - '0');
+        }
+        return values;
+    }
+
+    void control(const std::string& parameters, char final) {
+        if (parameters == "?25" && (final == 'h' || final == 'l')) {
+            cursorVisible = final == 'h';
+            return;
+        }
+        const std::vector<int> values = numbers(parameters);
+        const auto value = [&](std::size_t n, int fallback) {
+            return n < values.size() && values[n] > 0 ? values[n] : fallback;
+        };
+        switch (final) {
+        case 'H':
+            row = std::min(value(0, 1), height) - 1;
+            column = std::min(value(1, 1), width) - 1;
+            pendingWrap = false;
+            return;
+        case 'm':
+            for (int v : values) colour = sgr(v, colour);
+            return;
+        case 'J':
+            EXPECT_EQ(parameters, "2");
+            for (Cell& cell : cells) cell = Cell{U' ', colour};
+            return;
+        case 'r': {
+            const int newTop = value(0, 1) - 1;
+            const int newBottom = std::min(value(1, height), height) - 1;
+            if (newTop < newBottom) {
+                top = newTop;
+                bottom = newBottom;
+            }
+            row = column = 0;
+            pendingWrap = false;
+            return;
+        }
+        default:
+            ADD_FAILURE() << "CSI " << parameters << final;
+        }
+    }
+
+    // SGR as the writer's colour profile uses it: ANSI colours with red
+    // and blue in the other bits than the console's.
+    static int sgr(int v, int current) {
+        const auto console = [](int ansi) { return (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2; };
+        if (v == 0) return 7;
+        if (v >= 30 && v <= 37) return (current & 0xF0) | console(v - 30);
+        if (v >= 90 && v <= 97) return (current & 0xF0) | (console(v - 90) + 8);
+        if (v >= 40 && v <= 47) return (current & 0x0F) | console(v - 40) << 4;
+        if (v >= 100 && v <= 107) return (current & 0x0F) | (console(v - 100) + 8) << 4;
+        ADD_FAILURE() << "SGR " << v;
+        return current;
+    }
+
+    void put(char32_t glyph) {
+        if (pendingWrap) {
+            pendingWrap = false;
+            column = 0;
+            lineFeed();
+        }
+        cells[std::size_t(row * width + column)] = Cell{glyph, colour};
+        if (column == width - 1) pendingWrap = true;
+        else ++column;
+    }
+
+    void scrollRegion(int lines) {
+        std::vector<Cell> region(cells.begin() + top * width, cells.begin() + (bottom + 1) * width);
+        for (int r = top; r <= bottom; ++r) {
+            const int from = r + lines;
+            for (int c = 0; c < width; ++c)
+                cells[std::size_t(r * width + c)] = from >= top && from <= bottom
+                                                        ? region[std::size_t((from - top) * width + c)]
+                                                        : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
+        }
+    }
+
+    void lineFeed() {
+        if (row == bottom) scrollRegion(1);
+        else if (row < height - 1) ++row;
+    }
+
+    void reverseIndex() {
+        if (row == top) scrollRegion(-1);
+        else if (row > 0) --row;
+    }
+
+    int width, height;
+    bool utf8;
+    int top = 0, bottom;
+    std::vector<Cell> cells;
+    int row = 0, column = 0;
+    bool pendingWrap = false;
+    bool lineDrawing = false;
+    bool cursorVisible = true;
+    int colour = 7;
+};
+
+// The viewer's screen: a title row, text between a border column and a
+// scroll bar whose thumb follows the first line, and a footer row.
+Grid viewerScreen(int width, int height, int firstLine) {
+    static const char* const words[] = {"Zandrelic", "scroll", "region", "of", "a", "terminal", "moves", "rows"};
+    Grid grid(width, height);
+    const int viewRows = height - 2;
+    for (int column = 0; column < width; ++column) {
+        grid.set(column, 0, '\xcd', 0x1F);
+        grid.set(column, height - 1, ' ', 0x70);
+    }
+    const int thumb = 1 + (firstLine % viewRows);
+    for (int row = 1; row <= viewRows; ++row) {
+        grid.set(0, row, '\xba', 0x1F);
+        grid.set(width - 1, row, row == thumb ? '\xdb' : '\xb0', 0x1F);
+        for (int column = 1; column < width - 1; ++column) grid.set(column, row, ' ', 0x17);
+        const int line = firstLine + row - 1;
+        std::string text;
+        for (int i = 0; i < 7; ++i) text += std::string(words[(line * 5 + i * 3) % 8]) + ' ';
+        text += std::to_string(line);
+        for (int i = 0; i < int(text.size()) && i + 2 < width - 1; ++i)
+            grid.set(2 + i, row, text[std::size_t(i)], i < 9 && line % 4 == 0 ? 0x1E : 0x17);
+    }
+    grid.cursorVisible = true;
+    grid.cursorColumn = 2;
+    grid.cursorRow = 5;
+    return grid;
+}
+
+// One line down the page on the viewer's 80 x 50 screen: the terminal's
+// scroll region moves the view, and what remains to send is one new line,
+// the scroll bar's cells and the cursor.
+TEST(FrameWriter, OneLineScrollCostsAFractionOfARedraw) {
+    const Grid before = viewerScreen(80, 50, 100);
+    ShownScreen shown;
+    TinyTerminal terminal(80, 50, true);
+    const std::string redraw = write(shown, before);
+    terminal.feed(redraw);
+    ASSERT_EQ(terminal.differenceFrom(before, true), "");
+
+    const Grid after = viewerScreen(80, 50, 101);
+    const std::string scrolled = write(shown, after);
+    terminal.feed(scrolled);
+    EXPECT_EQ(terminal.differenceFrom(after, true), "");
+    EXPECT_EQ(scrolled.rfind("\x1b[?25l\x1b[2;49r\x1b[49;1H\n\x1b[r", 0), 0u) << scrolled;
+    EXPECT_LT(scrolled.size() * 20, redraw.size()) << scrolled.size() << " of " << redraw.size();
+
+    const std::string back = write(shown, before);
+    terminal.feed(back);
+    EXPECT_EQ(terminal.differenceFrom(before, true), "");
+    EXPECT_EQ(back.rfind("\x1b[?25l\x1b[2;49r\x1b[2;1H\x1bM\x1b[r", 0), 0u) << back;
+    EXPECT_LT(back.size() * 20, redraw.size()) << back.size() << " of " << redraw.size();
+}
+
+// Random screens, each a window onto a random page at a random offset from
+// the last, with fixed rows around it, borders that change and cells
+// changed here and there: after every frame the terminal shows it exactly.
+TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
+    std::mt19937 random(20240611);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    static const char glyphs[] = "abcdefgh .,\xb0\xb3\xc4\xc9\xdb\x82\x01\x1a";
+    int scrolls = 0;
+    int frames = 0;
+    for (int round = 0; round < 60; ++round) {
+        const int width = pick(3, 30);
+        const int height = pick(2, 16);
+        const bool utf8 = round % 3 != 0;
+        const FrameWriterOptions options{utf8, ColourProfile::ANSI_16};
+        std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
+        for (auto& line : page)
+            for (int c = 0; c < width; ++c)
+                line.push_back(ScreenCell{std::uint8_t(glyphs[pick(0, sizeof glyphs - 2)]),
+                                          std::uint16_t(pick(0, 3) == 0 ? 0x1E : pick(0, 1) ? 0x17 : 0x9F)});
+        Grid fixed(width, height);
+        for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(glyphs[pick(0, 7)]), 0x70};
+        const int bandTop = pick(0, height - 1);
+        const int bandBottom = pick(bandTop, height - 1);
+        int offset = pick(0, height * 2);
+        ShownScreen shown;
+        TinyTerminal terminal(width, height, utf8);
+        for (int step = 0; step < 25; ++step, ++frames) {
+            offset = std::clamp(offset + (pick(0, 4) ? pick(-3, 3) : pick(-height, height)), 0, height * 3);
+            Grid grid = fixed;
+            for (int row = bandTop; row <= bandBottom; ++row)
+                for (int c = 0; c < width; ++c)
+                    grid.cells[std::size_t(row * width + c)] = page[std::size_t(offset + row)][std::size_t(c)];
+            if (pick(0, 1))
+                for (int row = 0; row < height; ++row) grid.set(width - 1, row, pick(0, 2) ? '\xb0' : '\xdb', 0x1F);
+            for (int edits = pick(0, 3); edits > 0; --edits)
+                grid.set(pick(0, width - 1), pick(0, height - 1), glyphs[pick(0, sizeof glyphs - 2)], pick(0, 255));
+            grid.cursorVisible = pick(0, 1);
+            grid.cursorColumn = pick(0, width - 1);
+            grid.cursorRow = pick(0, height - 1);
+            const std::string out = write(shown, grid, options);
+            if (out.find("\x1b[r") != std::string::npos) ++scrolls;
+            terminal.feed(out);
+            const std::string difference = terminal.differenceFrom(grid, utf8);
+            ASSERT_EQ(difference, "") << "round " << round << " step " << step << " " << width << "x" << height;
+        }
+    }
+    // The moves were taken often enough for the check to mean something.
+    EXPECT_GT(scrolls, frames / 10) << scrolls << " of " << frames;
 }
 
 TEST(ColourMap, ConsoleColoursAsSgr) {
