@@ -199,7 +199,11 @@ def median(values):
 
 
 def ratio(a, b):
-    return a / b if b else float("inf") if a else 1.0
+    """a / b as text; "-" when the peer's figure is 0 and the ratio says
+    nothing (both idle programs at zero, for instance)."""
+    if not b:
+        return "-" if a else "1.00"
+    return f"{a / b:.2f}"
 
 
 def table(rows):
@@ -269,13 +273,13 @@ def main():
             rows.append([label, "dravik", fmt(d, unit), ""])
             for p in peers:
                 v = median(results[p][key])
-                rows.append(["", p, fmt(v, unit), f"{ratio(d, v):.2f}"])
+                rows.append(["", p, fmt(v, unit), ratio(d, v)])
         d, l = median(idle["dravik"]), median(idle["less"])
         rows.append([f"idle {args.idle:g} s, CPU", "dravik", fmt(d, "s"), ""])
-        rows.append(["", "less", fmt(l, "s"), f"{ratio(d, l):.2f}"])
+        rows.append(["", "less", fmt(l, "s"), ratio(d, l)])
         d, l = median(wakeups["dravik"]), median(wakeups["less"])
         rows.append(["idle, wake-ups per second", "dravik", f"{d:.1f}", ""])
-        rows.append(["", "less", f"{l:.1f}", f"{ratio(d, l):.2f}"])
+        rows.append(["", "less", f"{l:.1f}", ratio(d, l)])
 
         if not args.quick:
             rows += startup_rows(build, work, args.runs)
@@ -319,7 +323,7 @@ def startup_rows(build, work, runs):
         d = median(times[label])
         peer = median(peer_times.get(kind, peer_times["plain"]))
         peer_name = peers.get(kind, peers["plain"])[0]
-        rows.append([f"  {label}", "dravik", fmt(d, "s"), f"{ratio(d, peer):.2f} vs {peer_name}"])
+        rows.append([f"  {label}", "dravik", fmt(d, "s"), f"{ratio(d, peer)} vs {peer_name}"])
     for k, argv in peers.items():
         rows.append([f"  same text, {k}", argv[0], fmt(median(peer_times[k]), "s"), ""])
     return rows
