@@ -252,7 +252,8 @@ def case_save_dev_full(c):
 
 
 def case_save_full_fs(c):
-    """Save into a full file system (a 16 kB tmpfs, filled up first)."""
+    """Save into a full file system (a 16 kB tmpfs, filled up first), once
+    as a new file and once over an existing one (the overwrite question)."""
     if os.geteuid() != 0:
         raise Skip("needs root to mount a tmpfs")
     mount = tempfile.mkdtemp(dir=c.work)
@@ -260,27 +261,44 @@ def case_save_full_fs(c):
                       stderr=subprocess.DEVNULL).returncode != 0:
         raise Skip("mount -t tmpfs failed")
     try:
-        fd = os.open(os.path.join(mount, "filler"), os.O_WRONLY | os.O_CREAT)
-        try:
-            while os.write(fd, b"\0" * 512) > 0:
-                pass
-        except OSError:
-            pass
-        os.close(fd)
         page = pad_page([b"text to save %d" % n for n in range(3000)])
         data, _ = help_file([(b"DocToc", page)])
-        with Terminal([c.viewer(data, "fullfs")], cwd=mount) as t:
-            t.wait_quiet()
-            t.type_keys([KEYS["CTRL_W"], KEYS["ENTER"]], 0.3)
-            t.wait_quiet()
-            shown = saved_screen_shows(t, b"Error writing topic file.")
-            t.type_keys([KEYS["ENTER"], CTRL_X], 0.1)
-            check(t.wait_exit(10) and t.exit_code() == 0, "did not leave with 0")
-            check(t.modes_restored(), "terminal modes not restored")
-        check(shown, "no \"Error writing topic file.\" notice on a full file system")
-        left = os.path.join(mount, "DocToc.txt")
-        c.note("notice shown; " + (f"a partial file of {os.path.getsize(left)} bytes is left behind"
-                                   if os.path.exists(left) else "no file left behind"))
+        viewer = c.viewer(data, "fullfs")
+        for existing in (False, True):
+            target = os.path.join(mount, "DocToc.txt")
+            for leftover in (target, os.path.join(mount, "filler")):
+                if os.path.exists(leftover):
+                    os.remove(leftover)
+            old = b"the text saved before\n"
+            if existing:
+                with open(target, "wb") as f:
+                    f.write(old)
+            fd = os.open(os.path.join(mount, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(fd, b"\0" * 512) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(fd)
+            keys = [KEYS["CTRL_W"], KEYS["ENTER"]] + ([KEYS["ENTER"]] if existing else [])
+            with Terminal([viewer], cwd=mount) as t:
+                check(t.wait_for(b"Zandrelic Manual", 10), "no first screen")
+                t.wait_quiet()
+                t.type_keys(keys, 0.3)
+                shown = t.wait_for(b"Error writing topic file.", 5)
+                t.type_keys([KEYS["ENTER"], CTRL_X], 0.1)
+                check(t.wait_exit(10) and t.exit_code() == 0, "did not leave with 0")
+                check(t.modes_restored(), "terminal modes not restored")
+            check(shown, "no \"Error writing topic file.\" notice on a full file system")
+            kind = "over an existing file" if existing else "as a new file"
+            if not os.path.exists(target):
+                c.note(f"{kind}: notice shown, no file left behind")
+            else:
+                with open(target, "rb") as f:
+                    left = f.read()
+                what = ("the old text intact" if left == old else
+                        f"{len(left)} bytes left, the old text lost" if existing else f"a partial file of {len(left)} bytes")
+                c.note(f"{kind}: notice shown; {what}")
     finally:
         subprocess.run(["umount", mount])
 
@@ -329,13 +347,45 @@ def case_hangup(c):
         t.close()
 
 
+def case_signals(c):
+    """Ctrl+Z, then SIGTERM.  The harness starts the viewer as a session
+    leader, an orphaned process group, where the kernel discards a stop
+    signal: so Ctrl+Z must leave the viewer running with the terminal taken
+    back and the keys working.  SIGTERM must give the terminal back before
+    the viewer dies of it."""
+    import signal
+    data, _ = help_file(SMALL)
+    viewer = c.viewer(data, "signals")
+    with Terminal([viewer]) as t:
+        check(t.wait_for(b"Zandrelic Manual", 10), "no first screen")
+        t.wait_quiet()
+        t.send(b"\x1a")
+        t.wait_quiet(quiet=0.5)
+        check(t.alive(), "Ctrl+Z ended the viewer")
+        check(not t.modes_restored(), "after Ctrl+Z the viewer did not take the terminal back")
+        t.discard_output()
+        t.type_keys([KEYS["F1"]], 0.05)
+        t.wait_quiet()
+        check(b"own help" in bytes(t.output), "keys after Ctrl+Z do nothing")
+        t.type_keys([CTRL_X], 0.05)
+        check(t.wait_exit(5) and t.exit_code() == 0, f"exit {t.exit_code()} after Ctrl+Z")
+        check(t.modes_restored(), "terminal modes not restored after Ctrl+Z and leaving")
+    with Terminal([viewer]) as t:
+        check(t.wait_for(b"Zandrelic Manual", 10), "no first screen")
+        os.kill(t.pid, signal.SIGTERM)
+        check(t.wait_exit(5), "SIGTERM did not end the viewer")
+        check(t.modes_restored(), "terminal left in the viewer's modes after SIGTERM")
+        c.note(f"Ctrl+Z (stop discarded) keeps the viewer working; SIGTERM: status {t.exit_code()}, "
+               "modes restored")
+
+
 class Skip(Exception):
     pass
 
 
 CASES = [case_huge_page, case_long_line, case_many_links, case_truncated, case_tiny_terminal,
          case_resize_storm, case_key_burst, case_save_dev_full, case_save_full_fs,
-         case_save_no_permission, case_hangup]
+         case_save_no_permission, case_signals, case_hangup]
 
 
 def main():
