@@ -67,10 +67,11 @@ public:
             moveTo(0, move.top);
             for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
         }
-        // Setting the region homes the cursor (origin mode is never set).
+        // Setting the region homes the cursor on every terminal that follows
+        // the VT100, but the next change needs a move in any case, so its
+        // place is taken as unknown rather than relied upon.
         out += RESET_REGION;
-        cursorColumn = 0;
-        cursorRow = 0;
+        cursorRow = -1;
     }
 
     void moveTo(int column, int row) {
