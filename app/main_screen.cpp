@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "app/commands.h"
+#include "controls/dialog_loop.h"
 #include "pages/history.h"
 #include "pages/page_loader.h"
 #include "toolkit/screen.h"
@@ -90,6 +91,13 @@ double idleWait(const MainScreen& screen, int buttons) {
     return -1.0;
 }
 
+// The main screen under an open dialog, for the dialog's resize.
+MainScreen* screenUnderDialogs = nullptr;
+
+void repaintUnderDialog() {
+    if (screenUnderDialogs != nullptr) layOutMainScreen(*screenUnderDialogs);
+}
+
 struct MouseSample {
     int column = 0, row = 0, wheel = 0, buttons = 0;
     bool operator==(const MouseSample&) const = default;
@@ -118,6 +126,8 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     addChild(&screen.desktop, &screen.scrollBar);
     addChild(&screen.desktop, &screen.view);
     pushTopLevel(&screen.desktop);
+    screenUnderDialogs = &screen;
+    setDialogBackdrop(repaintUnderDialog);
     resetHistory();
     goToTopic(&screen.view, "DocToc", 0);
     exitRequested = 0;
@@ -184,6 +194,10 @@ void runMainLoop(MainScreen& screen) {
 }
 
 void tearDownMainScreen(MainScreen& screen) {
+    if (screenUnderDialogs == &screen) {
+        setDialogBackdrop(nullptr);
+        screenUnderDialogs = nullptr;
+    }
     removeTopLevel(&screen.desktop);
     freeDocument(&screen.view.document);
     screen.view.topicName.clear();

@@ -104,7 +104,10 @@ void refreshControls(DialogWindows& dialog) {
         if (dialog.buttons[i].flags & WF_CURSOR) pushButtonDrawCaption(&dialog.buttons[i]);
 }
 
-void redrawWhole(DialogWindows& dialog) {
+DialogBackdrop backdropPainter = nullptr;
+
+void redrawWhole(DialogWindows& dialog, unsigned events) {
+    if ((events & SCREEN_RESIZED) && backdropPainter != nullptr) backdropPainter();
     layoutDialog(dialog, screenWidth());
     repaintChildren(&dialog.frame, 1);
     placeFocusCursor(dialog);
@@ -126,7 +129,7 @@ int runPasses(DialogWindows& dialog) {
     for (;;) {
         const unsigned events = screenTakeEvents();
         if (screenHungUp()) return 0;
-        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) redrawWhole(dialog);
+        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) redrawWhole(dialog, events);
 
         refreshControls(dialog);
 
@@ -197,6 +200,8 @@ void buildDialog(DialogWindows& dialog, const DialogContent& content) {
     }
     layoutDialog(dialog, screenWidth());
 }
+
+void setDialogBackdrop(DialogBackdrop painter) { backdropPainter = painter; }
 
 void layoutDialog(DialogWindows& dialog, int columns) {
     ContainerWindow& frame = dialog.frame;

@@ -47,6 +47,12 @@ struct DialogContent {
     std::initializer_list<const char*> captions;  // the first three are used
 };
 
+// What lies under a dialog is its owner's to draw.  When the screen changes
+// size while a dialog is open, the grid is blank; the owner registers this
+// to lay itself out and paint again before the dialog is drawn over it.
+using DialogBackdrop = void (*)();
+void setDialogBackdrop(DialogBackdrop painter);
+
 // Builds the tree for the present screen width, in drawing order.
 void buildDialog(DialogWindows& dialog, const DialogContent& content);
 // Places every window for a screen `columns` wide.

@@ -180,6 +180,26 @@ TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
          keys({CTRL_X})});
 }
 
+TEST_F(MainScreenTest, ResizeUnderTheExitQuestionRepaintsThePage) {
+    build();
+    run({keys({ESC}),
+         [&] {
+             ASSERT_EQ(topLevelCount(), 2);
+             console.resize(100, 40);
+         },
+         [&] {
+             ASSERT_EQ(topLevelCount(), 2) << "the question is still open";
+             EXPECT_EQ(row(1).substr(1, 8), "Contents") << "the page under the question";
+             EXPECT_EQ(static_cast<unsigned char>(row(0)[99]), 0xBF);
+             bool asked = false;
+             for (int r = 0; r < 40; ++r)
+                 asked = asked || row(r).find("Are you sure you want to exit dravik?") != std::string::npos;
+             EXPECT_TRUE(asked);
+             console.pushKey(ESC);
+         },
+         keys({CTRL_X})});
+}
+
 TEST_F(MainScreenTest, HangupEndsTheLoop) {
     build();
     run({[&] { console.raiseEvents(SCREEN_HANGUP); }});
