@@ -1,6 +1,7 @@
 #include "tools/source_parser.h"
 
 #include "tools/code_page_437.h"
+#include "tools/markup_bytes.h"
 #include "tools/colour_names.h"
 
 #include <charconv>
@@ -8,21 +9,7 @@
 
 namespace {
 
-constexpr unsigned char ESC = 27;
-constexpr unsigned char DLE = 16;
-constexpr unsigned char STX = 2;
-constexpr unsigned char GS = 29;
-constexpr unsigned char ETB = 23;
-constexpr unsigned char TAB = 9;
-constexpr unsigned char CR = 13;
-constexpr unsigned char LF = 10;
-
-// Bytes the viewer takes as markup or as a line end.  A character that shows
-// one of them is stored as a literal pair (27, byte), so that it is drawn as
-// a character; in a name it stays the byte itself, which the check refuses.
-constexpr bool isMarkupByte(unsigned char b) {
-    return b == ESC || b == DLE || b == STX || b == GS || b == ETB || b == TAB || b == CR || b == LF;
-}
+using namespace markup;
 
 // The characters that "\" takes literally.
 constexpr std::string_view LITERAL_ESCAPES = "\\{}[]|@";

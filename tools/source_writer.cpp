@@ -1,6 +1,7 @@
 #include "tools/source_writer.h"
 
 #include "tools/code_page_437.h"
+#include "tools/markup_bytes.h"
 #include "tools/colour_names.h"
 #include "tools/manual_image.h"
 #include "tools/source_parser.h"
@@ -11,19 +12,7 @@
 
 namespace {
 
-constexpr unsigned char ESC = 27;
-constexpr unsigned char DLE = 16;
-constexpr unsigned char STX = 2;
-constexpr unsigned char GS = 29;
-constexpr unsigned char ETB = 23;
-constexpr unsigned char TAB = 9;
-constexpr unsigned char CR = 13;
-constexpr unsigned char LF = 10;
-
-// The bytes that a character of the source stores as a literal pair.
-constexpr bool isMarkupByte(unsigned char b) {
-    return b == ESC || b == DLE || b == STX || b == GS || b == ETB || b == TAB || b == CR || b == LF;
-}
+using namespace markup;
 
 // Bytes that can stand in a link target or anchor name written in the
 // readable form: none that would end the span or the line.
