@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The viewer at its limits, on a real pseudo-terminal.
 
-    limits_test.py BUILD_DIR [--only NAME] [--verbose]
+    limits_test.py BUILD_DIR|DRAVIK [--only NAME] [--verbose]
 
-Each case starts BUILD_DIR/dravik (a copy, beside a help file made for the
+Each case starts BUILD_DIR/dravik, or the DRAVIK binary named (a copy, beside a help file made for the
 case), drives it with keys, resizes or broken files, and checks that it
 ends the documented way: with its exit status, within its time, and with
 the terminal's modes given back as it found them (a viewer that dies in raw
@@ -62,7 +62,7 @@ class Case:
         """A directory with a copy of dravik and `data` as dravik.dat."""
         d = tempfile.mkdtemp(prefix=label + "-", dir=self.work)
         os.chmod(d, 0o755)
-        shutil.copy2(os.path.join(self.build, "dravik"), os.path.join(d, "dravik"))
+        shutil.copy2(self.build, os.path.join(d, "dravik"))
         path = os.path.join(d, "dravik.dat")
         if gzip_it:
             import gzip
@@ -390,13 +390,15 @@ CASES = [case_huge_page, case_long_line, case_many_links, case_truncated, case_t
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("build")
+    parser.add_argument("build", help="the build directory, or the dravik binary")
     parser.add_argument("--only", action="append", default=[])
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    if not os.access(os.path.join(build, "dravik"), os.X_OK):
-        sys.exit(f"{build}/dravik is not built")
+    if os.path.isdir(build):
+        build = os.path.join(build, "dravik")
+    if not os.access(build, os.X_OK):
+        sys.exit(f"{build} is not built")
     failed = 0
     with tempfile.TemporaryDirectory(prefix="dravik-limits-") as work:
         os.chmod(work, 0o755)
