@@ -291,14 +291,20 @@ def case_save_full_fs(c):
                 check(t.modes_restored(), "terminal modes not restored")
             check(shown, "no \"Error writing topic file.\" notice on a full file system")
             kind = "over an existing file" if existing else "as a new file"
-            if not os.path.exists(target):
-                c.note(f"{kind}: notice shown, no file left behind")
-            else:
+            # A failed save replaces nothing: the old file stays whole, and
+            # a new one is not left half written.
+            left = None
+            if os.path.exists(target):
                 with open(target, "rb") as f:
                     left = f.read()
-                what = ("the old text intact" if left == old else
-                        f"{len(left)} bytes left, the old text lost" if existing else f"a partial file of {len(left)} bytes")
-                c.note(f"{kind}: notice shown; {what}")
+            if existing:
+                check(left == old, f"{kind}: the old text was lost ({left!r:.60})")
+                c.note(f"{kind}: notice shown; the old text intact")
+            else:
+                check(left is None, f"{kind}: a partial file of {len(left or b'')} bytes was left")
+                c.note(f"{kind}: notice shown, no file left behind")
+            leftovers = [n for n in os.listdir(mount) if n.startswith("DocToc.txt.")]
+            check(not leftovers, f"{kind}: temporary files left: {leftovers}")
     finally:
         subprocess.run(["umount", mount])
 

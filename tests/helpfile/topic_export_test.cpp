@@ -2,8 +2,13 @@
 #include "helpfile/topic_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <vector>
 
 #include "help_fixture.h"
 
@@ -100,6 +105,62 @@ TEST_F(ExportTopic, WriteErrorAfterOpeningIsReported) {
     // stream's buffer is flushed at close.
     EXPECT_EQ(exportTopic("Topic", "/dev/full"), 0);
     EXPECT_EQ(exportTopic("Long", "/dev/full"), 0);
+}
+
+// A full disk is stood in for by a file-size limit: every write beyond it
+// fails as it would on a full file system.
+struct FileSizeLimit {
+    rlimit saved{};
+    void (*savedHandler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedHandler);
+    }
+};
+
+std::vector<std::string> namesIn(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
+    const std::string out = files.path("saved.txt");
+    ASSERT_EQ(exportTopic("Topic", out), 1);
+    chmod(out.c_str(), 0640);
+    const auto before = namesIn(files.path(""));
+    {
+        FileSizeLimit full(8);
+        EXPECT_EQ(exportTopic("Long", out), 0);
+        EXPECT_EQ(exportTopic("Long", files.path("new.txt")), 0);
+    }
+    EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
+    EXPECT_EQ(namesIn(files.path("")), before) << "no new file and no temporary file is left";
+
+    // A replacement that succeeds keeps the permissions of the old file.
+    ASSERT_EQ(exportTopic("Long", out), 1);
+    struct stat status {};
+    ASSERT_EQ(stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
+    const std::string real = files.path("real.txt");
+    const std::string link = files.path("link.txt");
+    ASSERT_EQ(exportTopic("Topic", real), 1);
+    std::filesystem::create_symlink(real, link);
+    ASSERT_EQ(exportTopic("Empty", link), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(real), 0u);
 }
 
 }  // namespace
