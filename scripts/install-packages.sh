@@ -2,7 +2,7 @@
 # Installs the Debian packages that the build, the tests and the benchmarks
 # need, when they are missing and we may install them (root).
 set -e
-PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev
+PACKAGES="build-essential make cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 tmux ncurses-bin ncurses-term less clang libclang-rt-14-dev"
 
 missing=""
