@@ -8,6 +8,7 @@
 // Input: byte 0 the number of operations, byte 1 the text's size in 64 kB
 // steps, byte 2 the member count, then 5 bytes per operation (a 32-bit
 // offset and a length code), then the seed the text is spun from.
+#include "gzip_member.h"
 #include "helpfile/gz_stream.h"
 
 #include <sys/mman.h>
@@ -64,17 +65,7 @@ std::string spin(const std::uint8_t* seed, std::size_t seedSize, std::size_t siz
 }
 
 std::string member(const char* bytes, std::size_t size, int level) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-    std::string out(deflateBound(&z, uLong(size)), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
-    z.avail_in = uInt(size);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return gzipMember(bytes, size, level);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // The first input byte chooses the storage: odd means the rest is stored
 // gzip-compressed, so the fuzzer reaches the compressed seek paths with
 // valid deflate data instead of mutating it into garbage.
+#include "gzip_member.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "helpfile/topic_export.h"
@@ -46,17 +47,7 @@ struct MemoryFile {
 
 // The same bytes as a gzip member, as "dravik.daz" is usually stored.
 std::string gzipped(const std::uint8_t* data, std::size_t size) {
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-    std::string out(deflateBound(&z, uLong(size)), '\0');
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(size);
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) std::abort();
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    return gzipMember(data, size, 1);
 }
 
 void readEveryPage() {
