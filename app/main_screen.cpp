@@ -4,6 +4,7 @@
 #include "controls/dialog_loop.h"
 #include "pages/history.h"
 #include "pages/page_loader.h"
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
 
@@ -32,26 +33,20 @@ struct GlobalKey {
 };
 
 // Alt forms come both as 255 + scan code and as the small letter + 128.
-constexpr std::array<GlobalKey, 13> GLOBAL_KEYS = {{
-    {"\xff\x17", GlobalAction::Contents},     // Alt+I
-    {"\xe9", GlobalAction::Contents},         // i + 128
-    {"\xff\x3c", GlobalAction::Contents},     // F2
-    {"\xff\x3b", GlobalAction::HelpText},     // F1
-    {"\x18", GlobalAction::LeaveNow},         // Ctrl+X
-    {"\x03", GlobalAction::LeaveNow},         // Ctrl+C
-    {"\x17", GlobalAction::Save},             // Ctrl+W
-    {"\xff\x11", GlobalAction::Save},         // Alt+W
-    {"\xf7", GlobalAction::Save},             // w + 128
-    {"\x1b", GlobalAction::RequestExit},      // Esc
-    {"\xff\x6b", GlobalAction::RequestExit},  // Alt+F4
-    {"\xff\x2d", GlobalAction::RequestExit},  // Alt+X
-    {"\xf8", GlobalAction::RequestExit},      // x + 128
-}};
+constexpr GlobalKey GLOBAL_KEYS[] = {
+    {KEY_ALT_I, GlobalAction::Contents},     {KEY_ALT_I_HIGH, GlobalAction::Contents},
+    {KEY_F2, GlobalAction::Contents},        {KEY_F1, GlobalAction::HelpText},
+    {KEY_CTRL_X, GlobalAction::LeaveNow},    {KEY_CTRL_C, GlobalAction::LeaveNow},
+    {KEY_CTRL_W, GlobalAction::Save},        {KEY_ALT_W, GlobalAction::Save},
+    {KEY_ALT_W_HIGH, GlobalAction::Save},    {KEY_ESC, GlobalAction::RequestExit},
+    {KEY_ALT_F4, GlobalAction::RequestExit}, {KEY_ALT_X, GlobalAction::RequestExit},
+    {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
+};
 
-const GlobalKey* findGlobalKey(const std::string& key) {
-    const auto found = std::find_if(GLOBAL_KEYS.begin(), GLOBAL_KEYS.end(),
+const GlobalKey* findGlobalKey(std::string_view key) {
+    const auto found = std::find_if(std::begin(GLOBAL_KEYS), std::end(GLOBAL_KEYS),
                                     [&](const GlobalKey& entry) { return entry.bytes == key; });
-    return found == GLOBAL_KEYS.end() ? nullptr : &*found;
+    return found == std::end(GLOBAL_KEYS) ? nullptr : &*found;
 }
 
 // Returns false when the key leaves the loop at once.

@@ -1,5 +1,6 @@
 #include "controls/dialog_loop.h"
 
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -32,12 +33,9 @@ struct DialogKeyBinding {
     DialogKey action;
 };
 
-constexpr DialogKeyBinding dialogKeys[] = {
-    {{"\xFF\x4B", 2}, DialogKey::Previous},
-    {{"\t", 1}, DialogKey::Next},
-    {{"\xFF\x4D", 2}, DialogKey::Next},
-    {{"\r", 1}, DialogKey::Accept},
-    {{"\x1B", 1}, DialogKey::Cancel},
+constexpr DialogKeyBinding DIALOG_KEYS[] = {
+    {KEY_LEFT, DialogKey::Previous}, {KEY_TAB, DialogKey::Next},   {KEY_RIGHT, DialogKey::Next},
+    {KEY_ENTER, DialogKey::Accept},  {KEY_ESC, DialogKey::Cancel},
 };
 
 struct MouseSample {
@@ -75,14 +73,14 @@ struct KeyOutcome {
     int result = 0;
 };
 
-KeyOutcome actOnKey(DialogWindows& dialog, const std::string& key) {
+KeyOutcome actOnKey(DialogWindows& dialog, std::string_view key) {
     if (dialogFocus == 0 && dialog.hasField && textFieldKey(&dialog.field, key)) {
         placeFocusCursor(dialog);
         return {};
     }
-    const auto binding = std::find_if(std::begin(dialogKeys), std::end(dialogKeys),
+    const auto binding = std::find_if(std::begin(DIALOG_KEYS), std::end(DIALOG_KEYS),
                                       [&key](const DialogKeyBinding& b) { return b.key == key; });
-    if (binding == std::end(dialogKeys)) return {};
+    if (binding == std::end(DIALOG_KEYS)) return {};
     switch (binding->action) {
     case DialogKey::Previous:
     case DialogKey::Next:

@@ -1,5 +1,6 @@
 #include "controls/text_entry_field.h"
 
+#include "toolkit/keys.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -26,13 +27,10 @@ struct FieldKeyBinding {
     FieldEdit edit;
 };
 
-constexpr FieldKeyBinding fieldKeys[] = {
-    {{"\xFF\x4B", 2}, FieldEdit::Left},
-    {{"\xFF\x4D", 2}, FieldEdit::Right},
-    {{"\xFF\x47", 2}, FieldEdit::Home},
-    {{"\xFF\x4F", 2}, FieldEdit::End},
-    {{"\x08", 1}, FieldEdit::Backspace},
-    {{"\xFF\x53", 2}, FieldEdit::Delete},
+constexpr FieldKeyBinding FIELD_KEYS[] = {
+    {KEY_LEFT, FieldEdit::Left},           {KEY_RIGHT, FieldEdit::Right},
+    {KEY_HOME, FieldEdit::Home},           {KEY_END, FieldEdit::End},
+    {KEY_BACKSPACE, FieldEdit::Backspace}, {KEY_DELETE, FieldEdit::Delete},
 };
 
 void applyEdit(EditBuffer* buffer, FieldEdit edit) {
@@ -114,9 +112,9 @@ void textFieldPlaceCursor(TextEntryField* field) {
 
 int textFieldKey(TextEntryField* field, std::string_view key) {
     if (field == nullptr || key.empty()) return 0;
-    const auto binding = std::find_if(std::begin(fieldKeys), std::end(fieldKeys),
+    const auto binding = std::find_if(std::begin(FIELD_KEYS), std::end(FIELD_KEYS),
                                       [key](const FieldKeyBinding& b) { return b.key == key; });
-    if (binding != std::end(fieldKeys)) applyEdit(field->buffer, binding->edit);
+    if (binding != std::end(FIELD_KEYS)) applyEdit(field->buffer, binding->edit);
     else if (isPrintable(key)) ebInsertChar(field->buffer, key[0]);  // a full buffer ignores it
     else return 0;
     markMoved(*field);

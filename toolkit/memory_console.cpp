@@ -10,7 +10,7 @@ constexpr long IDLE_WAIT_LIMIT = 1000000;
 
 MemoryConsole::MemoryConsole(int columns, int rows) : width(columns), height(rows) {}
 
-void MemoryConsole::pushKey(std::string key) { keys.push_back(std::move(key)); }
+void MemoryConsole::pushKey(std::string_view key) { keys.emplace_back(key); }
 
 void MemoryConsole::pushMouse(int column, int row, int wheel, int buttons) {
     mouse.push_back(MouseReading{column, row, wheel, buttons});

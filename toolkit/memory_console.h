@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class MemoryConsole : public ConsoleDevice {
@@ -15,7 +16,7 @@ public:
     explicit MemoryConsole(int columns = 80, int rows = 50);
 
     // Script.
-    void pushKey(std::string key);
+    void pushKey(std::string_view key);
     void pushMouse(int column, int row, int wheel, int buttons);
     void setNoMouse();                  // readings become -1 in every value
     void setTime(double seconds) { clock = seconds; }

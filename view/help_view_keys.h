@@ -8,4 +8,4 @@
 
 // Applies one key string.  1 when the view uses the key (whether or not
 // anything moved), 0 when the key is the main screen's to handle.
-int handleViewKey(HelpView* view, const std::string& key);
+int handleViewKey(HelpView* view, std::string_view key);

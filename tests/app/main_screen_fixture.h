@@ -7,6 +7,7 @@
 #include "app/program_path.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_fixture.h"
+#include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
 #include "toolkit/screen.h"
 
@@ -71,7 +72,7 @@ protected:
         steps.assign(then.begin(), then.end());
         runMainLoop(screen);
     }
-    std::function<void()> keys(std::initializer_list<const char*> list) {
+    std::function<void()> keys(std::initializer_list<std::string_view> list) {
         std::vector<std::string> copy(list.begin(), list.end());
         return [this, copy] {
             for (const auto& k : copy) console.pushKey(k);

@@ -9,11 +9,6 @@
 
 namespace {
 
-const char* const CTRL_X = "\x18";
-const char* const ENTER = "\r";
-const char* const ESC = "\x1b";
-const char* const RIGHT = "\xff\x4d";
-const char* const TAB = "\t";
 
 TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
     build();
@@ -28,14 +23,14 @@ TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
              EXPECT_EQ(static_cast<unsigned char>(row(0)[76]), 0xFE);  // the close box
              EXPECT_EQ(static_cast<unsigned char>(row(1)[79]), 0x18);  // the scroll bar's arrow
          },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
     EXPECT_EQ(screen.view.topicName, "DocToc");
 }
 
 TEST_F(MainScreenTest, FooterChangesOnlyAfterMoreThanFiveSeconds) {
     build();
     const double start = screen.loopStartTime;
-    const char* const unusedKey = "\xff\x85";  // F11: used by nobody
+    const std::string unusedKey = extendedKey(133);  // F11: used by nobody
     run({[&] {
              console.setTime(start + FOOTER_DELAY);
              console.pushKey(unusedKey);
@@ -50,34 +45,34 @@ TEST_F(MainScreenTest, FooterChangesOnlyAfterMoreThanFiveSeconds) {
              EXPECT_EQ(screen.footerPending, 0);
              EXPECT_EQ(row(49).substr(2, 7), "F1=Help");
          },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, IdleLoopWaitsUntilTheFooterIsDue) {
     build();
     // Nothing scripted: the first wait lasts until just past the deadline, so
     // the clock of the in-memory console has moved by that much.
-    run({timeout(), [&] { EXPECT_EQ(screen.footerPending, 0); }, keys({CTRL_X})});
+    run({timeout(), [&] { EXPECT_EQ(screen.footerPending, 0); }, keys({KEY_CTRL_X})});
     EXPECT_LE(console.waitCount(), 4) << "an idle loop must wait, not spin";
     EXPECT_GT(screenClock() - screen.loopStartTime, FOOTER_DELAY);
 }
 
 struct LeaveCase {
     const char* name;
-    std::vector<const char*> keys;
+    std::vector<std::string_view> keys;
     bool leaves;
 };
 
 TEST_F(MainScreenTest, LeavingAndTheExitQuestion) {
     const LeaveCase cases[] = {
-        {"Ctrl+X leaves without a question", {CTRL_X}, true},
-        {"Ctrl+C leaves without a question", {"\x03"}, true},
-        {"Esc then Yes", {ESC, ENTER}, true},
-        {"Alt+X then Yes", {"\xff\x2d", ENTER}, true},
-        {"x+128 then Yes", {"\xf8", ENTER}, true},
-        {"Alt+F4 then Yes", {"\xff\x6b", ENTER}, true},
-        {"Esc then No", {ESC, RIGHT, ENTER}, false},
-        {"Esc then Esc", {ESC, ESC}, false},
+        {"Ctrl+X leaves without a question", {KEY_CTRL_X}, true},
+        {"Ctrl+C leaves without a question", {KEY_CTRL_C}, true},
+        {"Esc then Yes", {KEY_ESC, KEY_ENTER}, true},
+        {"Alt+X then Yes", {KEY_ALT_X, KEY_ENTER}, true},
+        {"x+128 then Yes", {KEY_ALT_X_HIGH, KEY_ENTER}, true},
+        {"Alt+F4 then Yes", {KEY_ALT_F4, KEY_ENTER}, true},
+        {"Esc then No", {KEY_ESC, KEY_RIGHT, KEY_ENTER}, false},
+        {"Esc then Esc", {KEY_ESC, KEY_ESC}, false},
     };
     for (const LeaveCase& c : cases) {
         TearDown();
@@ -92,7 +87,7 @@ TEST_F(MainScreenTest, LeavingAndTheExitQuestion) {
                  stillRunning = true;
                  EXPECT_EQ(topLevelCount(), 1) << c.name;
                  EXPECT_EQ(row(1).substr(1, 8), "Contents") << c.name << ": the screen is drawn again";
-                 console.pushKey(CTRL_X);
+                 console.pushKey(KEY_CTRL_X);
              }});
         EXPECT_EQ(stillRunning, !c.leaves) << c.name;
     }
@@ -104,47 +99,47 @@ TEST_F(MainScreenTest, CloseBoxAndEscInOnePassAskOnce) {
     run({[&] { console.pushMouse(closeColumn, 0, 0, 1); },
          [&] {
              console.pushMouse(closeColumn, 0, 0, 0);
-             console.pushKey(ESC);
-             console.pushKey(RIGHT);  // the question: "No"
-             console.pushKey(ENTER);
+             console.pushKey(KEY_ESC);
+             console.pushKey(KEY_RIGHT);  // the question: "No"
+             console.pushKey(KEY_ENTER);
          },
          [&] {
              EXPECT_EQ(topLevelCount(), 1) << "a second question opened";
-             console.pushKey(CTRL_X);
-             console.pushKey(ESC);
+             console.pushKey(KEY_CTRL_X);
+             console.pushKey(KEY_ESC);
          }});
 }
 
 TEST_F(MainScreenTest, GlobalKeysNavigate) {
     build();
     const std::string helpText = programDirectory() + "dravik.txt";
-    run({keys({"\xff\x3b"}),  // F1
+    run({keys({KEY_F1}),
          [&] {
              EXPECT_EQ(screen.view.topicName, helpText);
              EXPECT_EQ(screen.view.isTextFile, 1);
              EXPECT_EQ(row(1).substr(1, 4), "Keys");
-             console.pushKey("\xff\x17");  // Alt+I
+             console.pushKey(KEY_ALT_I);
          },
          [&] {
              EXPECT_EQ(screen.view.topicName, "DocToc");
              EXPECT_EQ(historyRing().current, 3);
-             console.pushKey("\xe9");  // i + 128
+             console.pushKey(KEY_ALT_I_HIGH);
          },
          [&] {
              EXPECT_EQ(historyRing().current, 4);
-             console.pushKey("\xff\x3c");  // F2
+             console.pushKey(KEY_F2);
          },
          [&] {
              EXPECT_EQ(historyRing().current, 5);
-             console.pushKey(TAB);  // the view's key: to the link
-             console.pushKey(ENTER);
+             console.pushKey(KEY_TAB);  // the view's key: to the link
+             console.pushKey(KEY_ENTER);
          },
          [&] {
              EXPECT_EQ(screen.view.topicName, "Alpha");
-             console.pushKey("\x08");  // Back
+             console.pushKey(KEY_BACKSPACE);
          },
          [&] { EXPECT_EQ(screen.view.topicName, "DocToc"); },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
@@ -155,7 +150,7 @@ TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
              console.pushMouse(3, 2, 0, 0);
          },
          [&] { EXPECT_EQ(screen.view.topicName, "Alpha"); },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
@@ -177,12 +172,12 @@ TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
              console.resize(5, 2);  // smaller than anything usable: no crash
          },
          [&] { console.resize(80, 50); },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeUnderTheExitQuestionRepaintsThePage) {
     build();
-    run({keys({ESC}),
+    run({keys({KEY_ESC}),
          [&] {
              ASSERT_EQ(topLevelCount(), 2);
              console.resize(100, 40);
@@ -195,9 +190,9 @@ TEST_F(MainScreenTest, ResizeUnderTheExitQuestionRepaintsThePage) {
              for (int r = 0; r < 40; ++r)
                  asked = asked || row(r).find("Are you sure you want to exit dravik?") != std::string::npos;
              EXPECT_TRUE(asked);
-             console.pushKey(ESC);
+             console.pushKey(KEY_ESC);
          },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, HangupEndsTheLoop) {
@@ -208,7 +203,7 @@ TEST_F(MainScreenTest, HangupEndsTheLoop) {
 
 TEST_F(MainScreenTest, HangupInsideTheExitQuestionEndsTheLoop) {
     build();
-    run({keys({ESC}), [&] { console.raiseEvents(SCREEN_HANGUP); }});
+    run({keys({KEY_ESC}), [&] { console.raiseEvents(SCREEN_HANGUP); }});
 }
 
 // --- saving -----------------------------------------------------------
@@ -231,36 +226,35 @@ protected:
     std::string saved() { return helpfixture::TempFiles::readAll(workDirectory + "/DocToc.txt"); }
 };
 
-const char* const CTRL_W = "\x17";
 const std::string EXPORTED = "Contents\r\nAlpha page\r\nlast line";
 
 TEST_F(SaveTest, NewFileIsWrittenWithoutAQuestion) {
     build();
-    run({keys({CTRL_W}),
+    run({keys({KEY_CTRL_W}),
          [&] {
              // The input box proposes the working directory and the topic.
              EXPECT_NE(row(11).find(workDirectory + "/DocToc.txt"), std::string::npos);
-             console.pushKey(ENTER);
+             console.pushKey(KEY_ENTER);
          },
          [&] {
              EXPECT_EQ(topLevelCount(), 1);
              EXPECT_EQ(saved(), EXPORTED);
          },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(SaveTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     struct Case {
         const char* name;
-        std::vector<const char*> answers;
+        std::vector<std::string_view> answers;
         std::string after;
     };
     const Case cases[] = {
-        {"Overwrite", {ENTER, ENTER}, EXPORTED},
-        {"Cancel in the question", {ENTER, RIGHT, ENTER}, "old"},
-        {"Esc in the question", {ENTER, ESC}, "old"},
-        {"Cancel in the input box", {TAB, RIGHT, ENTER}, "old"},
-        {"Esc in the input box", {ESC}, "old"},
+        {"Overwrite", {KEY_ENTER, KEY_ENTER}, EXPORTED},
+        {"Cancel in the question", {KEY_ENTER, KEY_RIGHT, KEY_ENTER}, "old"},
+        {"Esc in the question", {KEY_ENTER, KEY_ESC}, "old"},
+        {"Cancel in the input box", {KEY_TAB, KEY_RIGHT, KEY_ENTER}, "old"},
+        {"Esc in the input box", {KEY_ESC}, "old"},
     };
     for (const Case& c : cases) {
         TearDown();
@@ -268,7 +262,7 @@ TEST_F(SaveTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
         writeFile("work/DocToc.txt", "old");
         build();
         std::vector<std::string> copy(c.answers.begin(), c.answers.end());
-        run({keys({CTRL_W}),
+        run({keys({KEY_CTRL_W}),
              [&] {
                  for (const auto& k : copy) console.pushKey(k);
              },
@@ -277,42 +271,42 @@ TEST_F(SaveTest, ExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
                  EXPECT_EQ(saved(), c.after) << c.name;
                  EXPECT_EQ(row(1).substr(1, 8), "Contents") << c.name << ": main screen repainted";
              },
-             keys({CTRL_X})});
+             keys({KEY_CTRL_X})});
     }
 }
 
 TEST_F(SaveTest, AFailingWriteIsReported) {
     build();
-    run({keys({CTRL_W}),
+    run({keys({KEY_CTRL_W}),
          [&] {
              // Replace the proposed name with one in a missing directory.
-             for (int i = 0; i < 300; ++i) console.pushKey("\x08");
+             for (int i = 0; i < 300; ++i) console.pushKey(KEY_BACKSPACE);
              for (const char* c = "/nonexistent/dir/x.txt"; *c; ++c) console.pushKey(std::string(1, *c));
-             console.pushKey(ENTER);
+             console.pushKey(KEY_ENTER);
          },
          [&] {
              ASSERT_EQ(topLevelCount(), 2);
              bool shown = false;
              for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Error writing topic file.") != std::string::npos;
              EXPECT_TRUE(shown);
-             console.pushKey(ENTER);
+             console.pushKey(KEY_ENTER);
          },
          [&] { EXPECT_EQ(topLevelCount(), 1); },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
     build();
-    run({keys({"\xff\x3b"}),  // F1: the help text is a text file
-         [&] { console.pushKey(CTRL_W); },
+    run({keys({KEY_F1}),  // the help text is a text file
+         [&] { console.pushKey(KEY_CTRL_W); },
          [&] {
              EXPECT_EQ(topLevelCount(), 1) << "no dialog on a text file";
              screen.view.isTextFile = 0;
              screen.view.topicName.clear();
-             console.pushKey("\xff\x11");  // Alt+W
+             console.pushKey(KEY_ALT_W);  // Alt+W
          },
          [&] { EXPECT_EQ(topLevelCount(), 1) << "no dialog without a topic"; },
-         keys({CTRL_X})});
+         keys({KEY_CTRL_X})});
 }
 
 TEST(SaveName, ProposalStaysInTheDirectory) {

@@ -5,6 +5,7 @@
 #include "controls/push_button.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
+#include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
@@ -93,8 +94,8 @@ public:
         steps.push_back({std::move(step), true});
         return *this;
     }
-    DialogScript& key(std::string bytes) {
-        return then([this, bytes] { console.pushKey(bytes); });
+    DialogScript& key(std::string_view bytes) {
+        return then([this, copy = std::string(bytes)] { console.pushKey(copy); });
     }
     DialogScript& mouse(int column, int row, int buttons) {
         return then([this, column, row, buttons] { console.pushMouse(column, row, 0, buttons); });
@@ -119,17 +120,3 @@ private:
     std::deque<Step> steps;
 };
 
-// Key strings.
-inline const std::string KEY_LEFT{"\xFF\x4B", 2};
-inline const std::string KEY_RIGHT{"\xFF\x4D", 2};
-inline const std::string KEY_HOME{"\xFF\x47", 2};
-inline const std::string KEY_END{"\xFF\x4F", 2};
-inline const std::string KEY_DELETE{"\xFF\x53", 2};
-inline const std::string KEY_UP{"\xFF\x48", 2};
-inline const std::string KEY_DOWN{"\xFF\x50", 2};
-inline const std::string KEY_F1{"\xFF\x3B", 2};
-inline const std::string KEY_SHIFT_TAB{"\xFF\x0F", 2};
-inline const std::string KEY_TAB{"\t"};
-inline const std::string KEY_ENTER{"\r"};
-inline const std::string KEY_ESC{"\x1B"};
-inline const std::string KEY_BACKSPACE{"\x08"};

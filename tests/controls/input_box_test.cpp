@@ -51,7 +51,7 @@ TEST_F(InputBoxTest, ResultsAndTexts) {
     struct Case {
         const char* what;
         std::string initial;
-        std::vector<std::string> keys;
+        std::vector<std::string_view> keys;
         int result;
         std::string text;
     };
@@ -77,7 +77,7 @@ TEST_F(InputBoxTest, ResultsAndTexts) {
     };
     for (const Case& c : cases) {
         DialogScript steps(console);
-        for (const std::string& k : c.keys) steps.key(k);
+        for (std::string_view k : c.keys) steps.key(k);
         std::string text = c.initial;
         EXPECT_EQ(ask(text), c.result) << c.what;
         EXPECT_EQ(text, c.text) << c.what;
@@ -86,7 +86,7 @@ TEST_F(InputBoxTest, ResultsAndTexts) {
 
 TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
     struct Case {
-        std::vector<std::string> keys;
+        std::vector<std::string_view> keys;
         int result;
         std::string text;
     };
@@ -97,7 +97,7 @@ TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
     };
     for (const Case& c : cases) {
         DialogScript steps(console);
-        for (const std::string& k : c.keys) steps.key(k);
+        for (std::string_view k : c.keys) steps.key(k);
         std::string text = "a";
         EXPECT_EQ(inputBox(text, "p", {"One", "Two", "Three"}), c.result);
         EXPECT_EQ(text, c.text);
@@ -106,8 +106,8 @@ TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
 
 TEST_F(InputBoxTest, CursorFollowsTheKeyboardOwner) {
     std::vector<Cell> seen;
-    const auto look = [&](std::string next) {
-        return [&, next] {
+    const auto look = [&](std::string_view next) {
+        return [&, next = std::string(next)] {
             seen.push_back(cursor());
             console.pushKey(next);
         };
@@ -140,9 +140,9 @@ TEST_F(InputBoxTest, LongNameStartsScrolledToItsEnd) {
 TEST_F(InputBoxTest, MouseOnButtonsAndField) {
     struct Case {
         const char* what;
-        std::vector<std::string> keysFirst;
+        std::vector<std::string_view> keysFirst;
         int clickX, clickY;
-        std::vector<std::string> keysAfter;
+        std::vector<std::string_view> keysAfter;
         int result;
         std::string text;
     };
@@ -156,11 +156,11 @@ TEST_F(InputBoxTest, MouseOnButtonsAndField) {
     };
     for (const Case& c : cases) {
         DialogScript steps(console);
-        for (const std::string& k : c.keysFirst) steps.key(k);
+        for (std::string_view k : c.keysFirst) steps.key(k);
         steps.click(c.clickX, c.clickY);
         Cell afterClick{-1, -1};
         steps.then([&] { afterClick = cursor(); });
-        for (const std::string& k : c.keysAfter) steps.key(k);
+        for (std::string_view k : c.keysAfter) steps.key(k);
         std::string text = "abc";
         EXPECT_EQ(ask(text), c.result) << c.what;
         EXPECT_EQ(text, c.text) << c.what;

@@ -78,7 +78,7 @@ TEST_F(MessageBoxTest, KeyTable) {
     struct Case {
         const char* what;
         std::initializer_list<const char*> captions;
-        std::vector<std::string> keys;
+        std::vector<std::string_view> keys;
         int result;
         std::vector<int> focusColumns;  // the cursor's column after each key but the last
     };
@@ -100,7 +100,7 @@ TEST_F(MessageBoxTest, KeyTable) {
         std::vector<int> columns;
         DialogScript steps(console);
         for (std::size_t i = 0; i < c.keys.size(); ++i) {
-            const std::string k = c.keys[i];
+            const std::string k(c.keys[i]);
             const bool record = i > 0;
             steps.then([&, k, record] {
                 if (record) columns.push_back(cursor().first);
@@ -196,7 +196,7 @@ TEST_F(MessageBoxTest, EnterDuringAPressLeavesNoPressBehind) {
 
 TEST_F(MessageBoxTest, WaitsOnlyWhenIdle) {
     // A burst of keys is handled without waiting between them.
-    for (const std::string& k : {KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER}) console.pushKey(k);
+    for (std::string_view k : {KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER}) console.pushKey(k);
     EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 2);
     EXPECT_EQ(console.waitCount(), 0);
 

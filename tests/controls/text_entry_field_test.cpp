@@ -25,7 +25,7 @@ protected:
     }
     void setText(const std::string& text) { ebSetText(buffer.get(), text.data(), int(text.size())); }
     std::string text() const { return ebText(buffer.get()); }
-    int key(const std::string& bytes) { return textFieldKey(&field, bytes); }
+    int key(std::string_view bytes) { return textFieldKey(&field, bytes); }
 };
 
 std::string hundredBytes() {
@@ -57,7 +57,7 @@ TEST_F(TextFieldTest, ScrollsOnlyWhenTheInsertionPointLeavesTheView) {
     setText(long100);
     setFocusWindow(&field);
     struct Step {
-        std::string key;
+        std::string_view key;
         int scrollAfter;
         int cursorAfter;
     };
@@ -90,7 +90,7 @@ TEST_F(TextFieldTest, EditingKeys) {
         const char* what;
         std::string start;
         int cursor;
-        std::string key;
+        std::string_view key;
         std::string text;
         int cursorAfter;
     };
@@ -120,9 +120,9 @@ TEST_F(TextFieldTest, EditingKeys) {
 }
 
 TEST_F(TextFieldTest, KeysThatAreNotTheFields) {
-    const std::string others[] = {KEY_TAB,  KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN, KEY_F1, KEY_SHIFT_TAB,
+    const std::string_view others[] = {KEY_TAB,  KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN, KEY_F1, KEY_SHIFT_TAB,
                                   "\x01",   "\x7F",    "\x80",  "\xE9", "\xFF",   "ab", ""};
-    for (const std::string& k : others) {
+    for (std::string_view k : others) {
         setText("abc");
         ebSetCursor(buffer.get(), 1);
         field.flags &= ~(WF_REDRAW | WF_CURSOR);

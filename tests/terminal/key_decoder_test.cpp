@@ -1,6 +1,7 @@
 // The key decoder against the sequences terminals send: the modifier and Alt
 // forms of xterm, VTE, konsole and kitty, rxvt's suffixes, the Linux
 // console, cut-off and unknown sequences, UTF-8 and the suspend key.
+#include "toolkit/keys.h"
 #include "toolkit/terminal/key_decoder.h"
 #include "toolkit/terminal/terminal_input.h"
 
@@ -11,7 +12,6 @@
 
 namespace {
 
-std::string ext(int code) { return extendedKey(code); }
 std::string byte(int value) { return std::string(1, char(value)); }
 
 // Every key the bytes make, once no more bytes will come.
@@ -33,39 +33,39 @@ struct SequenceCase {
 const std::vector<SequenceCase>& knownSequences() {
     static const std::vector<SequenceCase> cases = {
         // cursor keys, normal and application mode
-        {"\x1b[A", ext(72)}, {"\x1b[B", ext(80)}, {"\x1b[C", ext(77)}, {"\x1b[D", ext(75)},
-        {"\x1bOA", ext(72)}, {"\x1bOB", ext(80)}, {"\x1bOC", ext(77)}, {"\x1bOD", ext(75)},
-        {"\x1b[H", ext(71)}, {"\x1b[F", ext(79)}, {"\x1bOH", ext(71)}, {"\x1bOF", ext(79)},
-        {"\x1b[1~", ext(71)}, {"\x1b[4~", ext(79)}, {"\x1b[7~", ext(71)}, {"\x1b[8~", ext(79)},
-        {"\x1b[2~", ext(82)}, {"\x1b[3~", ext(83)}, {"\x1b[5~", ext(73)}, {"\x1b[6~", ext(81)},
-        {"\x1b[E", ext(76)}, {"\x1b[G", ext(76)}, {"\x1bOE", ext(76)},
+        {"\x1b[A", std::string(KEY_UP)}, {"\x1b[B", std::string(KEY_DOWN)}, {"\x1b[C", std::string(KEY_RIGHT)}, {"\x1b[D", std::string(KEY_LEFT)},
+        {"\x1bOA", std::string(KEY_UP)}, {"\x1bOB", std::string(KEY_DOWN)}, {"\x1bOC", std::string(KEY_RIGHT)}, {"\x1bOD", std::string(KEY_LEFT)},
+        {"\x1b[H", std::string(KEY_HOME)}, {"\x1b[F", std::string(KEY_END)}, {"\x1bOH", std::string(KEY_HOME)}, {"\x1bOF", std::string(KEY_END)},
+        {"\x1b[1~", std::string(KEY_HOME)}, {"\x1b[4~", std::string(KEY_END)}, {"\x1b[7~", std::string(KEY_HOME)}, {"\x1b[8~", std::string(KEY_END)},
+        {"\x1b[2~", extendedKey(82)}, {"\x1b[3~", std::string(KEY_DELETE)}, {"\x1b[5~", std::string(KEY_PAGE_UP)}, {"\x1b[6~", std::string(KEY_PAGE_DOWN)},
+        {"\x1b[E", extendedKey(76)}, {"\x1b[G", extendedKey(76)}, {"\x1bOE", extendedKey(76)},
         // function keys: xterm, VT220, rxvt and PuTTY, the Linux console
-        {"\x1bOP", ext(59)}, {"\x1bOQ", ext(60)}, {"\x1bOR", ext(61)}, {"\x1bOS", ext(62)},
-        {"\x1b[11~", ext(59)}, {"\x1b[12~", ext(60)}, {"\x1b[13~", ext(61)}, {"\x1b[14~", ext(62)},
-        {"\x1b[15~", ext(63)}, {"\x1b[17~", ext(64)}, {"\x1b[21~", ext(68)}, {"\x1b[23~", ext(133)},
-        {"\x1b[24~", ext(134)}, {"\x1b[[A", ext(59)}, {"\x1b[[B", ext(60)}, {"\x1b[[E", ext(63)},
-        {"\x1b[25~", ext(86)}, {"\x1b[34~", ext(93)},
+        {"\x1bOP", std::string(KEY_F1)}, {"\x1bOQ", std::string(KEY_F2)}, {"\x1bOR", std::string(KEY_F3)}, {"\x1bOS", extendedKey(62)},
+        {"\x1b[11~", std::string(KEY_F1)}, {"\x1b[12~", std::string(KEY_F2)}, {"\x1b[13~", std::string(KEY_F3)}, {"\x1b[14~", extendedKey(62)},
+        {"\x1b[15~", extendedKey(63)}, {"\x1b[17~", extendedKey(64)}, {"\x1b[21~", extendedKey(68)}, {"\x1b[23~", extendedKey(133)},
+        {"\x1b[24~", extendedKey(134)}, {"\x1b[[A", std::string(KEY_F1)}, {"\x1b[[B", std::string(KEY_F2)}, {"\x1b[[E", extendedKey(63)},
+        {"\x1b[25~", std::string(KEY_SHIFT_F3)}, {"\x1b[34~", extendedKey(93)},
         // xterm modifier parameters (Shift 2, Alt 3, Ctrl 5)
-        {"\x1b[1;5D", ext(115)}, {"\x1b[1;5C", ext(116)}, {"\x1b[1;5F", ext(117)}, {"\x1b[1;5H", ext(119)},
-        {"\x1b[6;5~", ext(118)}, {"\x1b[5;5~", ext(132)}, {"\x1b[1;5A", ext(141)}, {"\x1b[1;5B", ext(145)},
-        {"\x1b[1;3D", ext(155)}, {"\x1b[3;5~", ext(147)}, {"\x1b[1;2D", ext(75)},
-        {"\x1b[1;2P", ext(84)}, {"\x1b[1;5P", ext(94)}, {"\x1b[1;3P", ext(104)}, {"\x1b[1;3S", ext(107)},
-        {"\x1b[15;3~", ext(108)}, {"\x1b[24;5~", ext(138)}, {"\x1b[23;2~", ext(135)}, {"\x1b[24;3~", ext(140)},
-        {"\x1b[1;7D", ext(115)},
+        {"\x1b[1;5D", std::string(KEY_CTRL_LEFT)}, {"\x1b[1;5C", std::string(KEY_CTRL_RIGHT)}, {"\x1b[1;5F", std::string(KEY_CTRL_END)}, {"\x1b[1;5H", std::string(KEY_CTRL_HOME)},
+        {"\x1b[6;5~", std::string(KEY_CTRL_PAGE_DOWN)}, {"\x1b[5;5~", std::string(KEY_CTRL_PAGE_UP)}, {"\x1b[1;5A", extendedKey(141)}, {"\x1b[1;5B", extendedKey(145)},
+        {"\x1b[1;3D", extendedKey(155)}, {"\x1b[3;5~", extendedKey(147)}, {"\x1b[1;2D", std::string(KEY_LEFT)},
+        {"\x1b[1;2P", extendedKey(84)}, {"\x1b[1;5P", extendedKey(94)}, {"\x1b[1;3P", extendedKey(104)}, {"\x1b[1;3S", std::string(KEY_ALT_F4)},
+        {"\x1b[15;3~", extendedKey(108)}, {"\x1b[24;5~", extendedKey(138)}, {"\x1b[23;2~", extendedKey(135)}, {"\x1b[24;3~", extendedKey(140)},
+        {"\x1b[1;7D", std::string(KEY_CTRL_LEFT)},
         // konsole and VTE put the modifier into SS3
-        {"\x1bO5P", ext(94)}, {"\x1bO3S", ext(107)}, {"\x1bO1;3S", ext(107)}, {"\x1bO1;2Q", ext(85)},
+        {"\x1bO5P", extendedKey(94)}, {"\x1bO3S", std::string(KEY_ALT_F4)}, {"\x1bO1;3S", std::string(KEY_ALT_F4)}, {"\x1bO1;2Q", extendedKey(85)},
         // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift; lower-case cursor letters
-        {"\x1b[8^", ext(117)}, {"\x1b[7^", ext(119)}, {"\x1b[5^", ext(132)}, {"\x1b[6^", ext(118)},
-        {"\x1b[14^", ext(97)}, {"\x1b[3$", ext(83)}, {"\x1b[11@", ext(94)},
-        {"\x1bOd", ext(115)}, {"\x1bOc", ext(116)}, {"\x1b[d", ext(75)}, {"\x1b[a", ext(72)},
+        {"\x1b[8^", std::string(KEY_CTRL_END)}, {"\x1b[7^", std::string(KEY_CTRL_HOME)}, {"\x1b[5^", std::string(KEY_CTRL_PAGE_UP)}, {"\x1b[6^", std::string(KEY_CTRL_PAGE_DOWN)},
+        {"\x1b[14^", extendedKey(97)}, {"\x1b[3$", std::string(KEY_DELETE)}, {"\x1b[11@", extendedKey(94)},
+        {"\x1bOd", std::string(KEY_CTRL_LEFT)}, {"\x1bOc", std::string(KEY_CTRL_RIGHT)}, {"\x1b[d", std::string(KEY_LEFT)}, {"\x1b[a", std::string(KEY_UP)},
         // Alt as an ESC before a sequence (rxvt, screen)
-        {"\x1b\x1b[14~", ext(107)}, {"\x1b\x1bOS", ext(107)}, {"\x1b\x1b[D", ext(155)},
+        {"\x1b\x1b[14~", std::string(KEY_ALT_F4)}, {"\x1b\x1bOS", std::string(KEY_ALT_F4)}, {"\x1b\x1b[D", extendedKey(155)},
         // Shift+Tab, keypad Enter
-        {"\x1b[Z", ext(15)}, {"\x1b\t", ext(15)}, {"\x1bOM", byte(13)},
+        {"\x1b[Z", std::string(KEY_SHIFT_TAB)}, {"\x1b\t", std::string(KEY_SHIFT_TAB)}, {"\x1bOM", byte(13)},
         // Alt with a letter: Q..P 16..25, A..L 30..38, Z..M 44..50
-        {"\x1bi", ext(23)}, {"\x1bw", ext(17)}, {"\x1bx", ext(45)}, {"\x1bq", ext(16)},
-        {"\x1bp", ext(25)}, {"\x1b" "a", ext(30)}, {"\x1bl", ext(38)}, {"\x1bz", ext(44)},
-        {"\x1bm", ext(50)}, {"\x1bX", ext(45)}, {"\x1b" "1", ext(120)}, {"\x1b\r", ext(28)},
+        {"\x1bi", std::string(KEY_ALT_I)}, {"\x1bw", std::string(KEY_ALT_W)}, {"\x1bx", std::string(KEY_ALT_X)}, {"\x1bq", extendedKey(16)},
+        {"\x1bp", extendedKey(25)}, {"\x1b" "a", extendedKey(30)}, {"\x1bl", extendedKey(38)}, {"\x1bz", extendedKey(44)},
+        {"\x1bm", extendedKey(50)}, {"\x1bX", std::string(KEY_ALT_X)}, {"\x1b" "1", extendedKey(120)}, {"\x1b\r", extendedKey(28)},
     };
     return cases;
 }
@@ -130,7 +130,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         EXPECT_EQ(keysOf(std::string(bytes) + "k"), std::vector<std::string>{"k"});
     }
     // A sequence broken off by another starts over at the new ESC.
-    EXPECT_EQ(keysOf("\x1b[1;\x1b[A"), std::vector<std::string>{ext(72)});
+    EXPECT_EQ(keysOf("\x1b[1;\x1b[A"), std::vector<std::string>{std::string(KEY_UP)});
     // Junk that never ends is dropped once it is longer than any sequence.
     EXPECT_EQ(keysOf("\x1b[" + std::string(40, '1') + "~z"), std::vector<std::string>{"z"});
 }
@@ -139,8 +139,8 @@ TEST(KeyDecoder, CutOffSequencesAtTheEndAreDropped) {
     EXPECT_EQ(keysOf("\x1b[1;5"), std::vector<std::string>{});
     EXPECT_EQ(keysOf("\x1b[M !"), std::vector<std::string>{});
     // ESC [ and ESC O alone are what Alt+[ and Alt+O send.
-    EXPECT_EQ(keysOf("\x1b["), std::vector<std::string>{ext(26)});
-    EXPECT_EQ(keysOf("\x1bO"), std::vector<std::string>{ext(24)});
+    EXPECT_EQ(keysOf("\x1b["), std::vector<std::string>{extendedKey(26)});
+    EXPECT_EQ(keysOf("\x1bO"), std::vector<std::string>{extendedKey(24)});
     EXPECT_EQ(keysOf("\x1b"), std::vector<std::string>{byte(27)});
 }
 
@@ -212,7 +212,7 @@ TEST(EscTimer, EachByteRestartsTheTimer) {
     input.expire(0.1);
     EXPECT_FALSE(input.hasInput());
     input.feed("D", 0.104);
-    EXPECT_EQ(input.takeKey(), ext(115));
+    EXPECT_EQ(input.takeKey(), std::string(KEY_CTRL_LEFT));
     EXPECT_EQ(input.takeKey(), "");
 }
 

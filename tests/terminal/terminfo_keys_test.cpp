@@ -2,6 +2,7 @@
 // terminfo database: every key of the console layer's table that an entry
 // describes must decode to its key string.  The entries are read with
 // infocmp, so the sequences are the terminals' own, not ours.
+#include "toolkit/keys.h"
 #include "toolkit/terminal/key_decoder.h"
 #include "toolkit/terminal/terminal_input.h"
 

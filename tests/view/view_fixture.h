@@ -9,6 +9,7 @@
 #include "pages/history.h"
 #include "pages/page_loader.h"
 #include "pages/text_document.h"
+#include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"

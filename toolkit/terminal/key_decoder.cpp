@@ -1,5 +1,6 @@
 #include "toolkit/terminal/key_decoder.h"
 
+#include "toolkit/keys.h"
 #include "toolkit/terminal/glyph_table.h"
 
 #include <array>
@@ -145,6 +146,24 @@ constexpr std::array<std::uint8_t, 128> makeAltScanCodes() {
     return codes;
 }
 constexpr std::array<std::uint8_t, 128> ALT_SCAN_CODES = makeAltScanCodes();
+
+// The names every table above the console layer uses are the scan codes
+// this decoder produces.
+static_assert(SCAN_CODES[BACK_TAB].plain == SCAN_SHIFT_TAB);
+static_assert(SCAN_CODES[F1].plain == SCAN_F1 && SCAN_CODES[F2].plain == SCAN_F2);
+static_assert(SCAN_CODES[F3].plain == SCAN_F3 && SCAN_CODES[F3].shift == SCAN_SHIFT_F3);
+static_assert(SCAN_CODES[F4].alt == SCAN_ALT_F4 && SCAN_CODES[F7].plain == SCAN_F7);
+static_assert(SCAN_CODES[HOME].plain == SCAN_HOME && SCAN_CODES[HOME].ctrl == SCAN_CTRL_HOME);
+static_assert(SCAN_CODES[END].plain == SCAN_END && SCAN_CODES[END].ctrl == SCAN_CTRL_END);
+static_assert(SCAN_CODES[UP].plain == SCAN_UP && SCAN_CODES[DOWN].plain == SCAN_DOWN);
+static_assert(SCAN_CODES[LEFT].plain == SCAN_LEFT && SCAN_CODES[LEFT].ctrl == SCAN_CTRL_LEFT);
+static_assert(SCAN_CODES[RIGHT].plain == SCAN_RIGHT && SCAN_CODES[RIGHT].ctrl == SCAN_CTRL_RIGHT);
+static_assert(SCAN_CODES[PAGE_UP].plain == SCAN_PAGE_UP && SCAN_CODES[PAGE_UP].ctrl == SCAN_CTRL_PAGE_UP);
+static_assert(SCAN_CODES[PAGE_DOWN].plain == SCAN_PAGE_DOWN &&
+              SCAN_CODES[PAGE_DOWN].ctrl == SCAN_CTRL_PAGE_DOWN);
+static_assert(SCAN_CODES[DELETE].plain == SCAN_DELETE);
+static_assert(ALT_SCAN_CODES['i'] == SCAN_ALT_I && ALT_SCAN_CODES['s'] == SCAN_ALT_S);
+static_assert(ALT_SCAN_CODES['w'] == SCAN_ALT_W && ALT_SCAN_CODES['x'] == SCAN_ALT_X);
 
 // --- Results ----------------------------------------------------------------
 
@@ -429,10 +448,6 @@ DecodedInput decodeUtf8(std::string_view bytes, bool atEnd) {
 }
 
 }  // namespace
-
-std::string extendedKey(int scanCode) {
-    return std::string{static_cast<char>(0xFF), static_cast<char>(scanCode)};
-}
 
 DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd) {
     if (bytes.empty()) return partial();

@@ -42,5 +42,3 @@ struct DecodedInput {
 // is dropped.
 DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd);
 
-// The key string of an extended key: 255 followed by its scan code.
-std::string extendedKey(int scanCode);
