@@ -2,11 +2,13 @@
 
 #include "app/commands.h"
 #include "controls/dialog_loop.h"
-#include "pages/history.h"
-#include "pages/page_loader.h"
+#include "view/history.h"
+#include "view/navigation.h"
 #include "toolkit/keys.h"
+#include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
+#include "view/link_search.h"
 
 #include <algorithm>
 #include <array>
@@ -20,10 +22,6 @@ int exitRequested = 0;
 namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
-constexpr int LEFT_BUTTON = 1;
-// While the left button is held, windows get a hold message per pass; this
-// is how long a pass waits for input then.
-constexpr double HELD_BUTTON_WAIT = 0.03;
 
 enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit };
 
@@ -74,10 +72,9 @@ void placeWindows(MainScreen& screen, int width, int height) {
     screen.laidOutHeight = height;
 }
 
-// The wait of one idle pass: short while a button is held, until the footer
-// is due while the start-up footer shows, otherwise until input arrives.
-double idleWait(const MainScreen& screen, int buttons) {
-    if (buttons > 0 && (buttons & LEFT_BUTTON)) return HELD_BUTTON_WAIT;
+// The wait of one idle pass: until the footer is due while the start-up
+// footer shows, otherwise until input arrives.
+double idleWait(const MainScreen& screen) {
     if (screen.footerPending) {
         const double left = FOOTER_DELAY - (screenClock() - screen.loopStartTime);
         // Just past the deadline: the footer changes only after strictly more.
@@ -93,11 +90,6 @@ void repaintUnderDialog() {
     if (screenUnderDialogs != nullptr) layOutMainScreen(*screenUnderDialogs);
 }
 
-struct MouseSample {
-    int column = 0, row = 0, wheel = 0, buttons = 0;
-    bool operator==(const MouseSample&) const = default;
-};
-
 }  // namespace
 
 int desktopHandler(Window*, const WindowMessage* message) {
@@ -108,6 +100,7 @@ int desktopHandler(Window*, const WindowMessage* message) {
 
 void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     screen.programDirectory = programDirectory;
+    setTextFileDirectory(programDirectory);
     placeWindows(screen, screenWidth(), screenHeight());
     screen.desktop.handler = desktopHandler;
     screen.titleBar.handler = titleBarHandler;
@@ -144,48 +137,36 @@ void layOutMainScreen(MainScreen& screen) {
 
 void runMainLoop(MainScreen& screen) {
     HelpView& view = screen.view;
-    MouseSample lastMouse{-2, -2, -2, -2};
-    for (;;) {
-        const unsigned events = screenTakeEvents();
-        if ((events & SCREEN_HANGUP) || screenHungUp()) return;
+    LoopSteps steps;
+    steps.events = [&](unsigned events) {
         if (screen.laidOutWidth != screenWidth() || screen.laidOutHeight != screenHeight())
             layOutMainScreen(screen);
         else if (events & SCREEN_REPAINT)
             repaintChildren(&screen.desktop, 1);
-
+    };
+    steps.refresh = [&] {
         repaintChildren(&screen.desktop, 0);
         if (view.flags & WF_CURSOR) placeCursor(&view);
-
-        MouseSample mouse;
-        readMouse(&mouse.column, &mouse.row, &mouse.wheel, &mouse.buttons);
-        routeMouse(mouse.column, mouse.row, mouse.wheel, mouse.buttons);
-        const bool mouseChanged = !(mouse == lastMouse);
-        lastMouse = mouse;
-
-        const std::string key = readKey();
-        if (!key.empty() && !handleViewKey(&view, key)) {
-            const GlobalKey* global = findGlobalKey(key);
-            if (global != nullptr && !runGlobalKey(screen, *global)) return;
-        }
-        if (screenHungUp()) return;
-
+    };
+    steps.key = [&](std::string_view key) {
+        if (handleViewKey(&view, key)) return true;
+        const GlobalKey* global = findGlobalKey(key);
+        return global == nullptr || runGlobalKey(screen, *global);
+    };
+    steps.afterInput = [&] {
         if (exitRequested == 1) {
             exitRequested = 0;
-            if (confirmExit(screen)) return;
+            if (confirmExit(screen)) return false;
         }
         if (screen.footerPending && screenClock() - screen.loopStartTime > FOOTER_DELAY) {
             screen.titleBar.footer = KEY_SUMMARY_FOOTER;
             repaintChildren(&screen.desktop, 1);
             screen.footerPending = 0;
         }
-        // A pass that read something goes again at once, so a burst of keys
-        // or mouse events is taken without a wait between them.
-        if (key.empty() && !mouseChanged) {
-            repaintChildren(&screen.desktop, 0);
-            if (view.flags & WF_CURSOR) placeCursor(&view);
-            screenWait(idleWait(screen, mouse.buttons));
-        }
-    }
+        return true;
+    };
+    steps.idleWait = [&] { return idleWait(screen); };
+    runLoop(steps);
 }
 
 void tearDownMainScreen(MainScreen& screen) {

@@ -1,11 +1,11 @@
 // The help view on a page of 10,000 lines: the CPU time of one keystroke
 // (cursor move, page down, following a link, Back) and of a full repaint
 // into the in-memory console.
-#include "app/program_path.h"
+#include "view/link_search.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
-#include "pages/history.h"
-#include "pages/page_loader.h"
+#include "view/history.h"
+#include "view/navigation.h"
 #include "pages/text_document.h"
 #include "toolkit/memory_console.h"
 #include "toolkit/screen.h"
@@ -58,7 +58,7 @@ struct ViewRig {
         std::string pattern = (std::filesystem::temp_directory_path() / "dravik-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         directory = pattern;
-        setProgramDirectory(directory);
+        setTextFileDirectory(directory + "/");
         HelpFileImage image;
         image.entries.push_back({"Big", 0});
         image.pages.push_back(bigPage());

@@ -1,6 +1,7 @@
 #include "controls/dialog_loop.h"
 
 #include "toolkit/keys.h"
+#include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@ constexpr int TEXT_ROW = 2;
 constexpr int FIELD_ROW = 6;
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-constexpr double HOLD_INTERVAL = 0.03;  // seconds between passes while the left button is held
-constexpr int LEFT_BUTTON = 1;
 
 enum class DialogKey { Previous, Next, Accept, Cancel };
 
@@ -36,14 +35,6 @@ struct DialogKeyBinding {
 constexpr DialogKeyBinding DIALOG_KEYS[] = {
     {KEY_LEFT, DialogKey::Previous}, {KEY_TAB, DialogKey::Next},   {KEY_RIGHT, DialogKey::Next},
     {KEY_ENTER, DialogKey::Accept},  {KEY_ESC, DialogKey::Cancel},
-};
-
-struct MouseSample {
-    int column = INT_MIN;  // matches no reading: the first pass counts as a change
-    int row = INT_MIN;
-    int wheel = INT_MIN;
-    int buttons = INT_MIN;
-    bool operator==(const MouseSample&) const = default;
 };
 
 int firstFocus(const DialogWindows& dialog) { return dialog.hasField ? 0 : 1; }
@@ -111,45 +102,27 @@ void redrawWhole(DialogWindows& dialog, unsigned events) {
     placeFocusCursor(dialog);
 }
 
-bool ownsWindow(const DialogWindows& dialog, const Window* window) {
-    if (window == nullptr) return false;
-    if (window == &dialog.frame) return true;
-    for (int i = 0; i < dialog.frame.childCount; ++i)
-        if (dialog.frame.children[i] == window) return true;
-    return false;
-}
-
-// The passes of the loop, until a result.  A pass with neither a key nor a
-// change of the mouse waits: briefly while the left button is held, so that
-// the pressed window keeps getting its hold messages, else until input.
+// The passes of the loop, until a result: a button, Enter or Esc, or 0
+// when the console hangs up.
 int runPasses(DialogWindows& dialog) {
-    MouseSample last;
-    for (;;) {
-        const unsigned events = screenTakeEvents();
-        if (screenHungUp()) return 0;
+    int result = 0;
+    LoopSteps steps;
+    steps.events = [&](unsigned events) {
         if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) redrawWhole(dialog, events);
-
-        refreshControls(dialog);
-
-        MouseSample mouse{0, 0, 0, 0};
-        readMouse(&mouse.column, &mouse.row, &mouse.wheel, &mouse.buttons);
-        const bool mouseChanged = !(mouse == last);
-        last = mouse;
-        routeMouse(mouse.column, mouse.row, mouse.wheel, mouse.buttons);
-
-        const std::string key = readKey();
-        if (!key.empty()) {
-            const KeyOutcome outcome = actOnKey(dialog, key);
-            if (outcome.ends) return outcome.result;
-        }
-        if (dialogClicked) return dialogFocus;
-
-        if (key.empty() && !mouseChanged) {
-            // Without a mouse every value reads -1, which is no held button.
-            const bool held = mouse.buttons >= 0 && (mouse.buttons & LEFT_BUTTON);
-            screenWait(held ? HOLD_INTERVAL : -1.0);
-        }
-    }
+    };
+    steps.refresh = [&] { refreshControls(dialog); };
+    steps.key = [&](std::string_view key) {
+        const KeyOutcome outcome = actOnKey(dialog, key);
+        result = outcome.result;
+        return !outcome.ends;
+    };
+    steps.afterInput = [&] {
+        if (!dialogClicked) return true;
+        result = dialogFocus;
+        return false;
+    };
+    runLoop(steps);
+    return result;
 }
 
 }  // namespace
@@ -241,13 +214,8 @@ int runDialog(DialogWindows& dialog) {
 
     const int result = runPasses(dialog);
 
-    // A key may end the dialog in the middle of a press on one of its windows:
-    // no armed press may outlive the windows it belongs to.
-    if (ownsWindow(dialog, getCaptureWindow())) {
-        buttonArmed = 0;
-        fieldDragging = 0;
-        closeBoxArmed = 0;
-    }
+    // A key may end the dialog in the middle of a press on one of its
+    // windows: removing the frame tells the pressed window to drop it.
     removeTopLevel(&dialog.frame);
     setFocusWindow(previousFocus);
     setCursorPosition(savedColumn, savedRow);

@@ -81,6 +81,11 @@ int pushButtonHandler(Window* window, const WindowMessage* message) {
     case MSG_MOUSE_HOLD:
         trackPointer(button, *message);
         break;
+    case MSG_CAPTURE_LOST:
+        buttonArmed = 0;
+        button.flags &= ~PB_PRESSED;
+        button.flags |= WF_CURSOR;
+        break;
     default:
         break;
     }

@@ -152,6 +152,9 @@ int textFieldHandler(Window* window, const WindowMessage* message) {
         if (fieldDragging) placeInsertionPoint(field, *message);
         markMoved(field);
         break;
+    case MSG_CAPTURE_LOST:
+        fieldDragging = 0;
+        break;
     default:
         break;
     }

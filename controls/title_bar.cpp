@@ -145,6 +145,9 @@ int titleBarHandler(Window* window, const WindowMessage* message) {
             sendMessage(bar->parent, MSG_CLOSE, 0, 0, 0, 0, nullptr);
         closeBoxArmed = 0;
         break;
+    case MSG_CAPTURE_LOST:
+        closeBoxArmed = 0;
+        break;
     default:
         break;
     }

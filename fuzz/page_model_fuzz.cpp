@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     view.y = 1;
     view.width = 78;
     view.height = 48;
-    view.renderMode = 2;
+    view.renderMode = RENDER_MARKUP;
     view.cursorLine = view.cursorColumn = view.topLine = view.leftColumn = 0;
     resetHelpViewState();
 

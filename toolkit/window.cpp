@@ -23,7 +23,6 @@ WindowMessage repaintMessage;
 WindowMessage sentMessage;
 WindowMessage mouseMessage;
 
-constexpr int LEFT_BUTTON = 1;
 
 int deliver(Window* target, const WindowMessage& message) {
     if (target == nullptr || target->handler == nullptr) return 0;
@@ -78,8 +77,13 @@ void removeTopLevel(ContainerWindow* window) {
         for (int j = i; j + 1 < topLevelDepth; ++j) topLevelStack[j] = topLevelStack[j + 1];
         topLevelStack[--topLevelDepth] = nullptr;
         // A capture held by the removed window or one of its children would
-        // name a window that is about to stop existing: no message may reach it.
-        if (captureWindow != nullptr && belongsTo(captureWindow, window)) captureWindow = nullptr;
+        // name a window that is about to stop existing: it is told once, so
+        // that it drops its press, and no message reaches it after that.
+        if (captureWindow != nullptr && belongsTo(captureWindow, window)) {
+            Window* losing = captureWindow;
+            captureWindow = nullptr;
+            sendMessage(losing, MSG_CAPTURE_LOST, 0, 0, 0, 0, nullptr);
+        }
         return;
     }
 }

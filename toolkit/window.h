@@ -24,7 +24,13 @@ enum MessageCode : std::int32_t {
     MSG_CLOSE = 11,
     MSG_CURSOR = 12,
     MSG_COMMAND = 13,
+    // The window is losing the mouse capture without a release (its
+    // top-level window is being removed): it drops any press it holds.
+    MSG_CAPTURE_LOST = 14,
 };
+
+// Mouse button bits of a reading and of a message's `buttons`.
+inline constexpr int LEFT_BUTTON = 1;
 
 inline constexpr int MAX_CHILDREN = 16;
 inline constexpr int MAX_TOP_LEVEL = 16;

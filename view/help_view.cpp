@@ -68,7 +68,7 @@ void drawRow(HelpView* view, int row) {
     for (int offset = 0; offset < view->width; offset += CELL_ROW_MAX) {
         const int width = std::min(view->width - offset, CELL_ROW_MAX);
         const int firstColumn = view->leftColumn + offset;
-        if (view->renderMode == 0) {
+        if (view->renderMode == RENDER_RAW) {
             // The length is given: a raw row may hold 0 bytes of its own.
             putText(view->x + offset, view->y + row, renderPlainRow(bytes, firstColumn, width), width);
         } else {

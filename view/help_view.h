@@ -14,6 +14,10 @@ struct ScrollBar;
 inline constexpr int MAX_COLUMN = 1024;
 inline constexpr double repeatInterval = 0.05;  // seconds
 
+// How the view turns page bytes into cells.
+inline constexpr std::int32_t RENDER_RAW = 0;     // every byte its own glyph
+inline constexpr std::int32_t RENDER_MARKUP = 2;  // colours, links and anchors applied
+
 inline constexpr int MOVED_LEFT = 1;
 inline constexpr int MOVED_RIGHT = 2;
 inline constexpr int MOVED_UP = 4;
@@ -26,7 +30,7 @@ struct HelpView : Window {
     std::int32_t cursorColumn = 0;
     std::int32_t topLine = 0;
     std::int32_t leftColumn = 0;
-    std::int32_t renderMode = 0;  // 0 raw bytes, 2 page markup
+    std::int32_t renderMode = RENDER_RAW;
     TextDocument document;
     std::int32_t isTextFile = 0;
     ScrollBar* scrollBar = nullptr;

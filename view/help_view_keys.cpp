@@ -1,6 +1,6 @@
 #include "view/help_view_keys.h"
 
-#include "pages/history.h"
+#include "view/history.h"
 #include "toolkit/keys.h"
 #include "view/link_search.h"
 

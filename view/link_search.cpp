@@ -1,13 +1,15 @@
 #include "view/link_search.h"
 
-#include "app/program_path.h"
-#include "pages/page_loader.h"
+#include "view/navigation.h"
 
 #include <algorithm>
 #include <climits>
 #include <span>
 
 namespace {
+
+// The directory "*" links name their files in, with its separator at the end.
+std::string textFileDirectory;
 
 int upperCase(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
@@ -108,6 +110,8 @@ int nextLink(HelpView* view, int letter) { return findLinkForward(view, letter, 
 
 int previousLink(HelpView* view, int letter) { return findLinkBackward(view, letter); }
 
+void setTextFileDirectory(const std::string& directory) { textFileDirectory = directory; }
+
 void followLinkAtCursor(HelpView* view) {
     if (view == nullptr) return;
     // A copy: following may replace the document the target lies in.
@@ -116,7 +120,7 @@ void followLinkAtCursor(HelpView* view) {
     if (target.front() == '#') {
         findLinkForward(view, 0, std::string_view(target).substr(1));
     } else if (target.front() == '*') {
-        goToTopic(view, ensureTrailingSeparator(programDirectory()) + target.substr(1), 1);
+        goToTopic(view, textFileDirectory + target.substr(1), 1);
     } else {
         goToTopic(view, target, 0);
     }

@@ -175,6 +175,7 @@ int scrollBarHandler(Window* window, const WindowMessage* message) {
         press(bar, *message);
         break;
     case MSG_MOUSE_UP:
+    case MSG_CAPTURE_LOST:
         pressState = PRESS_NONE;
         break;
     case MSG_MOUSE_HOLD:

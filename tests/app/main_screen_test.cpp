@@ -1,7 +1,7 @@
 #include "main_screen_fixture.h"
 
 #include "app/commands.h"
-#include "pages/history.h"
+#include "view/history.h"
 
 #include <sys/stat.h>
 

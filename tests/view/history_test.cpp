@@ -156,7 +156,7 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     key("\r");
     EXPECT_EQ(view.topicName, directory + "/notes.txt");
     EXPECT_EQ(view.isTextFile, 1);
-    EXPECT_EQ(view.renderMode, 2);
+    EXPECT_EQ(view.renderMode, RENDER_MARKUP);
     EXPECT_EQ(view.document.lineCount, 2);
     key("\t");
     key("\r");

@@ -3,11 +3,11 @@
 // that is also the program's directory (for "*" links and text files).
 #pragma once
 
-#include "app/program_path.h"
+#include "view/link_search.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
-#include "pages/history.h"
-#include "pages/page_loader.h"
+#include "view/history.h"
+#include "view/navigation.h"
 #include "pages/text_document.h"
 #include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
@@ -104,7 +104,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "dravik-view-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory = pattern;
-        setProgramDirectory(directory);
+        setTextFileDirectory(directory + "/");
         screenUseDevice(&console);
         resetWindowSystem();
         resetHistory();

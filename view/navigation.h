@@ -2,7 +2,7 @@
 // position, and going to a topic, which also records it in the history.
 #pragma once
 
-#include "pages/history.h"
+#include "view/history.h"
 
 #include <string>
 

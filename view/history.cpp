@@ -1,6 +1,6 @@
-#include "pages/history.h"
+#include "view/history.h"
 
-#include "pages/page_loader.h"
+#include "view/navigation.h"
 #include "view/help_view.h"
 
 namespace {

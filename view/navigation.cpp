@@ -1,4 +1,4 @@
-#include "pages/page_loader.h"
+#include "view/navigation.h"
 
 #include "controls/message_box.h"
 #include "helpfile/help_file.h"
@@ -35,7 +35,7 @@ int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     buildLinkTables(&loaded);
     freeDocument(&view->document);
     view->document = std::move(loaded);
-    view->renderMode = 2;
+    view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;
     view->topicName = name;
     return 1;
