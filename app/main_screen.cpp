@@ -9,6 +9,7 @@
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
 #include "view/link_search.h"
+#include "view/page_windows.h"
 
 #include <algorithm>
 #include <array>
@@ -65,9 +66,7 @@ void placeWindows(MainScreen& screen, int width, int height) {
     initWindow(nullptr, &screen.desktop, 0, 0, width, height, fore, back, NEW_WINDOW, 0);
     initWindow(&screen.desktop, &screen.titleBar, 0, 0, width, height, fore, back,
                NEW_WINDOW | TB_NO_FILL | TB_CLOSE_BOX, 0);
-    initWindow(&screen.desktop, &screen.scrollBar, width - 1, 1, 1, height - 2, fore, back,
-               NEW_WINDOW | SB_VERTICAL, 0);
-    initWindow(&screen.desktop, &screen.view, 1, 1, width - 2, height - 2, fore, back, NEW_WINDOW, 0);
+    placePageWindows(&screen.desktop, &screen.scrollBar, &screen.view, width, height);
     screen.laidOutWidth = width;
     screen.laidOutHeight = height;
 }
@@ -106,13 +105,8 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     screen.titleBar.handler = titleBarHandler;
     screen.titleBar.title = "Zandrelic Manual";
     screen.titleBar.footer = STARTUP_FOOTER;
-    screen.scrollBar.handler = scrollBarHandler;
-    screen.scrollBar.target = &screen.view;
-    screen.view.handler = helpViewHandler;
-    screen.view.scrollBar = &screen.scrollBar;
     addChild(&screen.desktop, &screen.titleBar);
-    addChild(&screen.desktop, &screen.scrollBar);
-    addChild(&screen.desktop, &screen.view);
+    buildPageWindows(&screen.desktop, &screen.scrollBar, &screen.view, screenWidth(), screenHeight());
     pushTopLevel(&screen.desktop);
     screenUnderDialogs = &screen;
     setDialogBackdrop(repaintUnderDialog);

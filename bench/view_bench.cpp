@@ -2,6 +2,7 @@
 // (cursor move, page down, following a link, Back) and of a full repaint
 // into the in-memory console.
 #include "view/link_search.h"
+#include "view/page_windows.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "view/history.h"
@@ -68,14 +69,7 @@ struct ViewRig {
         resetWindowSystem();
         resetHelpViewState();
         initWindow(nullptr, &desktop, 0, 0, columns, rows, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
-        initWindow(&desktop, &bar, columns - 1, 1, 1, rows - 2, 7, 0, WF_VISIBLE | WF_REDRAW | SB_VERTICAL, 0);
-        bar.handler = scrollBarHandler;
-        bar.target = &view;
-        initWindow(&desktop, &view, 1, 1, columns - 2, rows - 2, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
-        view.handler = helpViewHandler;
-        view.scrollBar = &bar;
-        addChild(&desktop, &bar);
-        addChild(&desktop, &view);
+        buildPageWindows(&desktop, &bar, &view, columns, rows);
         pushTopLevel(&desktop);
         resetHistory();
         goToTopic(&view, "Big", 0);
