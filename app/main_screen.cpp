@@ -6,6 +6,7 @@
 #include "view/navigation.h"
 #include "toolkit/keys.h"
 #include "toolkit/loop_pass.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
 #include "view/link_search.h"
@@ -84,6 +85,8 @@ double idleWait(const MainScreen& screen) {
 
 // The main screen under an open dialog, for the dialog's resize.
 MainScreen* screenUnderDialogs = nullptr;
+
+const int mainScreenStateReset = registerStateReset([] { exitRequested = 0; });
 
 void repaintUnderDialog() {
     if (screenUnderDialogs != nullptr) layOutMainScreen(*screenUnderDialogs);

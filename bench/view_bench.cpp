@@ -1,6 +1,7 @@
 // The help view on a page of 10,000 lines: the CPU time of one keystroke
 // (cursor move, page down, following a link, Back) and of a full repaint
 // into the in-memory console.
+#include "toolkit/module_state.h"
 #include "view/link_search.h"
 #include "view/page_windows.h"
 #include "helpfile/help_file.h"
@@ -66,12 +67,10 @@ struct ViewRig {
         if (!writeHelpFile(directory + "/bench.dat", image, false) || !openHelpFile(directory + "/bench.dat"))
             std::abort();
         screenUseDevice(&console);
-        resetWindowSystem();
-        resetHelpViewState();
+        resetModuleState();
         initWindow(nullptr, &desktop, 0, 0, columns, rows, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         buildPageWindows(&desktop, &bar, &view, columns, rows);
         pushTopLevel(&desktop);
-        resetHistory();
         goToTopic(&view, "Big", 0);
         if (view.document.lineCount != PAGE_LINES + 1) std::abort();
     }

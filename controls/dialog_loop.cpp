@@ -2,6 +2,7 @@
 
 #include "toolkit/keys.h"
 #include "toolkit/loop_pass.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -94,6 +95,12 @@ void refreshControls(DialogWindows& dialog) {
 }
 
 DialogBackdrop backdropPainter = nullptr;
+
+const int dialogStateReset = registerStateReset([] {
+    dialogFocus = 0;
+    dialogClicked = 0;
+    backdropPainter = nullptr;
+});
 
 void redrawWhole(DialogWindows& dialog, unsigned events) {
     if ((events & SCREEN_RESIZED) && backdropPainter != nullptr) backdropPainter();

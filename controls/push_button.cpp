@@ -1,9 +1,14 @@
 #include "controls/push_button.h"
 
 #include "controls/text_run.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 int buttonArmed = 0;
+
+namespace {
+const int buttonArmedReset = registerStateReset([] { buttonArmed = 0; });
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "controls/text_entry_field.h"
 
 #include "toolkit/keys.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -8,6 +9,10 @@
 #include <cstring>
 
 int fieldDragging = 0;
+
+namespace {
+const int fieldDraggingReset = registerStateReset([] { fieldDragging = 0; });
+}  // namespace
 
 namespace {
 

@@ -1,12 +1,17 @@
 #include "controls/title_bar.h"
 
 #include "controls/text_run.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
 #include <string_view>
 
 int closeBoxArmed = 0;
+
+namespace {
+const int closeBoxArmedReset = registerStateReset([] { closeBoxArmed = 0; });
+}  // namespace
 
 namespace {
 

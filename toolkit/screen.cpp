@@ -1,6 +1,7 @@
 #include "toolkit/screen.h"
 
 #include "toolkit/console_device.h"
+#include "toolkit/module_state.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,14 @@ constexpr ScreenCell BLANK_CELL{' ', 7};
 ConsoleDevice* device = nullptr;
 bool hungUp = false;
 unsigned pendingEvents = 0;  // taken from the device by screenHungUp, not yet handed out
+
+// The colour state as the program starts: light grey on black, in colour.
+const int colourStateReset = registerStateReset([] {
+    defaultForeColor = 7;
+    defaultBackColor = 0;
+    setColor(7, 0);
+    colorEnabled = 1;
+});
 
 // The off-screen copy of the screen that every output call writes into; a
 // flush hands it to the device, which sends what changed.

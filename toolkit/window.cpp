@@ -1,4 +1,5 @@
 #include "toolkit/window.h"
+#include "toolkit/module_state.h"
 
 namespace {
 
@@ -184,3 +185,7 @@ void resetWindowSystem() {
     captureWindow = nullptr;
     focusWindow = nullptr;
 }
+
+namespace {
+const int windowStateReset = registerStateReset(resetWindowSystem);
+}  // namespace

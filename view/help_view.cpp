@@ -1,5 +1,6 @@
 #include "view/help_view.h"
 
+#include "toolkit/module_state.h"
 #include "view/help_view_keys.h"
 #include "view/link_search.h"
 #include "view/row_render.h"
@@ -24,6 +25,7 @@ double lastRepeatTime = 0.0;  // seconds on screenClock()
 // first press, so that a release alone never follows a link.
 int pressColumn = INT_MIN;
 int pressLine = INT_MIN;
+const int viewStateReset = registerStateReset(resetHelpViewState);
 
 ViewPosition positionOf(const HelpView& view) {
     return {view.topLine, view.leftColumn, view.cursorLine, view.cursorColumn};

@@ -1,5 +1,6 @@
 #include "view/history.h"
 
+#include "toolkit/module_state.h"
 #include "view/navigation.h"
 #include "view/help_view.h"
 
@@ -7,6 +8,7 @@ namespace {
 
 // Lives from program start to program end.
 HistoryRing ring;
+const int historyStateReset = registerStateReset(resetHistory);
 
 std::int32_t nextSlot(std::int32_t slot) { return (slot + 1) % HISTORY_SIZE; }
 std::int32_t previousSlot(std::int32_t slot) { return (slot + HISTORY_SIZE - 1) % HISTORY_SIZE; }

@@ -1,5 +1,6 @@
 #include "view/scroll_bar.h"
 
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@ constexpr char TRACK = '\xB0';
 constexpr int ARROW_CELLS = 2;
 
 int pressState = PRESS_NONE;
+const int pressStateReset = registerStateReset([] { pressState = PRESS_NONE; });
 
 void markRedraw(ScrollBar& bar) { bar.flags |= WF_REDRAW; }
 

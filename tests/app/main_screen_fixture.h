@@ -9,6 +9,7 @@
 #include "helpfile/help_fixture.h"
 #include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ protected:
         writeFile("dravik.txt", "Keys of the viewer\r\n");
         ASSERT_TRUE(openHelpFile(files.path("dravik.dat")));
         setProgramDirectory(files.path(""));
-        resetWindowSystem();
+        resetModuleState();
         screenUseDevice(&console);
         screenInit();
         // A step that only checks pushes nothing; the next one then runs at

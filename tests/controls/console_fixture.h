@@ -7,6 +7,7 @@
 #include "controls/title_bar.h"
 #include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
@@ -28,15 +29,9 @@ protected:
 
     void SetUp() override {
         screenUseDevice(&console);
-        resetWindowSystem();
-        defaultForeColor = 7;
-        defaultBackColor = 0;
-        setColor(7, 0);
+        resetModuleState();
         setCursorPosition(0, 0);
         setCursorVisible(1);
-        closeBoxArmed = 0;
-        buttonArmed = 0;
-        fieldDragging = 0;
     }
     void TearDown() override { screenUseDevice(nullptr); }
 

@@ -1,4 +1,5 @@
 #include "controls/title_bar.h"
+#include "toolkit/module_state.h"
 
 #include "console_fixture.h"
 
@@ -128,7 +129,7 @@ TEST_F(TitleBarTest, CloseBoxPressAndRelease) {
         {"release in the column after a sideways trip", "t", {{36, 5, 1}, {20, 5, 1}, {36, 7, 0}}, 1},
     };
     for (const Case& c : cases) {
-        resetWindowSystem();
+        resetModuleState();
         closeBoxArmed = 0;
         parent.childCount = 0;
         parent.received.clear();

@@ -1,4 +1,5 @@
 #include "toolkit/window.h"
+#include "toolkit/module_state.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
     RecordingWindow right{};
 
     void SetUp() override {
-        resetWindowSystem();
+        resetModuleState();
         received.clear();
         initWindow(nullptr, &desktop, 0, 0, 80, 50, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         place(left, "L", 0, 0, 10, 10);
@@ -104,8 +105,13 @@ TEST_F(WindowTest, CaptureIsClearedOnReleaseAndWhenItsTopLevelGoes) {
     pushTopLevel(&dialog);
     routeMouse(32, 31, 0, 1);
     EXPECT_EQ(getCaptureWindow(), &button);
+    received.clear();
     removeTopLevel(&dialog);
     EXPECT_EQ(getCaptureWindow(), nullptr);
+    // The window that held the capture is told once, so that it drops its press.
+    EXPECT_EQ(received, (std::vector<std::string>{"B:" + std::to_string(MSG_CAPTURE_LOST)}));
+    removeTopLevel(&dialog);
+    EXPECT_EQ(received.size(), 1u) << "a second removal tells nobody";
     received.clear();
     routeMouse(32, 31, 0, 1);  // still held: no message may reach the gone button
     routeMouse(32, 31, 0, 0);
@@ -134,7 +140,7 @@ TEST_F(WindowTest, HitTestPrefersTheLaterChild) {
 
 TEST_F(WindowTest, RemoveTopLevelKeepsTheOrder) {
     ContainerWindow a{}, b{}, c{}, stranger{};
-    resetWindowSystem();
+    resetModuleState();
     pushTopLevel(&a);
     pushTopLevel(&b);
     pushTopLevel(&c);

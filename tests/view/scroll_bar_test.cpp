@@ -1,4 +1,5 @@
 #include "view/scroll_bar.h"
+#include "toolkit/module_state.h"
 
 #include "toolkit/memory_console.h"
 #include "toolkit/screen.h"
@@ -39,7 +40,7 @@ protected:
 
     void SetUp() override {
         screenUseDevice(&console);
-        resetWindowSystem();
+        resetModuleState();
         initWindow(nullptr, &desktop, 0, 0, 80, 50, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         initWindow(&desktop, &target, 0, 1, 79, 48, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         target.handler = recordingTargetHandler;

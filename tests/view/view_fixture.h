@@ -12,6 +12,7 @@
 #include "pages/text_document.h"
 #include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
+#include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -107,11 +108,7 @@ protected:
         directory = pattern;
         setTextFileDirectory(directory + "/");
         screenUseDevice(&console);
-        resetWindowSystem();
-        resetHistory();
-        resetHelpViewState();
-        setColorEnabled(1);
-        setColor(7, 0);
+        resetModuleState();
         layout(80, 50);
         useHelpFile(standardPages());
     }
