@@ -1,6 +1,7 @@
 #include "app/main_screen.h"
 
 #include "app/commands.h"
+#include "app/search_commands.h"
 #include "controls/dialog_loop.h"
 #include "view/history.h"
 #include "view/navigation.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit };
+enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious };
 
 struct GlobalKey {
     std::string_view bytes;
@@ -41,6 +42,8 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_ALT_W_HIGH, GlobalAction::Save},    {KEY_ESC, GlobalAction::RequestExit},
     {KEY_ALT_F4, GlobalAction::RequestExit}, {KEY_ALT_X, GlobalAction::RequestExit},
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
+    {KEY_CTRL_S, GlobalAction::Find},        {KEY_F7, GlobalAction::Find},
+    {KEY_F3, GlobalAction::FindNext},        {KEY_SHIFT_F3, GlobalAction::FindPrevious},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {
@@ -57,6 +60,9 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
+    case GlobalAction::Find: findInPage(screen); break;
+    case GlobalAction::FindNext: findAgainInPage(screen, true); break;
+    case GlobalAction::FindPrevious: findAgainInPage(screen, false); break;
     }
     return true;
 }

@@ -74,7 +74,9 @@ void drawRow(HelpView* view, int row) {
             // The length is given: a raw row may hold 0 bytes of its own.
             putText(view->x + offset, view->y + row, renderPlainRow(bytes, firstColumn, width), width);
         } else {
-            putCells(view->x + offset, view->y + row, renderMarkupRow(bytes, firstColumn, width), width);
+            const ScreenCell* cells = renderMarkupRow(bytes, firstColumn, width);
+            if (!view->highlight.empty()) cells = highlightMatches(view->highlight, bytes, firstColumn, width);
+            putCells(view->x + offset, view->y + row, cells, width);
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pages/text_document.h"
+#include "pages/text_search.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
 
@@ -34,6 +35,7 @@ struct HelpView : Window {
     TextDocument document;
     std::int32_t isTextFile = 0;
     ScrollBar* scrollBar = nullptr;
+    SearchText highlight;  // matches drawn highlighted; empty for none
 };
 
 int helpViewHandler(Window* window, const WindowMessage* message);

@@ -38,6 +38,7 @@ int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;
     view->topicName = name;
+    view->highlight = SearchText{};  // a highlight belongs to the page it was found on
     return 1;
 }
 

@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
 // One more entry than the widest row, for the terminator.
 ScreenCell markupRow[CELL_ROW_MAX + 1];
+// Reused by the highlight pass, so that drawing allocates only for a line
+// longer than any drawn before.
+std::vector<ColumnRange> rowMatches;
+std::string rowShown;
 char plainRow[CELL_ROW_MAX + 1];
 
 int rowWidth(int width) { return std::clamp(width, 0, CELL_ROW_MAX); }
@@ -100,4 +106,24 @@ const char* renderPlainRow(std::string_view bytes, int firstColumn, int width) {
     }
     plainRow[width] = 0;
     return plainRow;
+}
+
+CellAttribute matchAttribute() {
+    constexpr int MATCH_BACK = 3;  // cyan, which no page colour uses
+    constexpr int MATCH_FORE = 0;
+    if (!colorEnabled) return CellAttribute(((currentForeColor & 15) << 4) | (currentBackColor & 15));
+    return CellAttribute(MATCH_FORE + 16 * MATCH_BACK);
+}
+
+const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width) {
+    width = rowWidth(width);
+    lineMatches(search, bytes, &rowMatches, &rowShown);
+    const CellAttribute attribute = matchAttribute();
+    const std::int64_t rowEnd = std::int64_t(firstColumn) + width;
+    for (const ColumnRange& match : rowMatches) {
+        const std::int64_t from = std::max<std::int64_t>(match.column, firstColumn);
+        const std::int64_t to = std::min<std::int64_t>(std::int64_t(match.column) + match.width, rowEnd);
+        for (std::int64_t c = from; c < to; ++c) markupRow[c - firstColumn].attribute = attribute;
+    }
+    return markupRow;
 }

@@ -5,6 +5,7 @@
 // allocates nothing.
 #pragma once
 
+#include "pages/text_search.h"
 #include "toolkit/screen.h"
 
 #include <array>
@@ -33,3 +34,12 @@ const ScreenCell* renderMarkupRow(std::string_view bytes, int firstColumn, int w
 // past the end, then a zero byte.  No markup is read and a TAB stays a TAB.
 // The result stays valid until the next call.
 const char* renderPlainRow(std::string_view bytes, int firstColumn, int width);
+
+// The attribute of a search match: a colour of its own, apart from the
+// palette and the link colour; reverse video without colour.
+CellAttribute matchAttribute();
+
+// An extra pass over the row renderMarkupRow built last from the same
+// arguments: the cells of every match of `search` in the line take
+// matchAttribute().  Returns that row.
+const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width);

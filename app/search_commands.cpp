@@ -1,0 +1,76 @@
+#include "app/search_commands.h"
+
+#include "app/main_screen.h"
+#include "controls/message_box.h"
+#include "toolkit/loop_pass.h"
+#include "toolkit/screen.h"
+#include "view/find_bar.h"
+#include "view/page_search.h"
+
+namespace {
+
+void showTextNotFound(MainScreen& screen, const std::string& text) {
+    messageBox(textNotFoundMessage(text), nullptr, {"OK"});
+    repaintChildren(&screen.desktop, 1);
+    screen.view.flags |= WF_CURSOR;
+}
+
+}  // namespace
+
+std::string textNotFoundMessage(const std::string& text) { return "Text not found:\n\n" + text; }
+
+void findInPage(MainScreen& screen) {
+    HelpView& view = screen.view;
+    FindBar bar;
+    if (!openFindBar(bar, &view, screenWidth(), screenHeight())) return;
+    pushTopLevel(&bar.frame);
+    Window* previousFocus = setFocusWindow(&bar.field);
+    const int savedVisible = setCursorVisible(1);
+
+    FindBarOutcome outcome = FindBarOutcome::Cancelled;
+    LoopSteps steps;
+    steps.events = [&](unsigned events) {
+        if (screen.laidOutWidth != screenWidth() || screen.laidOutHeight != screenHeight()) {
+            layOutMainScreen(screen);
+            layoutFindBar(bar, screenWidth(), screenHeight());
+        } else if (events & SCREEN_REPAINT) {
+            repaintChildren(&screen.desktop, 1);
+        }
+    };
+    steps.refresh = [&] {
+        // The frame paints its footer in the bar's row: whenever it is drawn
+        // the bar goes over it again.
+        const bool frameDrawn = (screen.titleBar.flags & WF_REDRAW) != 0;
+        repaintChildren(&screen.desktop, 0);
+        repaintChildren(&bar.frame, frameDrawn ? 1 : 0);
+        textFieldPlaceCursor(&bar.field);
+    };
+    steps.key = [&](std::string_view key) {
+        outcome = findBarKey(bar, key);
+        switch (outcome) {
+        case FindBarOutcome::Continue: return true;
+        case FindBarOutcome::NotFound:
+            showTextNotFound(screen, findBarText(bar));
+            repaintChildren(&bar.frame, 1);
+            return true;
+        default: return false;
+        }
+    };
+    runLoop(steps);
+
+    removeTopLevel(&bar.frame);
+    setFocusWindow(previousFocus);
+    setCursorVisible(savedVisible);
+    // The footer comes back as it was.
+    screen.titleBar.flags |= WF_REDRAW;
+    view.flags |= WF_CURSOR;
+    if (outcome == FindBarOutcome::AcceptedNotFound) showTextNotFound(screen, findBarText(bar));
+}
+
+void findAgainInPage(MainScreen& screen, bool forward) {
+    if (lastSearchText().empty()) {
+        findInPage(screen);
+        return;
+    }
+    if (!findAgain(&screen.view, forward)) showTextNotFound(screen, lastSearchText().typed);
+}

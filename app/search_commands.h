@@ -1,0 +1,17 @@
+// The search commands of the main screen: the find bar (Ctrl+S, F7), the
+// next and previous match (F3, Shift+F3), the search of the whole manual
+// (Alt+S) and the topic finder (Ctrl+G).
+#pragma once
+
+#include <string>
+
+struct MainScreen;
+
+// Opens the find bar over the footer and runs it until Enter or Esc.
+void findInPage(MainScreen& screen);
+// The next or previous match of the last search text; the find bar when
+// there is none yet; "Text not found:" when the page does not hold it.
+void findAgainInPage(MainScreen& screen, bool forward);
+
+// The notice for a search text that is nowhere on the page.
+std::string textNotFoundMessage(const std::string& text);

@@ -1,0 +1,274 @@
+// The matcher works on the shown form of the text: the markup is taken out
+// once, a slice at a time, and the needle is then looked for with memmem
+// over the slice, so a search costs about one pass over the page's bytes.
+#include "pages/text_search.h"
+
+#include "pages/text_document.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char CR = 13;
+constexpr unsigned char LF = 10;
+constexpr std::size_t SLICE_BYTES = 64 * 1024;  // shown text matched at a time
+
+constexpr std::uint64_t ONES = 0x0101010101010101ull;
+constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
+
+std::uint64_t load8(const unsigned char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// Some byte of `word` is below 32: a markup byte, a TAB, a line end or 27
+// may be among them.  Exact up to the first such byte, which is all the
+// walk relies on.
+bool hasControlByte(std::uint64_t word) { return ((word - ONES * 32) & ~word & HIGHS) != 0; }
+bool hasZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
+
+// A-Z to a-z in all eight bytes at once; bytes of 128 and more stay.
+std::uint64_t foldWord(std::uint64_t word) {
+    const std::uint64_t low7 = word & ~HIGHS;
+    const std::uint64_t atLeastA = low7 + ONES * (128 - 'A');
+    const std::uint64_t pastZ = low7 + ONES * (128 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~pastZ & ~word & HIGHS;
+    return word | (upper >> 2);
+}
+
+unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+// Writes the shown bytes of one line (no line end inside it) at `out`, which
+// has room for as many bytes as the line holds; returns the end written.
+// The rules are the row builder's: a 27 takes the next byte as its operand,
+// even while hidden (a colour pair there still counts as markup), and a 27
+// with nothing after it in the line shows nothing.
+template <bool FOLD>
+char* writeShown(const unsigned char* p, const unsigned char* end, char* out) {
+    bool hidden = false;
+    while (p < end) {
+        if (!hidden) {
+            // Runs of ordinary text, eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t word = load8(p);
+                if (hasControlByte(word)) break;
+                if (FOLD) word = foldWord(word);
+                std::memcpy(out, &word, 8);
+                out += 8;
+                p += 8;
+            }
+            if (p == end) break;
+        } else {
+            while (end - p >= 8 && !hasControlByte(load8(p))) p += 8;
+            if (p == end) break;
+        }
+        const unsigned char c = *p++;
+        switch (c) {
+        case MARKUP_ESCAPE: {
+            if (p == end) return out;
+            const unsigned char operand = *p++;
+            if (operand < 128 && !hidden) *out++ = char(FOLD ? foldByte(operand) : operand);
+            break;
+        }
+        case MARKUP_SPAN_START: hidden = true; break;
+        case MARKUP_ANCHOR_NAME: break;
+        case MARKUP_LINK_TEXT:
+        case MARKUP_SPAN_END: hidden = false; break;
+        default:
+            if (!hidden) *out++ = char(FOLD ? foldByte(c) : c);
+            break;
+        }
+    }
+    return out;
+}
+
+// Appends the shown form of a line to `out`.
+void appendShown(std::string_view line, bool fold, std::string& out) {
+    const std::size_t at = out.size();
+    out.resize(at + line.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    char* start = out.data() + at;
+    char* written = fold ? writeShown<true>(p, p + line.size(), start) : writeShown<false>(p, p + line.size(), start);
+    out.resize(at + std::size_t(written - start));
+}
+
+// The first CR or LF at or after `p`, or `end`.
+const unsigned char* nextLineEndByte(const unsigned char* p, const unsigned char* end) {
+    while (end - p >= 8) {
+        const std::uint64_t word = load8(p);
+        if (hasZeroByte(word ^ (ONES * LF)) || hasZeroByte(word ^ (ONES * CR))) break;
+        p += 8;
+    }
+    while (p < end && *p != CR && *p != LF) ++p;
+    return p;
+}
+
+std::int32_t columnsOf(std::string_view shown) {
+    std::int32_t columns = 0;
+    for (const char c : shown) columns += c == '\t' ? 3 : 1;
+    return columns;
+}
+
+const char* findNeedle(std::string_view haystack, std::size_t from, std::string_view needle) {
+    if (from > haystack.size()) return nullptr;
+    return static_cast<const char*>(
+        memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size()));
+}
+
+// Calls onMatch(index, column) for each match in a shown line, left to right.
+template <class OnMatch>
+void forEachShownMatch(std::string_view shown, std::string_view needle, OnMatch&& onMatch) {
+    if (needle.empty()) return;
+    std::size_t counted = 0;  // shown bytes whose columns are in `column`
+    std::int32_t column = 0;
+    std::size_t from = 0;
+    while (const char* hit = findNeedle(shown, from, needle)) {
+        const std::size_t index = std::size_t(hit - shown.data());
+        column += columnsOf(shown.substr(counted, index - counted));
+        counted = index;
+        if (!onMatch(index, column)) return;
+        from = index + needle.size();
+    }
+}
+
+}  // namespace
+
+SearchText makeSearchText(std::string_view typed) {
+    SearchText search;
+    search.typed = typed;
+    search.needle = typed;
+    for (const char c : typed)
+        if (c >= 'A' && c <= 'Z') search.exactCase = true;
+    if (!search.exactCase)
+        for (char& c : search.needle) c = char(foldByte(static_cast<unsigned char>(c)));
+    return search;
+}
+
+void shownCharacters(std::string_view lineBytes, bool fold, std::string* out) {
+    if (out == nullptr) return;
+    out->clear();
+    appendShown(lineBytes, fold, *out);
+}
+
+std::int32_t shownColumn(std::string_view shown, std::size_t index) {
+    return columnsOf(shown.substr(0, index));
+}
+
+void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
+                 std::string* scratch) {
+    if (out == nullptr || scratch == nullptr) return;
+    out->clear();
+    if (search.empty()) return;
+    shownCharacters(lineBytes, !search.exactCase, scratch);
+    const std::string_view shown = *scratch;
+    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
+        out->push_back({column, columnsOf(shown.substr(index, search.needle.size()))});
+        return true;
+    });
+}
+
+ColumnRange firstMatchFrom(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
+                           std::string* scratch) {
+    ColumnRange found;
+    if (search.empty() || scratch == nullptr) return found;
+    shownCharacters(lineBytes, !search.exactCase, scratch);
+    const std::string_view shown = *scratch;
+    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
+        if (column < fromColumn) return true;
+        found = {column, columnsOf(shown.substr(index, search.needle.size()))};
+        return false;
+    });
+    return found;
+}
+
+ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes, std::int32_t beforeColumn,
+                            std::string* scratch) {
+    ColumnRange found;
+    if (search.empty() || scratch == nullptr) return found;
+    shownCharacters(lineBytes, !search.exactCase, scratch);
+    const std::string_view shown = *scratch;
+    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
+        if (column >= beforeColumn) return false;
+        found = {column, columnsOf(shown.substr(index, search.needle.size()))};
+        return true;
+    });
+    return found;
+}
+
+std::int64_t scanPage(std::string_view page, const SearchText& search,
+                      const std::function<bool(const PageHit&)>& onHit, std::string* scratch) {
+    if (search.empty() || scratch == nullptr) return 0;
+    struct SliceLine {
+        std::string_view raw;
+        std::size_t shownStart;  // in the slice
+        std::size_t shownEnd;
+    };
+    std::vector<SliceLine> lines;
+    std::string& slice = *scratch;
+    const bool fold = !search.exactCase;
+    std::int64_t reported = 0;
+    std::int32_t firstLine = 0;  // page line of lines[0]
+
+    // Matches every line gathered so far; false when onHit asked to stop.
+    const auto matchSlice = [&]() {
+        std::size_t k = 0;
+        std::size_t from = 0;
+        const std::string_view shown = slice;
+        while (const char* hit = findNeedle(shown, from, search.needle)) {
+            const std::size_t index = std::size_t(hit - shown.data());
+            while (lines[k].shownEnd < index) ++k;
+            const SliceLine& line = lines[k];
+            if (index + search.needle.size() > line.shownEnd) {  // runs into the next line
+                from = line.shownEnd + 1;
+                continue;
+            }
+            const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
+            const std::size_t at = index - line.shownStart;
+            PageHit pageHit;
+            pageHit.line = firstLine + std::int32_t(k);
+            pageHit.range = {shownColumn(text, at), columnsOf(text.substr(at, search.needle.size()))};
+            pageHit.lineBytes = line.raw;
+            ++reported;
+            if (!onHit(pageHit)) return false;
+            from = index + search.needle.size();
+        }
+        firstLine += std::int32_t(lines.size());
+        lines.clear();
+        slice.clear();
+        return true;
+    };
+
+    const auto* begin = reinterpret_cast<const unsigned char*>(page.data());
+    const auto* end = begin + page.size();
+    const unsigned char* lineStart = begin;
+    const unsigned char* p = begin;
+    slice.clear();
+    for (;;) {
+        p = nextLineEndByte(p, end);
+        if (p < end && p > begin && p[-1] == MARKUP_ESCAPE) {  // a literal CR or LF
+            ++p;
+            continue;
+        }
+        const std::string_view raw(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart));
+        const std::size_t shownStart = slice.size();
+        appendShown(raw, fold, slice);
+        lines.push_back({raw, shownStart, slice.size()});
+        slice.push_back('\n');  // no needle holds it, so no match spans lines
+        if (p == end) break;
+        const unsigned char* next = p + 1;
+        if (*p == CR && next < end && *next == LF) ++next;
+        lineStart = p = next;
+        if (slice.size() >= SLICE_BYTES && !matchSlice()) return reported;
+    }
+    matchSlice();
+    return reported;
+}
+
+bool textContains(const SearchText& search, std::string_view text) {
+    if (search.empty()) return false;
+    std::string folded(text);
+    if (!search.exactCase)
+        for (char& c : folded) c = char(foldByte(static_cast<unsigned char>(c)));
+    return folded.find(search.needle) != std::string::npos;
+}

@@ -1,0 +1,88 @@
+#include "main_screen_fixture.h"
+
+#include "view/find_bar.h"
+#include "view/page_search.h"
+
+namespace {
+
+TEST_F(MainScreenTest, FindBarTakesTheFooterRowAndGivesItBack) {
+    build();
+    std::string footer;
+    run({[&] {
+             footer = row(49);
+             for (const auto key : {KEY_CTRL_S, std::string_view("l"), std::string_view("a"), std::string_view("s")})
+                 console.pushKey(key);
+         },
+         [&] {
+             EXPECT_EQ(row(49).substr(2, 6), "Find: ");
+             EXPECT_EQ(row(49).substr(8, 3), "las");
+             EXPECT_EQ(screen.view.cursorLine, 2) << "on \"last line\"";
+             EXPECT_EQ(screen.view.cursorColumn, 0);
+             EXPECT_EQ(row(1).substr(1, 8), "Contents") << "the page stays in view";
+             console.pushKey(KEY_ESC);
+         },
+         [&] {
+             EXPECT_EQ(row(49), footer) << "the footer is back as it was";
+             EXPECT_EQ(exitRequested, 0) << "Esc in the bar never asks to leave";
+             EXPECT_EQ(screen.view.cursorLine, 0);
+         },
+         keys({KEY_F7, "l", "i", "n", "e", KEY_ENTER}),
+         [&] {
+             EXPECT_EQ(row(49), footer);
+             EXPECT_EQ(screen.view.cursorLine, 2);
+             EXPECT_EQ(screen.view.cursorColumn, 5);
+             console.pushKey(KEY_SHIFT_F3);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.cursorLine, 2) << "one match: Shift+F3 wraps onto it";
+         },
+         keys({KEY_CTRL_X})});
+}
+
+TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
+    build();
+    run({keys({KEY_CTRL_S, "q", "q"}),
+         [&] {
+             EXPECT_NE(row(49).find(FIND_BAR_NO_MATCH), std::string::npos) << "said in the bar itself";
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             bool shown = false;
+             for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Text not found:") != std::string::npos;
+             EXPECT_TRUE(shown);
+             bool named = false;
+             for (int r = 0; r < 50; ++r) named = named || row(r).find(" qq ") != std::string::npos;
+             EXPECT_TRUE(named);
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.cursorLine, 0);
+             EXPECT_EQ(screen.view.cursorColumn, 0);
+             console.pushKey(KEY_F3);  // the same text again: the same box
+         },
+         [&] {
+             bool shown = false;
+             for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Text not found:") != std::string::npos;
+             EXPECT_TRUE(shown);
+             console.pushKey(KEY_ENTER);
+         },
+         keys({KEY_CTRL_X})});
+}
+
+TEST_F(MainScreenTest, F3WithoutASearchTextOpensTheBar) {
+    build();
+    run({keys({KEY_F3}), [&] { EXPECT_EQ(row(49).substr(2, 6), "Find: "); }, keys({KEY_ESC}),
+         keys({KEY_CTRL_X})});
+}
+
+TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {
+    build();
+    run({keys({KEY_F1, KEY_CTRL_S, "v", "i", "e", "w", KEY_ENTER}),
+         [&] {
+             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.cursorColumn, 12) << "\"Keys of the viewer\"";
+         },
+         keys({KEY_CTRL_X})});
+}
+
+}  // namespace

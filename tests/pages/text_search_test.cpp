@@ -1,0 +1,99 @@
+#include "pages/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string link(const std::string& target, const std::string& text) { return "\x10" + target + "\x02" + text + "\x17"; }
+
+struct LineCase {
+    const char* what;
+    std::string line;
+    std::string typed;
+    std::vector<std::pair<int, int>> matches;  // column, width
+};
+
+TEST(TextSearchTest, MatchesTheTextAsShown) {
+    const LineCase cases[] = {
+        {"plain", "one two one", "one", {{0, 3}, {8, 3}}},
+        {"across a colour change", "ab\x1b\x8c" "cd", "bc", {{1, 2}}},
+        {"across the start of a link", "see " + link("Target", "the page"), "see the", {{0, 7}}},
+        {"across the end of a link", link("T", "go") + "ne", "one", {{1, 3}}},
+        {"a hidden target is never matched", "x" + link("Secret", "shown"), "secret", {}},
+        {"an anchor name is never matched", "\x10\x1d" "name\x17" "text", "name", {}},
+        {"a literal pair is the byte it shows", "a\x1b\x10" "b", "a\x10" "b", {{0, 3}}},
+        {"a literal pair of a letter", "\x1bZ" "ap", "zap", {{0, 3}}},
+        {"a colour pair inside a target takes no room", link("a\x1b\x82" "b", "xy") + "z", "xyz", {{0, 3}}},
+        {"a TAB is one character of three columns", "a\tb", "a\tb", {{0, 5}}},
+        {"a TAB before the match moves it three columns", "\tfind", "find", {{3, 4}}},
+        {"small letters match either case", "Word WORD word", "word", {{0, 4}, {5, 4}, {10, 4}}},
+        {"a capital makes the case count", "Word WORD word", "Word", {{0, 4}}},
+        {"matches do not overlap", "aaaa", "aa", {{0, 2}, {2, 2}}},
+        {"a 27 at the end of the line shows nothing", "ab\x1b", "b\x1b", {}},
+        {"bytes of 128 and more match as they are", "caf\x82 CAF\x82", "caf\x82", {{0, 4}, {5, 4}}},
+    };
+    std::string scratch;
+    std::vector<ColumnRange> found;
+    for (const LineCase& c : cases) {
+        lineMatches(makeSearchText(c.typed), c.line, &found, &scratch);
+        std::vector<std::pair<int, int>> got;
+        for (const ColumnRange& r : found) got.push_back({r.column, r.width});
+        EXPECT_EQ(got, c.matches) << c.what;
+    }
+}
+
+TEST(TextSearchTest, FirstFromAndLastBeforeAColumn) {
+    const SearchText search = makeSearchText("ab");
+    std::string scratch;
+    const std::string line = "ab ab ab";
+    EXPECT_EQ(firstMatchFrom(search, line, 0, &scratch).column, 0);
+    EXPECT_EQ(firstMatchFrom(search, line, 1, &scratch).column, 3);
+    EXPECT_EQ(firstMatchFrom(search, line, 7, &scratch).width, 0);
+    EXPECT_EQ(lastMatchBefore(search, line, 6, &scratch).column, 3);
+    EXPECT_EQ(lastMatchBefore(search, line, 0, &scratch).width, 0);
+}
+
+TEST(TextSearchTest, ScanningAPageNumbersLinesAsThePageModelDoes) {
+    // CR LF, a lone LF, a lone CR, a literal CR that breaks nothing, and an
+    // empty last line.
+    const std::string page = "hit\r\nno\nx hit\ry\x1b\rhit\r\n";
+    std::vector<std::pair<int, int>> hits;
+    std::vector<std::string> lines;
+    std::string scratch;
+    const auto count = scanPage(page, makeSearchText("hit"), [&](const PageHit& hit) {
+        hits.push_back({hit.line, hit.range.column});
+        lines.emplace_back(hit.lineBytes);
+        return true;
+    }, &scratch);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 0}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(lines[2], "y\x1b\rhit");
+}
+
+TEST(TextSearchTest, ScanningStopsWhenAskedAndSpansSlices) {
+    // Far more than one slice of shown text, a hit on every 1000th line.
+    std::string page;
+    for (int i = 0; i < 30000; ++i) page += (i % 1000 == 999 ? "a needle here" : "nothing to see") + std::string("\r\n");
+    std::string scratch;
+    std::vector<int> lines;
+    scanPage(page, makeSearchText("needle"), [&](const PageHit& hit) {
+        lines.push_back(hit.line);
+        return true;
+    }, &scratch);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines.front(), 999);
+    EXPECT_EQ(lines.back(), 29999);
+    int seen = 0;
+    EXPECT_EQ(scanPage(page, makeSearchText("needle"), [&](const PageHit&) { return ++seen < 2; }, &scratch), 2);
+}
+
+TEST(TextSearchTest, NamesHoldTheTextWithSmartCase) {
+    EXPECT_TRUE(textContains(makeSearchText("loop"), "For Loops"));
+    EXPECT_FALSE(textContains(makeSearchText("Loop"), "for loops"));
+    EXPECT_FALSE(textContains(makeSearchText(""), "anything"));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "view/find_bar.h"
+#include "view/page_search.h"
+#include "view/row_render.h"
+#include "view_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewfixture::joinLines;
+using viewfixture::link;
+using viewfixture::numberedLines;
+using viewfixture::Position;
+using viewfixture::ViewTest;
+
+class PageSearchTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        useHelpFile({{"Words", joinLines({"alpha beta", "gamma " + link("beta", "delta") + " beta", "epsilon"})},
+                     {"Long", joinLines(numberedLines(300, {{20, "first marker"}, {250, "second marker"}}))},
+                     {"Other", "beta again"}});
+    }
+    void typeInto(FindBar& bar, std::string_view text) {
+        for (char c : text) findBarKey(bar, std::string(1, c));
+    }
+    PageMatch forward(const std::string& text, int line, int column) {
+        return findMatchForward(view, makeSearchText(text), line, column);
+    }
+    PageMatch backward(const std::string& text, int line, int column) {
+        return findMatchBackward(view, makeSearchText(text), line, column);
+    }
+};
+
+TEST_F(PageSearchTest, ForwardAndBackwardWrapRoundThePage) {
+    startAt("Words");
+    struct Case {
+        const char* what;
+        bool forward;
+        int line, column;
+        int foundLine, foundColumn;
+    };
+    // "beta" stands at line 0 column 6, line 1 column 12 (after the link's
+    // text "delta"; its hidden target "beta" does not count).
+    const Case cases[] = {
+        {"at the start place itself", true, 0, 6, 0, 6},
+        {"after it", true, 0, 7, 1, 12},
+        {"past the last wraps to the top", true, 1, 13, 0, 6},
+        {"from the row below the last line", true, 3, 0, 0, 6},
+        {"the one before", false, 1, 12, 0, 6},
+        {"before the first wraps to the bottom", false, 0, 6, 1, 12},
+        {"back from the row below the last line", false, 3, 0, 1, 12},
+    };
+    for (const Case& c : cases) {
+        const PageMatch m = c.forward ? forward("beta", c.line, c.column) : backward("beta", c.line, c.column);
+        ASSERT_TRUE(m.found) << c.what;
+        EXPECT_EQ(m.line, c.foundLine) << c.what;
+        EXPECT_EQ(m.range.column, c.foundColumn) << c.what;
+    }
+    EXPECT_FALSE(forward("zeta", 0, 0).found);
+    EXPECT_FALSE(backward("zeta", 2, 0).found);
+}
+
+TEST_F(PageSearchTest, TypingMovesTheCursorAndEscPutsEverythingBack) {
+    startAt("Long");
+    place({3, 5, 0, 2});
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "mark");
+    EXPECT_EQ(position(), (Position{6, 20, 0, 2})) << "line 20 is already in view: no scroll";
+    typeInto(bar, "er");
+    EXPECT_EQ(view.highlight.needle, "marker");
+    findBarKey(bar, KEY_F3);
+    EXPECT_EQ(view.cursorLine, 250);
+    EXPECT_EQ(view.topLine, 250 - view.height + 1) << "scrolled just far enough to show it";
+    typeInto(bar, "zzz");
+    EXPECT_EQ(position(), (Position{3, 5, 0, 2})) << "no match: back where the search started";
+    EXPECT_EQ(bar.row.status, FIND_BAR_NO_MATCH);
+    for (int i = 0; i < 3; ++i) findBarKey(bar, KEY_BACKSPACE);
+    EXPECT_EQ(bar.row.status, "");
+    EXPECT_EQ(findBarKey(bar, KEY_ESC), FindBarOutcome::Cancelled);
+    EXPECT_EQ(position(), (Position{3, 5, 0, 2}));
+    EXPECT_TRUE(view.highlight.empty());
+    EXPECT_TRUE(lastSearchText().empty()) << "Esc undoes the search, F3 in the bar included";
+}
+
+TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
+    startAt("Long");
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "marker");
+    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    EXPECT_EQ(view.cursorLine, 20);
+    EXPECT_EQ(lastSearchText().typed, "marker");
+    EXPECT_EQ(findAgain(&view, true), 1);
+    EXPECT_EQ(view.cursorLine, 250);
+    EXPECT_EQ(view.cursorColumn, 7);
+    EXPECT_EQ(findAgain(&view, true), 1);
+    EXPECT_EQ(view.cursorLine, 20) << "wrapped";
+    EXPECT_EQ(findAgain(&view, false), 1);
+    EXPECT_EQ(view.cursorLine, 250) << "wrapped back";
+}
+
+TEST_F(PageSearchTest, EnterOnATextThePageLacksMovesNothing) {
+    startAt("Long");
+    place({1, 7, 0, 3});
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "nowhere");
+    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::AcceptedNotFound);
+    EXPECT_EQ(position(), (Position{1, 7, 0, 3}));
+    EXPECT_EQ(findAgain(&view, true), 0);
+}
+
+TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
+    setColorEnabled(1);
+    startAt("Words");
+    setPageHighlight(&view, makeSearchText("beta"));
+    drawHelpView(&view);
+    const auto attributeAt = [&](int column, int row) { return screenCellAt(view.x + column, view.y + row).attribute; };
+    const CellAttribute match = matchAttribute();
+    EXPECT_NE(match, markupAttribute(0));
+    EXPECT_NE(match, markupAttribute(MARKUP_LINK_COLOR));
+    for (int c = 6; c < 10; ++c) EXPECT_EQ(attributeAt(c, 0), match) << c;
+    EXPECT_EQ(attributeAt(5, 0), markupAttribute(0));
+    EXPECT_EQ(attributeAt(6, 1), markupAttribute(MARKUP_LINK_COLOR)) << "the link's text is not \"beta\"";
+    EXPECT_EQ(attributeAt(12, 1), match);
+    goToTopic(&view, "Other", 0);
+    EXPECT_TRUE(view.highlight.empty());
+    drawHelpView(&view);
+    EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));
+}
+
+TEST_F(PageSearchTest, WithoutColourAMatchIsReverseVideo) {
+    setColorEnabled(0);
+    setColor(7, 0);
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x70));
+    setColorEnabled(1);
+}
+
+}  // namespace

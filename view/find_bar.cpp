@@ -1,0 +1,167 @@
+#include "view/find_bar.h"
+
+#include "controls/text_run.h"
+#include "toolkit/keys.h"
+#include "toolkit/screen.h"
+#include "view/page_search.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
+constexpr int LABEL_INDENT = 2;  // as the footer's text
+constexpr int STATUS_WIDTH = 12;
+
+enum class BarKey { Accept, Cancel, Next, Previous };
+
+struct BarKeyBinding {
+    std::string_view key;
+    BarKey action;
+};
+
+constexpr BarKeyBinding BAR_KEYS[] = {
+    {KEY_ENTER, BarKey::Accept},
+    {KEY_ESC, BarKey::Cancel},
+    {KEY_F3, BarKey::Next},
+    {KEY_SHIFT_F3, BarKey::Previous},
+};
+
+int labelWidth() { return int(std::string_view(FIND_BAR_LABEL).size()); }
+
+// The row in the footer's inverse colours: the label, blanks, the status.
+void drawRow(FindBarRow* row) {
+    setColor(row->backColor, row->foreColor);
+    std::string text;
+    appendRun(text, LABEL_INDENT, ' ');
+    text += FIND_BAR_LABEL;
+    padTo(text, row->width);
+    const int statusAt = row->width - STATUS_WIDTH;
+    if (!row->status.empty() && statusAt > int(LABEL_INDENT + labelWidth()))
+        text.replace(std::size_t(statusAt), std::min(row->status.size(), std::size_t(STATUS_WIDTH)),
+                     row->status.substr(0, STATUS_WIDTH));
+    putText(row->x, row->y, text.data(), std::min(int(text.size()), row->width));
+    row->flags &= ~WF_REDRAW;
+}
+
+int rowHandler(Window* window, const WindowMessage* message) {
+    if (window != nullptr && message != nullptr && message->code == MSG_DRAW) drawRow(static_cast<FindBarRow*>(window));
+    return 0;
+}
+
+void setStatus(FindBar& bar, const char* status) {
+    if (bar.row.status == status) return;
+    bar.row.status = status;
+    bar.row.flags |= WF_REDRAW;
+    // The row paints over the field: it must be drawn again on top.
+    bar.field.flags |= WF_REDRAW | WF_CURSOR;
+}
+
+void backToStart(FindBar& bar) {
+    HelpView* view = bar.view;
+    snapshotPosition(view);
+    view->topLine = bar.startTop;
+    view->leftColumn = bar.startLeft;
+    view->cursorLine = bar.startLine;
+    view->cursorColumn = bar.startColumn;
+    commitMove(view, 0);
+}
+
+SearchText typedSearch(const FindBar& bar) { return makeSearchText(findBarText(bar)); }
+
+// The incremental step: from where the search began, as if each text had
+// been the first one typed.
+void textChanged(FindBar& bar) {
+    const SearchText search = typedSearch(bar);
+    backToStart(bar);
+    setPageHighlight(bar.view, search);
+    if (search.empty()) {
+        setStatus(bar, "");
+        return;
+    }
+    const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+    setStatus(bar, match.found ? "" : FIND_BAR_NO_MATCH);
+    moveToMatch(bar.view, match, false);
+}
+
+}  // namespace
+
+int openFindBar(FindBar& bar, HelpView* view, int width, int height) {
+    if (view == nullptr) return 0;
+    bar.buffer = ebCreate(FIND_TEXT_CHARACTERS);
+    if (bar.buffer == nullptr) return 0;
+    bar.view = view;
+    bar.startTop = view->topLine;
+    bar.startLeft = view->leftColumn;
+    bar.startLine = view->cursorLine;
+    bar.startColumn = view->cursorColumn;
+    bar.highlightBefore = view->highlight;
+    bar.lastBefore = lastSearchText();
+
+    const int fore = defaultForeColor;
+    const int back = defaultBackColor;
+    initWindow(nullptr, &bar.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
+    initWindow(&bar.frame, &bar.row, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
+    bar.row.handler = rowHandler;
+    addChild(&bar.frame, &bar.row);
+    // Given the inverse colours, the field shows as a stretch of the page's
+    // colours inside the bar.
+    initWindow(&bar.frame, &bar.field, 0, 0, 0, 0, back, fore, NEW_WINDOW, 0);
+    bar.field.handler = textFieldHandler;
+    bar.field.buffer = bar.buffer.get();
+    addChild(&bar.frame, &bar.field);
+    layoutFindBar(bar, width, height);
+    return 1;
+}
+
+void layoutFindBar(FindBar& bar, int width, int height) {
+    const int y = std::max(height - 1, 0);
+    const auto place = [y](Window& window, int x, int w) {
+        window.x = x;
+        window.y = y;
+        window.width = std::max(w, 0);
+        window.height = 1;
+        window.flags |= WF_REDRAW | WF_CURSOR;
+    };
+    place(bar.frame, 0, width);
+    place(bar.row, 0, width);
+    const int fieldX = LABEL_INDENT + labelWidth();
+    place(bar.field, fieldX, width - fieldX - STATUS_WIDTH - 1);
+}
+
+std::string findBarText(const FindBar& bar) {
+    return std::string(ebText(bar.buffer.get()), std::size_t(ebLength(bar.buffer.get())));
+}
+
+FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
+    if (textFieldKey(&bar.field, key)) {
+        if (ebTakeChanged(bar.buffer.get())) textChanged(bar);
+        return FindBarOutcome::Continue;
+    }
+    const auto binding = std::find_if(std::begin(BAR_KEYS), std::end(BAR_KEYS),
+                                      [&key](const BarKeyBinding& b) { return b.key == key; });
+    if (binding == std::end(BAR_KEYS)) return FindBarOutcome::Continue;
+    const SearchText search = typedSearch(bar);
+    switch (binding->action) {
+    case BarKey::Accept: {
+        if (search.empty()) return FindBarOutcome::Accepted;
+        setLastSearchText(search);
+        const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+        if (match.found) return FindBarOutcome::Accepted;
+        backToStart(bar);
+        return FindBarOutcome::AcceptedNotFound;
+    }
+    case BarKey::Cancel:
+        backToStart(bar);
+        setPageHighlight(bar.view, bar.highlightBefore);
+        setLastSearchText(bar.lastBefore);
+        return FindBarOutcome::Cancelled;
+    case BarKey::Next:
+    case BarKey::Previous:
+        if (search.empty()) return FindBarOutcome::Continue;
+        setLastSearchText(search);
+        return findAgain(bar.view, binding->action == BarKey::Next) ? FindBarOutcome::Continue
+                                                                   : FindBarOutcome::NotFound;
+    }
+    return FindBarOutcome::Continue;
+}
