@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious };
+enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious, TopicFinder };
 
 struct GlobalKey {
     std::string_view bytes;
@@ -44,6 +44,7 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
     {KEY_CTRL_S, GlobalAction::Find},        {KEY_F7, GlobalAction::Find},
     {KEY_F3, GlobalAction::FindNext},        {KEY_SHIFT_F3, GlobalAction::FindPrevious},
+    {KEY_CTRL_G, GlobalAction::TopicFinder},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {
@@ -63,6 +64,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::Find: findInPage(screen); break;
     case GlobalAction::FindNext: findAgainInPage(screen, true); break;
     case GlobalAction::FindPrevious: findAgainInPage(screen, false); break;
+    case GlobalAction::TopicFinder: goToTopicByName(screen); break;
     }
     return true;
 }

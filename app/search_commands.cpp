@@ -2,9 +2,11 @@
 
 #include "app/main_screen.h"
 #include "controls/message_box.h"
+#include "controls/topic_finder.h"
 #include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
 #include "view/find_bar.h"
+#include "view/navigation.h"
 #include "view/page_search.h"
 
 namespace {
@@ -73,4 +75,12 @@ void findAgainInPage(MainScreen& screen, bool forward) {
         return;
     }
     if (!findAgain(&screen.view, forward)) showTextNotFound(screen, lastSearchText().typed);
+}
+
+void goToTopicByName(MainScreen& screen) {
+    const TopicNames names = helpFileTopicNames();
+    const std::string chosen = runTopicFinder(names);
+    repaintChildren(&screen.desktop, 1);
+    screen.view.flags |= WF_CURSOR;
+    if (!chosen.empty()) goToTopic(&screen.view, chosen, 0);
 }

@@ -13,5 +13,8 @@ void findInPage(MainScreen& screen);
 // there is none yet; "Text not found:" when the page does not hold it.
 void findAgainInPage(MainScreen& screen, bool forward);
 
+// The topic finder; the chosen page is opened through goToTopic.
+void goToTopicByName(MainScreen& screen);
+
 // The notice for a search text that is nowhere on the page.
 std::string textNotFoundMessage(const std::string& text);

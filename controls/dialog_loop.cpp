@@ -181,6 +181,10 @@ void buildDialog(DialogWindows& dialog, const DialogContent& content) {
 
 void setDialogBackdrop(DialogBackdrop painter) { backdropPainter = painter; }
 
+void paintDialogBackdrop() {
+    if (backdropPainter != nullptr) backdropPainter();
+}
+
 void layoutDialog(DialogWindows& dialog, int columns) {
     ContainerWindow& frame = dialog.frame;
     frame.x = FRAME_X;

@@ -52,6 +52,8 @@ struct DialogContent {
 // to lay itself out and paint again before the dialog is drawn over it.
 using DialogBackdrop = void (*)();
 void setDialogBackdrop(DialogBackdrop painter);
+// Lets the owner paint what lies under a dialog, if it registered a painter.
+void paintDialogBackdrop();
 
 // Builds the tree for the present screen width, in drawing order.
 void buildDialog(DialogWindows& dialog, const DialogContent& content);

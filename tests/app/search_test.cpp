@@ -85,4 +85,36 @@ TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {
          keys({KEY_CTRL_X})});
 }
 
+TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
+    build();
+    run({keys({KEY_CTRL_G}),
+         [&] {
+             bool titled = false;
+             for (int r = 0; r < 50; ++r) titled = titled || row(r).find(" Go to topic ") != std::string::npos;
+             EXPECT_TRUE(titled);
+             console.pushKey("a");
+             console.pushKey("l");
+         },
+         [&] {
+             EXPECT_NE(row(7).find(" Alpha "), std::string::npos) << row(7);
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(row(1).substr(1, 10), "Alpha text") << "the main screen is painted again";
+             console.pushKey(KEY_BACKSPACE);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "DocToc") << "Back returns from the chosen page";
+             console.pushKey(KEY_CTRL_G);
+             console.pushKey("x");
+             console.pushKey(KEY_ESC);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "DocToc") << "Esc chose nothing";
+             EXPECT_EQ(exitRequested, 0);
+         },
+         keys({KEY_CTRL_X})});
+}
+
 }  // namespace

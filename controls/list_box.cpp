@@ -1,0 +1,168 @@
+#include "controls/list_box.h"
+
+#include "controls/text_run.h"
+#include "toolkit/keys.h"
+#include "toolkit/module_state.h"
+#include "toolkit/screen.h"
+
+#include <algorithm>
+#include <string>
+
+int listPressedItem = -1;
+
+namespace {
+
+const int listPressReset = registerStateReset([] { listPressedItem = -1; });
+
+constexpr char ARROW_UP = '\x18';
+constexpr char ARROW_DOWN = '\x19';
+constexpr char TRACK = '\xB0';
+constexpr char THUMB = '\xDB';
+
+int itemCount(const ListBox& list) { return int(std::min<std::size_t>(list.items.size(), INT32_MAX)); }
+
+bool hasScrollBar(const ListBox& list) { return itemCount(list) > list.height && list.height >= 3; }
+
+int textWidth(const ListBox& list) { return std::max(0, list.width - (hasScrollBar(list) ? 1 : 0)); }
+
+// The item under a screen row, or -1.
+int itemAtRow(const ListBox& list, int y) {
+    const int item = list.topItem + (y - list.y);
+    return item >= 0 && item < itemCount(list) ? item : -1;
+}
+
+int lastTop(const ListBox& list) { return std::max(0, itemCount(list) - list.height); }
+
+// The thumb's row inside the track (the rows between the two arrows).
+int thumbRow(const ListBox& list) {
+    const int track = list.height - 2;
+    const int top = lastTop(list);
+    return top == 0 ? 0 : int(std::int64_t(list.topItem) * (track - 1) / top);
+}
+
+void drawScrollBar(const ListBox& list) {
+    const int column = list.x + list.width - 1;
+    const int thumb = thumbRow(list);
+    for (int r = 0; r < list.height; ++r) {
+        char glyph = TRACK;
+        if (r == 0) glyph = ARROW_UP;
+        else if (r == list.height - 1) glyph = ARROW_DOWN;
+        else if (r - 1 == thumb) glyph = THUMB;
+        putText(column, list.y + r, &glyph, 1);
+    }
+}
+
+void scrollBy(ListBox& list, int rows) {
+    const int top = std::clamp(list.topItem + rows, 0, lastTop(list));
+    if (top != list.topItem) list.flags |= WF_REDRAW;
+    list.topItem = top;
+}
+
+// A click in the bar's column: the arrows move a row, the track a page.
+void clickScrollBar(ListBox& list, int y) {
+    const int r = y - list.y;
+    if (r == 0) scrollBy(list, -1);
+    else if (r == list.height - 1) scrollBy(list, 1);
+    else if (r - 1 < thumbRow(list)) scrollBy(list, -list.height);
+    else if (r - 1 > thumbRow(list)) scrollBy(list, list.height);
+}
+
+bool onScrollBar(const ListBox& list, int x) { return hasScrollBar(list) && x == list.x + list.width - 1; }
+
+void mouse(ListBox& list, const WindowMessage& message) {
+    const bool inside = containsPoint(&list, message.x, message.y) != 0;
+    switch (message.code) {
+    case MSG_MOUSE_DOWN:
+        listPressedItem = -1;
+        if (!inside) break;
+        if (onScrollBar(list, message.x)) {
+            clickScrollBar(list, message.y);
+            break;
+        }
+        listPressedItem = itemAtRow(list, message.y);
+        if (listPressedItem >= 0) listBoxSelect(&list, listPressedItem);
+        break;
+    case MSG_MOUSE_UP: {
+        const int pressed = listPressedItem;
+        listPressedItem = -1;
+        if (pressed >= 0 && inside && !onScrollBar(list, message.x) && itemAtRow(list, message.y) == pressed)
+            sendMessage(list.parent, MSG_COMMAND, list.tag, 0, 0, 0, nullptr);
+        break;
+    }
+    case MSG_WHEEL:
+        if (list.selected >= 0) listBoxSelect(&list, list.selected + message.delta);
+        break;
+    case MSG_CAPTURE_LOST:
+        listPressedItem = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void listBoxSetItems(ListBox* list, std::vector<std::string_view> items) {
+    if (list == nullptr) return;
+    list->items = std::move(items);
+    list->topItem = 0;
+    list->selected = list->items.empty() ? -1 : 0;
+    list->flags |= WF_REDRAW;
+}
+
+void listBoxSelect(ListBox* list, int index) {
+    if (list == nullptr || list->items.empty()) return;
+    const int selected = std::clamp(index, 0, itemCount(*list) - 1);
+    if (selected < list->topItem) list->topItem = selected;
+    if (selected >= list->topItem + list->height) list->topItem = selected - std::max(list->height, 1) + 1;
+    list->topItem = std::clamp(list->topItem, 0, lastTop(*list));
+    list->selected = selected;
+    list->flags |= WF_REDRAW;
+}
+
+std::string_view listBoxSelection(const ListBox* list) {
+    if (list == nullptr || list->selected < 0 || list->selected >= itemCount(*list)) return {};
+    return list->items[std::size_t(list->selected)];
+}
+
+int listBoxKey(ListBox* list, std::string_view key) {
+    if (list == nullptr) return 0;
+    const int page = std::max(list->height - 1, 1);
+    int to = 0;
+    if (key == KEY_UP) to = list->selected - 1;
+    else if (key == KEY_DOWN) to = list->selected + 1;
+    else if (key == KEY_PAGE_UP) to = list->selected - page;
+    else if (key == KEY_PAGE_DOWN) to = list->selected + page;
+    else if (key == KEY_CTRL_HOME) to = 0;
+    else if (key == KEY_CTRL_END) to = itemCount(*list) - 1;
+    else return 0;
+    listBoxSelect(list, to);
+    return 1;
+}
+
+void listBoxDraw(ListBox* list) {
+    if (list == nullptr) return;
+    const int width = textWidth(*list);
+    for (int r = 0; r < list->height; ++r) {
+        const int item = list->topItem + r;
+        std::string row(" ");
+        if (item < itemCount(*list)) row.append(list->items[std::size_t(item)].substr(0, std::size_t(std::max(width - 2, 0))));
+        padTo(row, width);
+        row.resize(std::size_t(width));
+        // The selection stands out in the window's inverse colours.
+        if (item == list->selected) setColor(list->backColor, list->foreColor);
+        else setColor(list->foreColor, list->backColor);
+        putText(list->x, list->y + r, row.data(), width);
+    }
+    setColor(list->foreColor, list->backColor);
+    if (hasScrollBar(*list)) drawScrollBar(*list);
+    list->flags &= ~WF_REDRAW;
+}
+
+int listBoxHandler(Window* window, const WindowMessage* message) {
+    if (window == nullptr || message == nullptr) return 0;
+    auto* list = static_cast<ListBox*>(window);
+    if (message->code == MSG_DRAW) listBoxDraw(list);
+    else mouse(*list, *message);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "console_fixture.h"
+
+#include "controls/list_box.h"
+#include "controls/topic_finder.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TopicNames namesOf(const std::vector<std::string>& list) {
+    TopicNames names;
+    for (const std::string& n : list) addTopicName(&names, n);
+    return names;
+}
+
+std::vector<std::string> ranked(const TopicNames& names, std::string_view typed) {
+    std::vector<std::string_view> out;
+    rankTopicNames(names, typed, &out);
+    return {out.begin(), out.end()};
+}
+
+TEST(TopicFinderTest, RanksEachName) {
+    struct Case {
+        const char* name;
+        const char* text;
+        NameRank rank;
+    };
+    const Case cases[] = {
+        {"loop", "loop", RANK_EXACT},       {"loops", "loop", RANK_PREFIX},
+        {"for loop", "loop", RANK_WORD},    {"while-loop", "loop", RANK_WORD},
+        {"xloop loop", "loop", RANK_WORD},  {"subloop", "loop", RANK_CONTAINS},
+        {"l-o-o-p", "loop", RANK_IN_ORDER}, {"pool", "loop", RANK_NONE},
+        {"lop", "loop", RANK_NONE},
+    };
+    for (const Case& c : cases) EXPECT_EQ(rankName(c.name, c.text), c.rank) << c.name << " / " << c.text;
+}
+
+TEST(TopicFinderTest, OrdersByRankThenLengthThenFileOrder) {
+    const TopicNames names = namesOf({"Sub Loops", "Loops", "XLoop", "LOOP", "Long Option Of Parsing",
+                                      "Loop Forms", "for loop", "Pool", "Do Loop"});
+    EXPECT_EQ(ranked(names, "loop"),
+              (std::vector<std::string>{"LOOP", "Loops", "Loop Forms", "Do Loop", "for loop", "Sub Loops", "XLoop",
+                                        "Long Option Of Parsing"}));
+    EXPECT_EQ(ranked(names, "LOOP"), ranked(names, "loop")) << "case is ignored";
+    EXPECT_EQ(ranked(names, "").size(), names.size());
+    EXPECT_EQ(ranked(names, "").front(), "Sub Loops") << "no text: the file's order";
+    EXPECT_TRUE(ranked(names, "qq").empty());
+}
+
+class ListBoxTest : public ConsoleTest {
+protected:
+    RecordingParent parent{};
+    ListBox list{};
+    std::vector<std::string> storage;
+
+    void make(int count, int height) {
+        initWindow(nullptr, &parent, 0, 0, 80, 50, 7, 0, WF_VISIBLE, 0);
+        parent.handler = recordingParentHandler;
+        initWindow(&parent, &list, 10, 5, 20, height, 7, 0, WF_VISIBLE | WF_REDRAW, 3);
+        list.handler = listBoxHandler;
+        addChild(&parent, &list);
+        pushTopLevel(&parent);
+        storage.clear();
+        for (int i = 0; i < count; ++i) storage.push_back("item " + std::to_string(i));
+        listBoxSetItems(&list, {storage.begin(), storage.end()});
+    }
+    void TearDown() override {
+        removeTopLevel(&parent);
+        ConsoleTest::TearDown();
+    }
+};
+
+TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView) {
+    make(30, 5);
+    struct Step {
+        std::string_view key;
+        int selected;
+        int top;
+    };
+    const Step steps[] = {
+        {KEY_UP, 0, 0},          {KEY_DOWN, 1, 0},      {KEY_PAGE_DOWN, 5, 1}, {KEY_PAGE_DOWN, 9, 5},
+        {KEY_CTRL_END, 29, 25},  {KEY_DOWN, 29, 25},    {KEY_PAGE_UP, 25, 25}, {KEY_CTRL_HOME, 0, 0},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(listBoxKey(&list, s.key), 1);
+        EXPECT_EQ(list.selected, s.selected);
+        EXPECT_EQ(list.topItem, s.top);
+    }
+    EXPECT_EQ(listBoxKey(&list, "a"), 0);
+    EXPECT_EQ(listBoxSelection(&list), "item 0");
+}
+
+TEST_F(ListBoxTest, DrawsTheSelectionInverseAndAScrollBarOnlyWhenNeeded) {
+    make(30, 5);
+    listBoxSelect(&list, 2);
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(10, 7, 8), " item 2 ");
+    EXPECT_EQ(attributes(10, 7, 1), run(1, INVERSE));
+    EXPECT_EQ(attributes(10, 6, 1), run(1, NORMAL));
+    EXPECT_EQ(cells(29, 5, 1), "\x18");
+    EXPECT_EQ(cells(29, 9, 1), "\x19");
+    make(3, 5);
+    fillScreen('#');
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(29, 5, 1), " ") << "three items fit: no bar";
+    EXPECT_EQ(cells(10, 9, 20), std::string(20, ' '));
+}
+
+TEST_F(ListBoxTest, MouseSelectsChoosesAndScrolls) {
+    make(30, 5);
+    routeMouse(12, 7, 0, 1);
+    EXPECT_EQ(list.selected, 2);
+    routeMouse(12, 8, 0, 0);  // released on another item: nothing chosen
+    EXPECT_TRUE(parent.received.empty());
+    routeMouse(12, 6, 0, 1);
+    routeMouse(12, 6, 0, 0);
+    ASSERT_EQ(parent.codes(), std::vector<int>{MSG_COMMAND});
+    EXPECT_EQ(parent.received[0].x, 3);
+    EXPECT_EQ(list.selected, 1);
+    routeMouse(12, 6, -2, 0);  // the wheel turned towards the user
+    EXPECT_EQ(list.selected, 3);
+    routeMouse(29, 8, -2, 1);  // the track below the thumb: a page on
+    routeMouse(29, 8, -2, 0);
+    EXPECT_EQ(list.topItem, 5);
+    EXPECT_EQ(parent.received.size(), 1u);
+}
+
+}  // namespace
