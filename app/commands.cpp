@@ -39,7 +39,7 @@ std::string proposedSaveName(const std::string& directory, const std::string& to
 
 void saveTopicAsText(MainScreen& screen) {
     HelpView& view = screen.view;
-    if (view.isTextFile == 1 || view.topicName.empty()) return;
+    if (view.isTextFile != 0 || view.topicName.empty()) return;  // only help-file pages
 
     std::string name = proposedSaveName(currentDirectory(), view.topicName);
     const int choice = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});

@@ -26,7 +26,7 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious, TopicFinder };
+enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious, TopicFinder, SearchManual };
 
 struct GlobalKey {
     std::string_view bytes;
@@ -44,7 +44,8 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
     {KEY_CTRL_S, GlobalAction::Find},        {KEY_F7, GlobalAction::Find},
     {KEY_F3, GlobalAction::FindNext},        {KEY_SHIFT_F3, GlobalAction::FindPrevious},
-    {KEY_CTRL_G, GlobalAction::TopicFinder},
+    {KEY_CTRL_G, GlobalAction::TopicFinder}, {KEY_ALT_S, GlobalAction::SearchManual},
+    {KEY_ALT_S_HIGH, GlobalAction::SearchManual},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {
@@ -65,6 +66,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::FindNext: findAgainInPage(screen, true); break;
     case GlobalAction::FindPrevious: findAgainInPage(screen, false); break;
     case GlobalAction::TopicFinder: goToTopicByName(screen); break;
+    case GlobalAction::SearchManual: searchWholeManual(screen); break;
     }
     return true;
 }

@@ -1,11 +1,15 @@
 #include "app/search_commands.h"
 
 #include "app/main_screen.h"
+#include "controls/input_box.h"
 #include "controls/message_box.h"
+#include "controls/text_run.h"
 #include "controls/topic_finder.h"
 #include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
+#include "toolkit/keys.h"
 #include "view/find_bar.h"
+#include "view/manual_search.h"
 #include "view/navigation.h"
 #include "view/page_search.h"
 
@@ -15,6 +19,20 @@ void showTextNotFound(MainScreen& screen, const std::string& text) {
     messageBox(textNotFoundMessage(text), nullptr, {"OK"});
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
+}
+
+constexpr double PROGRESS_DELAY = 0.3;     // seconds of scanning before the progress shows
+constexpr double PROGRESS_INTERVAL = 0.1;  // seconds between two progress rows
+
+void drawProgress(const MainScreen& screen, const ScanProgress& progress) {
+    const TitleBar& bar = screen.titleBar;
+    std::string text = "  Searching: " + std::to_string(progress.pagesScanned) + " of " +
+                       std::to_string(progress.pagesInFile) + " pages, " + std::to_string(progress.hitCount) +
+                       " hits.  Esc stops.";
+    padTo(text, bar.width);
+    setColor(bar.backColor, bar.foreColor);
+    putText(bar.x, bar.y + bar.height - 1, text.data(), bar.width);
+    screenFlush();
 }
 
 }  // namespace
@@ -83,4 +101,27 @@ void goToTopicByName(MainScreen& screen) {
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (!chosen.empty()) goToTopic(&screen.view, chosen, 0);
+}
+
+void searchWholeManual(MainScreen& screen) {
+    std::string text;
+    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"});
+    repaintChildren(&screen.desktop, 1);
+    screen.view.flags |= WF_CURSOR;
+    if (answer != 1 || text.empty()) return;
+    const SearchText search = makeSearchText(text);
+    const double start = screenClock();
+    double shown = -1.0;
+    SearchResults results = searchManual(search, [&](const ScanProgress& progress) {
+        const double now = screenClock();
+        if (now - start < PROGRESS_DELAY) return true;
+        if (shown < 0 || now - shown >= PROGRESS_INTERVAL) {
+            drawProgress(screen, progress);
+            shown = now;
+        }
+        return readKey() != KEY_ESC && !screenHungUp();
+    });
+    screen.titleBar.flags |= WF_REDRAW;  // the footer again
+    setLastSearchText(search);
+    showSearchResults(&screen.view, std::move(results));
 }

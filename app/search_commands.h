@@ -13,6 +13,11 @@ void findInPage(MainScreen& screen);
 // there is none yet; "Text not found:" when the page does not hold it.
 void findAgainInPage(MainScreen& screen, bool forward);
 
+// Asks for a text and searches every page of the manual for it; the
+// results page enters the history.  A long scan shows its progress in the
+// bottom row, and Esc stops it with the hits found so far.
+void searchWholeManual(MainScreen& screen);
+
 // The topic finder; the chosen page is opened through goToTopic.
 void goToTopicByName(MainScreen& screen);
 

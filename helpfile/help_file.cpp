@@ -144,3 +144,21 @@ std::int32_t helpFileEntryPageOffset(int entry) {
 }
 
 HelpFileHeader helpFileHeader() { return helpFile.index.header; }
+
+std::int64_t helpFileEntryChunk(int entry) {
+    if (entry < 0 || std::size_t(entry) >= helpFile.index.entries.size()) return -1;
+    return pageChunkPosition(helpFile.index, helpFile.index.entries[std::size_t(entry)].pageOffset);
+}
+
+int readPageChunk(std::int64_t chunk, std::vector<char>* text) {
+    if (!helpFile.stream.isOpen() || text == nullptr || chunk < 0) return -1;
+    releasePageText();
+    const std::int32_t length = openPageChunk(helpFile.stream, chunk);
+    if (length < 0) return -1;
+    try {
+        return int(readAvailable(helpFile.stream, std::size_t(length), text));
+    } catch (const std::bad_alloc&) {
+        text->clear();
+        return -1;
+    }
+}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // "Zandrelic Manual" CR LF 26 0: the first 20 bytes of every help file.
 inline constexpr char HELP_FILE_SIGNATURE[20] = {
@@ -34,3 +35,14 @@ int helpFileEntryCount();
 std::string_view helpFileEntryName(int entry);
 std::int32_t helpFileEntryPageOffset(int entry);
 HelpFileHeader helpFileHeader();
+
+// Going through every page, for the search of the whole manual.  Pages are
+// named by the stream offset of their PAGE chunk, so that aliases (entries
+// that share a chunk) are read once.
+// The chunk offset of an entry, or -1 when it lies before the stream start.
+std::int64_t helpFileEntryChunk(int entry);
+// Reads the text of the chunk at `chunk` into `text` (replacing it), as much
+// of it as the stream holds.  Returns its length, or -1 when the chunk is
+// damaged (no PAGE tag, a negative length) or no file is open.  It moves the
+// stream: a findPage must have had its readPageBytes before.
+int readPageChunk(std::int64_t chunk, std::vector<char>* text);

@@ -1,5 +1,6 @@
 #include "view/link_search.h"
 
+#include "view/manual_search.h"
 #include "view/navigation.h"
 
 #include <algorithm>
@@ -117,6 +118,7 @@ void followLinkAtCursor(HelpView* view) {
     // A copy: following may replace the document the target lies in.
     const std::string target = linkTargetAt(view, view->cursorColumn, view->cursorLine);
     if (target.empty()) return;
+    if (followResultsLink(view, target)) return;  // the links of a results page are its own
     if (target.front() == '#') {
         findLinkForward(view, 0, std::string_view(target).substr(1));
     } else if (target.front() == '*') {

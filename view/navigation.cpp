@@ -4,6 +4,7 @@
 #include "helpfile/help_file.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
+#include "view/manual_search.h"
 #include "view/scroll_bar.h"
 
 #include <algorithm>
@@ -11,10 +12,19 @@
 
 namespace {
 
+// A remembered kind of page; anything else is taken as a help-file page.
+int pageKind(std::int32_t stored) { return stored == 1 || stored == PAGE_SEARCH_RESULTS ? stored : 0; }
+
 // Reads the named page, or the text file at that path, into an empty
 // document of its own.  1 when the whole text is there.
 int readText(TextDocument* document, const std::string& name, int isTextFile) {
     if (name.empty()) return 0;  // the start-up slot of the history names nothing
+    if (isTextFile == PAGE_SEARCH_RESULTS) {
+        std::string text;
+        if (!resultsPageBytes(name, &text, nullptr) || !allocateDocument(document, std::int32_t(text.size()))) return 0;
+        std::copy(text.begin(), text.end(), document->text.get());
+        return 1;
+    }
     if (isTextFile) return loadTextFile(document, name);
     const int length = findPage(name);
     if (length < 0 || !allocateDocument(document, length)) return 0;
@@ -39,6 +49,7 @@ int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     view->isTextFile = isTextFile;
     view->topicName = name;
     view->highlight = SearchText{};  // a highlight belongs to the page it was found on
+    if (isTextFile == PAGE_SEARCH_RESULTS) resultsPageBytes(name, nullptr, &view->highlight);
     return 1;
 }
 
@@ -75,7 +86,7 @@ int loadPage(HelpView* view, const std::string* name, int isTextFile, const Hist
     if (entry != nullptr) {
         // A copy: the entry may be changed by what the load replaces.
         const HistoryEntry remembered = *entry;
-        if (loadInto(view, remembered.topicName, remembered.isTextFile == 1 ? 1 : 0)) {
+        if (loadInto(view, remembered.topicName, pageKind(remembered.isTextFile))) {
             restorePosition(view, remembered);
             syncScrollBar(view);
             return 1;

@@ -1,6 +1,7 @@
 #include "main_screen_fixture.h"
 
 #include "view/find_bar.h"
+#include "view/history.h"
 #include "view/page_search.h"
 
 namespace {
@@ -115,6 +116,19 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
              EXPECT_EQ(exitRequested, 0);
          },
          keys({KEY_CTRL_X})});
+}
+
+TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
+    build();
+    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH}) {
+        run({keys({altS, "t", "e", "x", "t", KEY_ENTER}),
+             [&] {
+                 EXPECT_EQ(row(1).substr(1, 34), "Search for \"text\": 1 hit in 1 page");
+                 EXPECT_EQ(exitRequested, 0);
+             },
+             keys({KEY_CTRL_X})});
+    }
+    EXPECT_EQ(historyRing().current, 3) << "each results page is a history entry";
 }
 
 }  // namespace

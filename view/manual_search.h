@@ -1,0 +1,69 @@
+// The search of the whole manual: every page of the help file scanned once
+// (aliases share a page and are not read twice), in the index's order, and
+// a results page made by the viewer.  The results page is a page like any
+// other for the view and the history, of a kind of its own, so no name in
+// the help file can ever stand for it.  Its links lead to the pages and to
+// each hit, opened with the cursor on the match and its line at the top.
+#pragma once
+
+#include "pages/text_search.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct HelpView;
+
+// The value of HelpView::isTextFile (and of a history entry's) for a page
+// of search results.
+inline constexpr std::int32_t PAGE_SEARCH_RESULTS = 2;
+
+inline constexpr int HITS_PER_PAGE = 5;       // hit lines listed under one page
+inline constexpr int HIT_LINES_LISTED = 1000;  // hit lines listed in all
+
+struct SearchHit {
+    std::int32_t line = 0;
+    ColumnRange range;
+    std::string context;  // the line as shown, around the match
+};
+
+struct PageResult {
+    std::string name;
+    bool nameMatches = false;  // the name (or an alias) holds the text
+    std::int64_t hitCount = 0;
+    std::vector<SearchHit> hits;  // the first few, when kept
+};
+
+struct SearchResults {
+    SearchText search;
+    std::vector<PageResult> pages;  // pages whose names match first, then the index's order
+    std::int64_t hitCount = 0;
+    int pagesScanned = 0;
+    int pagesInFile = 0;
+    bool cancelled = false;
+};
+
+struct ScanProgress {
+    int pagesScanned = 0;
+    int pagesInFile = 0;
+    std::int64_t hitCount = 0;
+};
+
+// Scans the open help file.  `keepGoing` is asked after every page; false
+// stops the scan and keeps what was found.  Holds one page's bytes at a time.
+SearchResults searchManual(const SearchText& search, const std::function<bool(const ScanProgress&)>& keepGoing);
+
+// The results page's markup.
+std::string resultsPageText(const SearchResults& results);
+
+// Keeps the results and shows their page in the view through the history,
+// as goToTopic does.
+void showSearchResults(HelpView* view, SearchResults results);
+
+// For loading a results page by its name (navigation): 1 and the page's
+// text when the results are still kept.
+int resultsPageBytes(const std::string& name, std::string* text, SearchText* search);
+
+// Follows a link of a results page; 1 when the target was one of its own.
+int followResultsLink(HelpView* view, std::string_view target);
