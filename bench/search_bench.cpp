@@ -1,0 +1,204 @@
+// The searches: the whole manual (10,000 pages, 50 MB, plain and gzip)
+// beside grep -c -i and zgrep -c -i over the same text exported to one
+// file; the topic finder's refilter per keystroke over 100,000 names; the
+// find bar's incremental step on a 50 MB page.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "controls/topic_finder.h"
+#include "helpfile/help_file.h"
+#include "helpfile/help_file_writer.h"
+#include "pages/text_document.h"
+#include "pages/text_search.h"
+#include "view/help_view.h"
+#include "view/manual_search.h"
+#include "view/page_search.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int PAGE_COUNT = 10000;
+constexpr std::size_t PAGE_BYTES = 5000;  // 50 MB in all
+constexpr int RARE_EVERY = 33;            // pages holding the rare word: about 300
+const char* const RARE_WORD = "quixotic";
+const char* const ABSENT_WORD = "zebrafish";
+
+const char* const WORDS[] = {"the", "value", "of", "an", "expression", "is", "computed", "before", "call",
+                             "Zandrelic", "module", "returns", "list", "string", "index", "loop", "when",
+                             "record", "field", "type"};
+
+// A line of page markup: words, a link now and then, a colour pair.
+std::string pageLine(unsigned& seed, int page, int line) {
+    std::string out;
+    while (out.size() < 64) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = seed >> 16;
+        if (r % 11 == 0) out += "\x10Topic" + std::to_string((page * 7 + line) % PAGE_COUNT) + "\x02" + WORDS[r % 20] + "\x17 ";
+        else if (r % 17 == 0) out += std::string("\x1b\x8c") + WORDS[r % 20] + "\x1b\x80 ";
+        else out += std::string(WORDS[r % 20]) + " ";
+    }
+    return out;
+}
+
+struct Files {
+    std::string plain, compressed, text, textGz;
+    Files() {
+        const std::string stem = "/tmp/dravik-search-bench-" + std::to_string(getpid());
+        plain = stem + ".dat";
+        compressed = stem + ".daz";
+        text = stem + ".txt";
+        textGz = text + ".gz";
+        HelpFileImage image;
+        std::ofstream exported(text, std::ios::binary);
+        std::string shown;
+        unsigned seed = 1;
+        for (int p = 0; p < PAGE_COUNT; ++p) {
+            std::string page;
+            for (int line = 0; page.size() < PAGE_BYTES; ++line) {
+                std::string l = pageLine(seed, p, line);
+                if (p % RARE_EVERY == 0 && line == 40) l += RARE_WORD;
+                page += l + "\r\n";
+                shownCharacters(l, false, &shown);
+                exported << shown << "\n";
+            }
+            image.pages.push_back(std::move(page));
+            image.entries.push_back({"Topic" + std::to_string(p), p});
+        }
+        exported.close();
+        writeHelpFile(plain, image, false);
+        writeHelpFile(compressed, image, true);
+        std::system(("gzip -6 -c " + text + " > " + textGz).c_str());
+    }
+    ~Files() {
+        for (const std::string* f : {&plain, &compressed, &text, &textGz}) std::remove(f->c_str());
+    }
+};
+
+const Files& files() {
+    static Files f;
+    return f;
+}
+
+void searchManualBench(benchmark::State& state, bool gzip, const char* word) {
+    const std::string& path = gzip ? files().compressed : files().plain;
+    if (!openHelpFile(path)) {
+        state.SkipWithError("cannot open the help file");
+        return;
+    }
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        const SearchResults results = searchManual(makeSearchText(word), nullptr);
+        hits = results.hitCount;
+        benchmark::DoNotOptimize(results.pages.data());
+    }
+    state.counters["hits"] = double(hits);
+    closeHelpFile();
+}
+
+// One run of a program, as the user would start it from the shell.
+void runProgram(benchmark::State& state, std::vector<std::string> argv) {
+    files();
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+            state.SkipWithError("cannot start the program");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void BM_SearchPlainHits(benchmark::State& s) { searchManualBench(s, false, RARE_WORD); }
+void BM_SearchPlainNone(benchmark::State& s) { searchManualBench(s, false, ABSENT_WORD); }
+void BM_SearchGzipHits(benchmark::State& s) { searchManualBench(s, true, RARE_WORD); }
+void BM_SearchGzipNone(benchmark::State& s) { searchManualBench(s, true, ABSENT_WORD); }
+void BM_GrepHits(benchmark::State& s) { runProgram(s, {"grep", "-c", "-i", RARE_WORD, files().text}); }
+void BM_GrepNone(benchmark::State& s) { runProgram(s, {"grep", "-c", "-i", ABSENT_WORD, files().text}); }
+void BM_ZgrepHits(benchmark::State& s) { runProgram(s, {"zgrep", "-c", "-i", RARE_WORD, files().textGz}); }
+void BM_ZgrepNone(benchmark::State& s) { runProgram(s, {"zgrep", "-c", "-i", ABSENT_WORD, files().textGz}); }
+
+// The side-by-side pairs run one after the other.
+BENCHMARK(BM_SearchPlainHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchPlainNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchGzipHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZgrepHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchGzipNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZgrepNone)->Unit(benchmark::kMillisecond);
+
+// 100,000 names; each keystroke of "section" refilters all of them.
+const TopicNames& manyNames() {
+    static const TopicNames names = [] {
+        TopicNames n;
+        const char* const kinds[] = {"Section", "Statement", "Function", "Type", "Operator", "Module", "Error"};
+        for (int i = 0; i < 100000; ++i)
+            addTopicName(&n, std::string(kinds[i % 7]) + " " + WORDS[(i / 7) % 20] + " " + std::to_string(i));
+        return n;
+    }();
+    return names;
+}
+
+void BM_FinderKeystroke(benchmark::State& state) {
+    const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
+    const TopicNames& names = manyNames();
+    std::vector<std::string_view> out;
+    for (auto _ : state) {
+        rankTopicNames(names, typed, &out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["shown"] = double(out.size());
+}
+BENCHMARK(BM_FinderKeystroke)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// The find bar's step on one 50 MB page: a text found near the end of the
+// page and one found nowhere (the whole page is read), from the top.
+void incrementalStep(benchmark::State& state, const char* word) {
+    static HelpView view = [] {
+        HelpView v;
+        std::string text;
+        unsigned seed = 7;
+        for (int line = 0; text.size() < 50'000'000; ++line) text += pageLine(seed, 1, line) + "\r\n";
+        text += "the last line holds quixotic\r\n";
+        allocateDocument(&v.document, std::int32_t(text.size()));
+        std::copy(text.begin(), text.end(), v.document.text.get());
+        splitLines(&v.document);
+        buildLinkTables(&v.document);
+        v.width = 78;
+        v.height = 48;
+        return v;
+    }();
+    const SearchText search = makeSearchText(word);
+    PageMatch match;
+    for (auto _ : state) {
+        match = findMatchForward(view, search, 0, 0);
+        benchmark::DoNotOptimize(match);
+    }
+    state.counters["found"] = match.found;
+}
+void BM_PageStepFoundAtEnd(benchmark::State& s) { incrementalStep(s, RARE_WORD); }
+void BM_PageStepNotFound(benchmark::State& s) { incrementalStep(s, ABSENT_WORD); }
+BENCHMARK(BM_PageStepFoundAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepNotFound)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
