@@ -113,7 +113,10 @@ void runProgram(benchmark::State& state, std::vector<std::string> argv) {
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    // Not /dev/null: grep takes output there as -q and stops at the first
+    // match, which would not be the count asked for.
+    const std::string out = "/tmp/dravik-search-bench-" + std::to_string(getpid()) + ".out";
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     for (auto _ : state) {
         pid_t pid = 0;
         if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
@@ -124,6 +127,7 @@ void runProgram(benchmark::State& state, std::vector<std::string> argv) {
         waitpid(pid, &status, 0);
     }
     posix_spawn_file_actions_destroy(&actions);
+    std::remove(out.c_str());
 }
 
 void BM_SearchPlainHits(benchmark::State& s) { searchManualBench(s, false, RARE_WORD); }

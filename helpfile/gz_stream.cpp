@@ -74,6 +74,9 @@ int GzStream::seek(std::int64_t offset) {
         compressed_->seek(offset);
         return 1;
     }
+    // zlib drops its buffer on every seek, even to where the stream stands;
+    // reading pages one after the other would refill it for each.
+    if (gztell(file_) == z_off_t(offset)) return 1;
     return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
 }
 
