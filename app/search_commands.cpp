@@ -55,6 +55,7 @@ void findInPage(MainScreen& screen) {
             layoutFindBar(bar, screenWidth(), screenHeight());
         } else if (events & SCREEN_REPAINT) {
             repaintChildren(&screen.desktop, 1);
+            repaintChildren(&bar.frame, 1);
         }
     };
     steps.refresh = [&] {

@@ -5,6 +5,7 @@
 
 #include "pages/text_document.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -26,7 +27,6 @@ std::uint64_t load8(const unsigned char* p) {
 // may be among them.  Exact up to the first such byte, which is all the
 // walk relies on.
 bool hasControlByte(std::uint64_t word) { return ((word - ONES * 32) & ~word & HIGHS) != 0; }
-bool hasZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
 
 // A-Z to a-z in all eight bytes at once; bytes of 128 and more stay.
 std::uint64_t foldWord(std::uint64_t word) {
@@ -83,6 +83,56 @@ char* writeShown(const unsigned char* p, const unsigned char* end, char* out) {
     return out;
 }
 
+// As writeShown, for a line of a page read from `p`: it stops at the
+// line's break (a CR or LF that does not follow a 27, which it returns) or
+// at `limit`, and carries the hidden state across calls.  It may write two
+// bytes more than it read before `limit`: an operand beyond it.  One pass
+// finds the line and its shown bytes.
+template <bool FOLD>
+const unsigned char* writeShownLine(const unsigned char* p, const unsigned char* limit, const unsigned char* end,
+                                    char*& out, bool& hidden) {
+    while (p < limit) {
+        if (!hidden) {
+            while (limit - p >= 8) {
+                std::uint64_t word = load8(p);
+                if (hasControlByte(word)) break;
+                if (FOLD) word = foldWord(word);
+                std::memcpy(out, &word, 8);
+                out += 8;
+                p += 8;
+            }
+        } else {
+            while (limit - p >= 8 && !hasControlByte(load8(p))) p += 8;
+        }
+        if (p == limit) break;
+        const unsigned char c = *p;
+        if (c == CR || c == LF) return p;
+        ++p;
+        switch (c) {
+        case MARKUP_ESCAPE: {
+            if (p == end) return p;
+            const unsigned char operand = *p++;
+            if (operand < 128 && !hidden) *out++ = char(FOLD ? foldByte(operand) : operand);
+            // A CR or LF right after a 27 breaks nothing, even when that 27
+            // was itself an operand; the line shows it as a character.
+            if (operand == MARKUP_ESCAPE && p < end && (*p == CR || *p == LF)) {
+                if (!hidden) *out++ = char(*p);
+                ++p;
+            }
+            break;
+        }
+        case MARKUP_SPAN_START: hidden = true; break;
+        case MARKUP_ANCHOR_NAME: break;
+        case MARKUP_LINK_TEXT:
+        case MARKUP_SPAN_END: hidden = false; break;
+        default:
+            if (!hidden) *out++ = char(FOLD ? foldByte(c) : c);
+            break;
+        }
+    }
+    return p;
+}
+
 // Appends the shown form of a line to `out`.
 void appendShown(std::string_view line, bool fold, std::string& out) {
     const std::size_t at = out.size();
@@ -91,17 +141,6 @@ void appendShown(std::string_view line, bool fold, std::string& out) {
     char* start = out.data() + at;
     char* written = fold ? writeShown<true>(p, p + line.size(), start) : writeShown<false>(p, p + line.size(), start);
     out.resize(at + std::size_t(written - start));
-}
-
-// The first CR or LF at or after `p`, or `end`.
-const unsigned char* nextLineEndByte(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        const std::uint64_t word = load8(p);
-        if (hasZeroByte(word ^ (ONES * LF)) || hasZeroByte(word ^ (ONES * CR))) break;
-        p += 8;
-    }
-    while (p < end && *p != CR && *p != LF) ++p;
-    return p;
 }
 
 std::int32_t columnsOf(std::string_view shown) {
@@ -205,7 +244,10 @@ std::int64_t scanPage(std::string_view page, const SearchText& search,
         std::size_t shownEnd;
     };
     std::vector<SliceLine> lines;
+    // The slice's bytes in use; the string itself only grows, so a line is
+    // written in place without clearing room for it first.
     std::string& slice = *scratch;
+    std::size_t used = 0;
     const bool fold = !search.exactCase;
     std::int64_t reported = 0;
     std::int32_t firstLine = 0;  // page line of lines[0]
@@ -214,7 +256,7 @@ std::int64_t scanPage(std::string_view page, const SearchText& search,
     const auto matchSlice = [&]() {
         std::size_t k = 0;
         std::size_t from = 0;
-        const std::string_view shown = slice;
+        const std::string_view shown(slice.data(), used);
         while (const char* hit = findNeedle(shown, from, search.needle)) {
             const std::size_t index = std::size_t(hit - shown.data());
             while (lines[k].shownEnd < index) ++k;
@@ -235,31 +277,37 @@ std::int64_t scanPage(std::string_view page, const SearchText& search,
         }
         firstLine += std::int32_t(lines.size());
         lines.clear();
-        slice.clear();
+        used = 0;
         return true;
     };
 
     const auto* begin = reinterpret_cast<const unsigned char*>(page.data());
     const auto* end = begin + page.size();
     const unsigned char* lineStart = begin;
-    const unsigned char* p = begin;
-    slice.clear();
+    constexpr std::size_t PIECE = 16 * 1024;  // raw bytes of a long line converted at a time
     for (;;) {
-        p = nextLineEndByte(p, end);
-        if (p < end && p > begin && p[-1] == MARKUP_ESCAPE) {  // a literal CR or LF
-            ++p;
-            continue;
+        // A line is converted a piece at a time, so the slice grows only by
+        // what the line shows, however long it is.
+        const std::size_t shownStart = used;
+        const unsigned char* p = lineStart;
+        bool hidden = false;
+        for (;;) {
+            const std::size_t piece = std::min(std::size_t(end - p), PIECE);
+            if (slice.size() < used + piece + 3) slice.resize(std::max(2 * slice.size(), used + piece + 3));
+            char* out = slice.data() + used;
+            p = fold ? writeShownLine<true>(p, p + piece, end, out, hidden)
+                     : writeShownLine<false>(p, p + piece, end, out, hidden);
+            used = std::size_t(out - slice.data());
+            if (p == end || *p == CR || *p == LF) break;
         }
-        const std::string_view raw(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart));
-        const std::size_t shownStart = slice.size();
-        appendShown(raw, fold, slice);
-        lines.push_back({raw, shownStart, slice.size()});
-        slice.push_back('\n');  // no needle holds it, so no match spans lines
+        lines.push_back({std::string_view(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart)),
+                         shownStart, used});
+        slice[used++] = '\n';  // no needle holds it, so no match spans lines
         if (p == end) break;
         const unsigned char* next = p + 1;
         if (*p == CR && next < end && *next == LF) ++next;
-        lineStart = p = next;
-        if (slice.size() >= SLICE_BYTES && !matchSlice()) return reported;
+        lineStart = next;
+        if (used >= SLICE_BYTES && !matchSlice()) return reported;
     }
     matchSlice();
     return reported;

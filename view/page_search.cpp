@@ -27,20 +27,34 @@ PageMatch matchAt(int line, ColumnRange range) {
 
 }  // namespace
 
+// The forward search reads the page as one run of bytes from the start
+// line on, which takes the markup out a slice at a time instead of a line at
+// a time; it numbers lines as the page model does, from its first byte.
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column) {
     const int lines = searchableLines(view);
-    if (search.empty() || lines == 0) return {};
+    if (search.empty() || lines == 0 || view.document.text == nullptr) return {};
     // The row below the last line holds nothing: the search wraps at once.
     const int start = std::clamp(line, 0, lines);
-    for (int l = start; l < lines; ++l) {
-        const PageMatch m = matchAt(l, firstMatchFrom(search, lineText(view, l), l == start ? column : INT32_MIN, &scratch));
-        if (m.found) return m;
+    const char* text = view.document.text.get();
+    const std::string_view whole(text, std::size_t(std::max(view.document.textLength, 0)));
+    PageMatch found;
+    if (start < lines) {
+        const std::size_t from = std::size_t(view.document.lines[std::size_t(start)].start - text);
+        scanPage(whole.substr(std::min(from, whole.size())), search, [&](const PageHit& hit) {
+            if (hit.line == 0 && hit.range.column < column) return true;
+            found = {true, start + hit.line, hit.range};
+            return false;
+        }, &scratch);
+        if (found.found) return found;
     }
-    for (int l = 0; l <= std::min(start, lines - 1); ++l) {
-        const PageMatch m = matchAt(l, firstMatchFrom(search, lineText(view, l), INT32_MIN, &scratch));
-        if (m.found) return m;
-    }
-    return {};
+    // The wrap: from the top up to the end of the start line, no further.
+    const TextLine& last = view.document.lines[std::size_t(std::min(start, lines - 1))];
+    const std::size_t upTo = std::size_t(last.start - text) + std::size_t(std::max(last.byteCount, 0));
+    scanPage(whole.substr(0, std::min(upTo, whole.size())), search, [&](const PageHit& hit) {
+        found = {true, hit.line, hit.range};
+        return false;
+    }, &scratch);
+    return found;
 }
 
 PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int line, int column) {

@@ -1,5 +1,7 @@
 #include "pages/text_search.h"
 
+#include "pages/text_document.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +73,42 @@ TEST(TextSearchTest, ScanningAPageNumbersLinesAsThePageModelDoes) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 0}, {2, 2}, {3, 2}}));
     EXPECT_EQ(lines[2], "y\x1b\rhit");
+}
+
+TEST(TextSearchTest, ScannedLinesAreThePageModelsLines) {
+    // Literal CRs and LFs, a 27 pair of a 27 before an LF, a link cut by a
+    // line end, and a line far longer than the scanner converts at a time.
+    const std::string pieces[] = {"hit\r\n", "\x1b\rhit\n", "\x1b\x1b\nhit\r", "a\x10x\nhit\x02hit\x17\r\n",
+                                  "\x1b\r\nhit", "\n\r", std::string(40000, 'y') + "\x10hidden" + std::string(20000, 'z') + "\x02hit\x17hit\n"};
+    std::string page;
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& piece : pieces) page += piece;
+    TextDocument document;
+    ASSERT_TRUE(allocateDocument(&document, std::int32_t(page.size())));
+    std::copy(page.begin(), page.end(), document.text.get());
+    splitLines(&document);
+    std::string scratch;
+    std::string shown;
+    int hits = 0;
+    scanPage(page, makeSearchText("hit"), [&](const PageHit& hit) {
+        ++hits;
+        EXPECT_LT(hit.line, document.lineCount);
+        const std::string_view line = document.lines[std::size_t(hit.line)].bytes();
+        EXPECT_EQ(line.data() - document.text.get(), hit.lineBytes.data() - page.data()) << "line " << hit.line;
+        EXPECT_EQ(line.size(), hit.lineBytes.size()) << "line " << hit.line;
+        shownCharacters(line, true, &shown);
+        EXPECT_EQ(shown.substr(std::size_t(hit.range.column), 3), "hit") << "line " << hit.line;
+        return true;
+    }, &scratch);
+    std::vector<ColumnRange> inLine;
+    int expected = 0;
+    for (int l = 0; l < document.lineCount; ++l) {
+        lineMatches(makeSearchText("hit"), document.lines[std::size_t(l)].bytes(), &inLine, &shown);
+        expected += int(inLine.size());
+    }
+    EXPECT_EQ(hits, expected);
+    EXPECT_GT(hits, 10);
+    freeDocument(&document);
 }
 
 TEST(TextSearchTest, ScanningStopsWhenAskedAndSpansSlices) {
