@@ -8,11 +8,6 @@
 
 namespace {
 
-// A run of at most this many unchanged cells between two changes is written
-// again rather than jumped over: a cursor move costs six to nine bytes, a
-// cell one to three.
-constexpr int MAX_REWRITTEN_GAP = 4;
-
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";

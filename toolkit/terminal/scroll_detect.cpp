@@ -15,10 +15,9 @@ namespace {
 // The estimate, in bytes, of what the writer sends: a cursor move is
 // "ESC [ row ; column H", a colour change "ESC [ fore ; back m", and a gap
 // of up to MAX_REWRITTEN_GAP unchanged cells between two changes is written
-// again rather than jumped, as the writer does.
+// again rather than jumped, as the writer does (the one constant both use).
 constexpr int MOVE_COST = 8;
 constexpr int COLOUR_COST = 8;
-constexpr int MAX_REWRITTEN_GAP = 4;
 // Setting the region, placing the cursor on its edge and resetting the
 // region ("ESC [ r"); each line scrolled adds an LF (up) or ESC M (down).
 constexpr int SCROLL_FIXED_COST = 2 * MOVE_COST + 3;
