@@ -69,6 +69,11 @@ constexpr char32_t cp437Glyph(unsigned char byte) { return byte == 0 ? U'\0' : c
 // the bytes 1 to 31 and 127 are written as the glyphs they show.
 int cp437ByteOf(char32_t character);
 
+// Bytes that `character` takes in UTF-8.
+constexpr int utf8Length(char32_t character) {
+    return character < 0x80 ? 1 : character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+}
+
 void appendUtf8(std::string& out, char32_t character);
 
 struct Utf8Char {

@@ -12,7 +12,7 @@
 struct ScrollBar;
 
 inline constexpr int MAX_COLUMN = 1024;
-inline constexpr double repeatInterval = 0.05;  // seconds
+inline constexpr double REPEAT_INTERVAL = 0.05;  // seconds
 
 inline constexpr int MOVED_LEFT = 1;
 inline constexpr int MOVED_RIGHT = 2;
