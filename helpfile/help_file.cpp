@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "helpfile/ascii_case.h"
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
 
@@ -55,7 +56,7 @@ std::vector<Candidate> matchingEntries(std::string_view name) {
     std::vector<Candidate> found;
     const HelpIndex& index = helpFile.index;
     for (std::size_t e = 0; e < index.entries.size(); ++e) {
-        if (sameNameIgnoringCase(index.name(e), name))
+        if (asciiEqualNoCase(index.name(e), name))
             found.push_back({pageChunkPosition(index, index.entries[e].pageOffset), found.size()});
     }
     return found;

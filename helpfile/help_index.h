@@ -49,6 +49,3 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position);
 // only as bytes arrive: a length claimed by a damaged file costs no more
 // memory than the stream really holds.  Returns the number of bytes read.
 std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out);
-
-// ASCII A-Z case-insensitive equality of two byte strings.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b);

@@ -18,7 +18,6 @@ public:
     // Script.
     void pushKey(std::string_view key);
     void pushMouse(int column, int row, int wheel, int buttons);
-    void setNoMouse();                  // readings become -1 in every value
     void setTime(double seconds) { clock = seconds; }
     void advance(double seconds) { clock += seconds; }
     void resize(int columns, int rows);

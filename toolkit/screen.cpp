@@ -84,11 +84,8 @@ void screenUseDevice(ConsoleDevice* newDevice) {
     syncGridSize();
 }
 
-ConsoleDevice* screenDevice() { return device; }
-
 void screenInit() {
     if (device) device->start();
-    setConsoleSize(80, 50, 80, 50);
     syncGridSize();
     std::fill(screen.cells.begin(), screen.cells.end(), BLANK_CELL);
 }
@@ -96,10 +93,6 @@ void screenInit() {
 void screenRestore() {
     if (device) device->stop();
 }
-
-// A terminal's buffer is the terminal itself: there is nothing to size, and
-// the layout follows whatever size the terminal reports.
-void setConsoleSize(int, int, int, int) {}
 
 int screenWidth() {
     syncGridSize();

@@ -33,11 +33,9 @@ extern int colorEnabled;
 // Chooses the console the layer drives.  Without a device every operation
 // works on an off-screen grid of 80 x 50 cells and reads no input.
 void screenUseDevice(ConsoleDevice* device);
-ConsoleDevice* screenDevice();
 
 void screenInit();
 void screenRestore();
-void setConsoleSize(int columns, int rows, int bufferColumns, int bufferRows);
 int screenWidth();
 int screenHeight();
 

@@ -1,9 +1,9 @@
 #include "tools/dravikc_commands.h"
 
+#include "helpfile/code_page_437.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "helpfile/topic_export.h"
-#include "tools/code_page_437.h"
 #include "tools/help_file_output.h"
 #include "tools/manual_image.h"
 #include "tools/source_check.h"

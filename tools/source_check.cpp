@@ -1,5 +1,6 @@
 #include "tools/source_check.h"
 
+#include "helpfile/ascii_case.h"
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 
@@ -41,14 +42,6 @@ private:
     // Keyed by the name with A to Z folded to a to z, the viewer's match.
     std::unordered_map<std::string, DefinedName> names_;
 };
-
-std::string foldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return folded;
-}
 
 std::string quoted(std::string_view name, NameContext context = NameContext::LinkTarget) {
     return "'" + nameSource(name, context) + "'";
@@ -102,7 +95,7 @@ void SourceChecker::checkNames() {
                        "page name " + quoted(entry.name, NameContext::Directive) + " holds " + fault);
                 continue;
             }
-            const auto [earlier, added] = names_.try_emplace(foldedName(entry.name),
+            const auto [earlier, added] = names_.try_emplace(asciiLowered(entry.name),
                                                              DefinedName{entry.name, &file, &entry});
             if (!added) {
                 report(file, entry.where, Severity::Error,
@@ -135,7 +128,7 @@ void SourceChecker::checkUnnamedPages() {
 }
 
 bool SourceChecker::pageExists(std::string_view name) const {
-    return names_.contains(foldedName(name));
+    return names_.contains(asciiLowered(name));
 }
 
 void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, const SourceLink& link) {
@@ -145,7 +138,7 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
     } else if (target.starts_with('#')) {
         const std::string_view anchor = target.substr(1);
         bool found = false;
-        for (const auto& defined : page.anchors) found = found || sameTopicName(defined.name, anchor);
+        for (const auto& defined : page.anchors) found = found || asciiEqualNoCase(defined.name, anchor);
         if (anchor.empty()) {
             report(file, link.where, Severity::Error, "link to '#' names no anchor");
         } else if (!found) {
@@ -181,7 +174,7 @@ void SourceChecker::checkAnchors(const SourceFile& file, const SourcePage& page)
             continue;
         }
         for (std::size_t j = 0; j < i; ++j) {
-            if (sameTopicName(page.anchors[j].name, anchor.name)) {
+            if (asciiEqualNoCase(page.anchors[j].name, anchor.name)) {
                 report(file, anchor.where, Severity::Warning,
                        "anchor " + quoted(anchor.name, NameContext::Anchor) +
                            " is already defined on line " + std::to_string(page.anchors[j].where.line) +

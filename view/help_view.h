@@ -12,7 +12,7 @@
 struct ScrollBar;
 
 inline constexpr int MAX_COLUMN = 1024;
-inline constexpr double repeatInterval = 0.05;  // seconds
+inline constexpr double REPEAT_INTERVAL = 0.05;  // seconds
 
 // How the view turns page bytes into cells.
 inline constexpr std::int32_t RENDER_RAW = 0;     // every byte its own glyph

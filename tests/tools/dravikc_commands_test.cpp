@@ -39,11 +39,11 @@ std::string everyPair() {
 
 // Pages from an alphabet rich in what the source syntax treats specially.
 std::string randomPage(std::mt19937& random) {
-    static const std::string alphabet = "\x1b\x10\x02\x1d\x17\t\r\n\x80\x8f\x90\xff \\{}[]|@#*&ax\x01"s + '\0';
+    static const std::string ALPHABET = "\x1b\x10\x02\x1d\x17\t\r\n\x80\x8f\x90\xff \\{}[]|@#*&ax\x01"s + '\0';
     std::uniform_int_distribution<std::size_t> length(0, 60);
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
     std::string page;
-    for (std::size_t n = length(random); n > 0; --n) page += alphabet[pick(random)];
+    for (std::size_t n = length(random); n > 0; --n) page += ALPHABET[pick(random)];
     return page;
 }
 

@@ -1,24 +1,15 @@
 #include "toolkit/terminal/terminal_profile.h"
 
-#include <cctype>
+#include "helpfile/ascii_case.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 
-namespace {
-
-std::string lowerCase(std::string_view text) {
-    std::string lower;
-    for (char c : text) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
-}  // namespace
-
 TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     TerminalProfile profile;
-    const std::string set = lowerCase(codeset);
+    const std::string set = asciiLowered(codeset);
     profile.utf8 = set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
     return profile;
