@@ -3,10 +3,12 @@
 #include "app/main_screen.h"
 #include "app/options.h"
 #include "app/program_path.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "toolkit/screen.h"
 #include "toolkit/terminal/terminal_console.h"
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -30,6 +32,9 @@ int runDravik(const std::vector<std::string>& arguments) {
         printLines(options.output);
         return options.exitStatus;
     }
+    // Saved pages and text files speak the system's character set.
+    std::setlocale(LC_CTYPE, "");
+    setFileTextEncoding(localeFileTextEncoding());
     const std::string& directory = programDirectory();
     if (!openManual(directory)) {
         printLines({"unable to open help file"});

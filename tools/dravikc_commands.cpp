@@ -1,6 +1,7 @@
 #include "tools/dravikc_commands.h"
 
 #include "helpfile/code_page_437.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "helpfile/topic_export.h"
@@ -39,6 +40,7 @@ constexpr std::string_view USAGE_TEXT =
     "  list FILE                  show the index: names, page offsets, lengths\n"
     "                             and the names that share a page\n"
     "  cat FILE NAME              print a page as the viewer saves it as text\n"
+    "                             (in UTF-8 when the locale's character set is)\n"
     "  extract FILE -o DIR        write FILE back as a page source in DIR\n"
     "\n"
     "Options:\n"
@@ -47,7 +49,7 @@ constexpr std::string_view USAGE_TEXT =
     "  --no-check          build: skip the checks of links and names\n"
     "  --strict            build, check: treat warnings as errors\n"
     "  --raw               cat: print the page's bytes, markup included\n"
-    "  --utf8              cat: print code page 437 characters as UTF-8\n"
+    "  --utf8              cat: print code page 437 characters as UTF-8 in any locale\n"
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -258,7 +260,7 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << bytes;
     } else {
         const std::string text = markupToText(buffer.get(), length);
-        out << (args.utf8 ? cp437ToUtf8(text) : text);
+        out << (args.utf8 ? cp437ToUtf8(text) : pageTextToFileText(text));
     }
     return out.good() ? 0 : failure(err, "cat: cannot write the page");
 }
