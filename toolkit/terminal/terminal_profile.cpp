@@ -1,5 +1,7 @@
 #include "toolkit/terminal/terminal_profile.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -14,6 +16,14 @@ std::string lowerCase(std::string_view text) {
     return lower;
 }
 
+// The terminal types whose terminfo entries have no cursor addressing: the
+// dumb terminal and its variants ("dumb-emacs-ansi" only adds colours; the
+// dumb type is also what Emacs's shell buffers and many editors' output
+// panes set), and the printing terminals.
+constexpr std::array<std::string_view, 7> WITHOUT_CURSOR_ADDRESSING = {
+    "glasstty", "lpr", "printer", "tty33", "tty35", "tty37", "tty43",
+};
+
 }  // namespace
 
 TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
@@ -21,6 +31,9 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     const std::string set = lowerCase(codeset);
     profile.utf8 = set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
+    profile.addressesCursor = term != "dumb" && term.substr(0, 5) != "dumb-" &&
+                              std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(),
+                                        term) == WITHOUT_CURSOR_ADDRESSING.end();
     return profile;
 }
 
