@@ -24,7 +24,7 @@ constexpr int LEFT_BUTTON = 1;
 // is how long a pass waits for input then.
 constexpr double HELD_BUTTON_WAIT = 0.03;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit };
+enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Repaint };
 
 struct GlobalKey {
     std::string_view bytes;
@@ -32,7 +32,7 @@ struct GlobalKey {
 };
 
 // Alt forms come both as 255 + scan code and as the small letter + 128.
-constexpr std::array<GlobalKey, 13> GLOBAL_KEYS = {{
+constexpr std::array<GlobalKey, 14> GLOBAL_KEYS = {{
     {"\xff\x17", GlobalAction::Contents},     // Alt+I
     {"\xe9", GlobalAction::Contents},         // i + 128
     {"\xff\x3c", GlobalAction::Contents},     // F2
@@ -46,6 +46,7 @@ constexpr std::array<GlobalKey, 13> GLOBAL_KEYS = {{
     {"\xff\x6b", GlobalAction::RequestExit},  // Alt+F4
     {"\xff\x2d", GlobalAction::RequestExit},  // Alt+X
     {"\xf8", GlobalAction::RequestExit},      // x + 128
+    {"\x0c", GlobalAction::Repaint},          // Ctrl+L
 }};
 
 const GlobalKey* findGlobalKey(const std::string& key) {
@@ -62,6 +63,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
+    case GlobalAction::Repaint: screenRedrawAll(); break;
     }
     return true;
 }

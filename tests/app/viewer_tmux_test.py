@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The built viewer in a real terminal (a tmux pane): start on the contents,
-follow a link by key and by mouse, Back, F1, save a page, leave with Esc and
-Yes, and find the shell's screen and the exit status 0 afterwards."""
+follow a link by key and by mouse, Back, wipe out another program's text
+with Ctrl+L, F1, save a page, leave with Esc and Yes, and find the shell's
+screen and the exit status 0 afterwards."""
 import os
 import shutil
 import subprocess
@@ -77,6 +78,22 @@ def main():
             wait_for("Alpha text")
             tmux("send-keys", "-t", "v", "DC")  # Del: Back
             wait_for("Alpha page")
+
+            # Another program writes on the viewer's terminal; Ctrl+L
+            # brings back exactly the viewer's screen.
+            time.sleep(0.3)
+            before = screen()
+            pane_tty = tmux("display-message", "-p", "-t", "v", "#{pane_tty}").strip()
+            with open(pane_tty, "wb", buffering=0) as terminal:
+                terminal.write(b"\x1b[5;10HFOREIGN-OUTPUT\x1b[2;1H\x1b[KCLEARED-BY-OTHER")
+            wait_for("FOREIGN-OUTPUT")
+            tmux("send-keys", "-t", "v", "C-l")
+            wait_without("FOREIGN-OUTPUT")
+            deadline = time.time() + 5
+            while screen() != before and time.time() < deadline:
+                time.sleep(0.05)
+            if screen() != before:
+                raise AssertionError(f"Ctrl+L did not restore the screen:\n{screen()}\n--- wanted ---\n{before}")
 
             tmux("send-keys", "-t", "v", "F1")
             wait_for("Keys of the viewer")

@@ -97,6 +97,8 @@ public:
         return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
     }
 
+    void forgetShown() override { shown.forget(); }
+
     unsigned takeEvents() override {
         collectSignals();
         const unsigned result = events;
