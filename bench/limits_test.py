@@ -162,8 +162,7 @@ def case_truncated(c):
     data, boundaries = help_file(SMALL)
     cuts = sorted({b + d for b in boundaries for d in (-1, 0, 1) if 0 <= b + d <= len(data)})
 
-    def one_cut(gz, cut):
-        viewer = c.viewer(data[:cut], f"cut{cut}{'z' if gz else ''}", gzip_it=gz)
+    def one_cut(gz, cut, viewer):
         with Terminal([viewer]) as t:
             t.wait_quiet(quiet=0.3)
             if not t.alive():
@@ -185,9 +184,15 @@ def case_truncated(c):
             check(t.modes_restored(), f"cut at {cut}: terminal modes not restored")
             return "notice" if notice else "started"
 
+    # Every copy of the program is written before the first one starts: a
+    # fork while another thread still writes a copy would hold that copy
+    # open for writing, and its exec would fail (ETXTBSY).
+    viewers = {(gz, cut): c.viewer(data[:cut], f"cut{cut}{'z' if gz else ''}", gzip_it=gz)
+               for gz in (False, True) for cut in cuts}
     from concurrent.futures import ThreadPoolExecutor
     with ThreadPoolExecutor(max_workers=8) as pool:
-        results = {gz: [pool.submit(one_cut, gz, cut) for cut in cuts] for gz in (False, True)}
+        results = {gz: [pool.submit(one_cut, gz, cut, viewers[gz, cut]) for cut in cuts]
+                   for gz in (False, True)}
         for gz, futures in results.items():
             outcomes = [f.result() for f in futures]  # the first failure is raised here
             refused, notices = outcomes.count("refused"), outcomes.count("notice")
