@@ -43,7 +43,9 @@ int runDravik(const std::vector<std::string>& arguments) {
     std::string whyNot;
     std::unique_ptr<ConsoleDevice> terminal = openTerminalConsole(&whyNot);
     if (!terminal) {
-        printLines({whyNot});
+        // Ours, not the program's output: it must not end up in a file
+        // that standard output was sent to.
+        std::fprintf(stderr, "%s\n", whyNot.c_str());
         closeHelpFile();
         return 1;
     }

@@ -32,6 +32,7 @@ public:
     int startCount() const { return starts; }
     int stopCount() const { return stops; }
     int waitCount() const { return waits; }
+    int forgetCount() const { return forgets; }
     bool inputPending() const { return !keys.empty() || !mouse.empty(); }
     bool eventsPending() const { return pendingEvents != 0; }
     const std::vector<ScreenCell>& shownCells() const { return shown; }
@@ -47,6 +48,7 @@ public:
     int wait(double seconds) override;
     double now() override { return clock; }
     unsigned takeEvents() override;
+    void forgetShown() override { ++forgets; }
 
 private:
     int width;
@@ -60,6 +62,7 @@ private:
     int starts = 0;
     int stops = 0;
     int waits = 0;
+    int forgets = 0;
     long idleWaits = 0;
     std::vector<ScreenCell> shown;
 };

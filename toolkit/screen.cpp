@@ -180,6 +180,10 @@ int screenWait(double seconds) {
     return device ? device->wait(seconds) : 0;
 }
 
+void screenRedrawAll() {
+    if (device) device->forgetShown();
+}
+
 double screenClock() {
     if (device) return device->now();
     using namespace std::chrono;

@@ -64,6 +64,10 @@ void screenFlush();
 // passed (a negative value waits without limit).  1 when something arrived.
 int screenWait(double seconds);
 
+// Takes what the console shows as unknown, so that the next flush draws the
+// whole screen again (the user's Ctrl+L after another program wrote on it).
+void screenRedrawAll();
+
 // Monotonic seconds with a fractional part.
 double screenClock();
 

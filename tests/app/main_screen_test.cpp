@@ -142,6 +142,26 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
          keys({KEY_CTRL_X})});
 }
 
+// Ctrl+L: what the terminal shows is taken as unknown, and the next frame
+// is drawn whole; the page and the history stay as they were.
+TEST_F(MainScreenTest, CtrlLRedrawsTheWholeScreen) {
+    build();
+    int presentsBefore = 0;
+    run({[&] {
+             EXPECT_EQ(console.forgetCount(), 0);
+             presentsBefore = console.presentCount();
+             console.pushKey(KEY_CTRL_L);
+         },
+         [&] {
+             EXPECT_EQ(console.forgetCount(), 1);
+             EXPECT_GT(console.presentCount(), presentsBefore);
+             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(historyRing().current, 1);
+             EXPECT_EQ(row(1).substr(0, 9), "\xb3" "Contents");
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
     build();
     // "Alpha page" is drawn from column 1 of row 2.

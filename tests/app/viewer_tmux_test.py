@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The built viewer in a real terminal (a tmux pane): start on the contents,
-follow a link by key and by mouse, Back, F1, save a page, leave with Esc and
-Yes, and find the shell's screen and the exit status 0 afterwards."""
+follow a link by key and by mouse, Back, wipe out another program's text
+with Ctrl+L, F1, save a page, leave with Esc and Yes, and find the shell's
+screen and the exit status 0 afterwards."""
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_helper import TmuxPane, wait_until  # noqa: E402
@@ -42,6 +44,19 @@ def main():
             pane.wait_for("Alpha text")
             pane.keys("DC")  # Del: Back
             pane.wait_for("Alpha page")
+
+            # Another program writes on the viewer's terminal; Ctrl+L
+            # brings back exactly the viewer's screen.
+            time.sleep(0.3)
+            before = pane.screen()
+            pane_tty = pane.flag("pane_tty")
+            with open(pane_tty, "wb", buffering=0) as terminal:
+                terminal.write(b"\x1b[5;10HFOREIGN-OUTPUT\x1b[2;1H\x1b[KCLEARED-BY-OTHER")
+            pane.wait_for("FOREIGN-OUTPUT")
+            pane.keys("C-l")
+            pane.wait_without("FOREIGN-OUTPUT")
+            if not wait_until(lambda: pane.screen() == before, timeout=5):
+                raise AssertionError(f"Ctrl+L did not restore the screen:\n{pane.screen()}\n--- wanted ---\n{before}")
 
             pane.keys("F1")
             pane.wait_for("Keys of the viewer")

@@ -1,9 +1,11 @@
-// The manual that ships with the viewer: its help text fits one screen, and
-// the help file made from its sources comes back byte for byte through
-// extract, which exercises the writer on real pages.
+// The manual that ships with the viewer: its help text fits one screen, the
+// help file made from its sources comes back byte for byte through extract,
+// which exercises the writer on real pages, and the build's own compiled
+// manual tells the reader what new users ask first.
 #include "helpfile/help_file.h"
 #include "tools_test_support.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -28,6 +30,28 @@ TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
         }
     }
     EXPECT_LE(count, 46);
+}
+
+// The manual the build compiled with its own dravikc, beside the viewer.
+TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
+    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1)
+        << "the build's dravik.dat is missing";
+    auto page = [](std::string_view name) {
+        const int length = findPage(name);
+        std::string bytes(std::size_t(std::max(length, 0)), '\0');
+        if (length > 0 && !readPageBytes(bytes.data(), length)) bytes.clear();
+        return bytes;
+    };
+    const std::string mouse = page("Mouse");
+    const std::string keys = page("KeyReference");
+    closeHelpFile();
+    EXPECT_NE(mouse.find("Shift+drag"), std::string::npos);
+    EXPECT_NE(mouse.find("selects text in most terminals while the viewer has the"), std::string::npos);
+    EXPECT_NE(keys.find("Ctrl+L"), std::string::npos);
+
+    const std::string helpText = readFile(MANUAL + "dravik.txt");
+    EXPECT_NE(helpText.find("Shift+drag"), std::string::npos);
+    EXPECT_NE(helpText.find("Ctrl+L"), std::string::npos);
 }
 
 TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {
