@@ -164,7 +164,6 @@ protected:
 
     Position position() const { return {view.cursorColumn, view.cursorLine, view.leftColumn, view.topLine}; }
 
-    static std::string extended(int scan) { return std::string{char(0xFF), char(scan)}; }
 
     // The screen holds `text` somewhere: what a message box left behind.
     bool screenShows(const std::string& text) {
