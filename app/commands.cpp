@@ -6,23 +6,13 @@
 #include "controls/message_box.h"
 #include "helpfile/topic_export.h"
 
+#include "helpfile/file_io.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <memory>
-
-namespace {
-
-std::string currentDirectory() {
-    std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
-    return path ? std::string(path.get()) : std::string(".");
-}
-
-}  // namespace
 
 bool fileExists(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return false;
+    if (!pathStatus(path, &status)) return false;
     return !S_ISDIR(status.st_mode);
 }
 

@@ -5,7 +5,7 @@
 #include "app/program_path.h"
 #include "helpfile/help_file.h"
 #include "toolkit/screen.h"
-#include "toolkit/terminal/terminal_console.h"
+#include "toolkit/system_console.h"
 
 #include <cstdio>
 #include <memory>
@@ -36,7 +36,7 @@ int runDravik(const std::vector<std::string>& arguments) {
         return 1;
     }
     std::string whyNot;
-    std::unique_ptr<ConsoleDevice> terminal = openTerminalConsole(&whyNot);
+    std::unique_ptr<ConsoleDevice> terminal = openSystemConsole(&whyNot);
     if (!terminal) {
         printLines({whyNot});
         closeHelpFile();

@@ -16,6 +16,7 @@
 #include "view/help_view.h"
 #include "view/help_view_keys.h"
 #include "view/scroll_bar.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +102,8 @@ protected:
     std::string directory;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-view-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
+        directory = makeTemporaryDirectory("dravik-view-");
+        ASSERT_FALSE(directory.empty());
         setProgramDirectory(directory);
         screenUseDevice(&console);
         resetWindowSystem();

@@ -1,0 +1,14 @@
+#!/bin/sh
+# wine-run.sh PREFIX PROGRAM [ARGUMENTS]: runs a Windows program of the build
+# under Wine, the emulator that CMake and CTest put before every .exe they
+# start.  PREFIX is the build's private Wine prefix, made by
+# scripts/windows.sh before anything runs in it.  Wine's own warnings and
+# fixme lines are silenced, so test output stays the program's own.
+export WINEPREFIX="$1"
+shift
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No window of Wine's own may pop up on a machine with a display.
+export DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+exec wine "$@"
