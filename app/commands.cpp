@@ -16,14 +16,15 @@ bool fileExists(const std::string& path) {
     return !S_ISDIR(status.st_mode);
 }
 
-// The topic name comes from the help file: a "/" in it would make the
-// proposed file land outside the working directory, so the name part keeps
-// no separator and no control byte.  Dots stay: with ".txt" after them they
+// The topic name comes from the help file: a "/" in it (or on Windows a
+// "\\" or a drive's ":") would make the proposed file land outside the
+// working directory, so the name part keeps no separator and no control
+// byte.  Dots stay: with ".txt" after them they
 // never name "." or "..".
 std::string proposedSaveName(const std::string& directory, const std::string& topicName) {
     std::string name = topicName;
     for (char& c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
+        if (!isFileNameByte(c)) c = '_';
     return ensureTrailingSeparator(directory) + name + ".txt";
 }
 

@@ -1,6 +1,7 @@
 #include "helpfile/file_io.h"
 
 #include <cerrno>
+#include <string_view>
 #include <fcntl.h>
 
 #ifdef _WIN32
@@ -15,6 +16,15 @@
 #include <cstdlib>
 #include <memory>
 #endif
+
+bool isFileNameByte(char byte) {
+    if (static_cast<unsigned char>(byte) < 32 || byte == '/') return false;
+#ifdef _WIN32
+    constexpr std::string_view REFUSED = "\\:*?\"<>|";
+    if (REFUSED.find(byte) != std::string_view::npos) return false;
+#endif
+    return true;
+}
 
 #ifdef _WIN32
 

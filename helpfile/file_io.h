@@ -55,6 +55,11 @@ int linkStatus(const std::string& path, struct stat* status);
 // stat: what `path` names, links followed.  1 when it exists.
 int pathStatus(const std::string& path, struct stat* status);
 
+// Whether `byte` may stand in a file name as it is: no separator, no control
+// byte and, on Windows, none of the bytes that name a drive or a stream or
+// that Windows refuses in a name.
+bool isFileNameByte(char byte);
+
 // The working directory, or "." when it cannot be found.
 std::string currentDirectory();
 

@@ -67,11 +67,13 @@ void GzStream::close() {
 
 int GzStream::seek(std::int64_t offset) {
     if (!isOpen() || offset < 0) return 0;
-    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
     if (compressed_) {
         compressed_->seek(offset);
         return 1;
     }
+    // z_off_t is 32 bits on Windows: an offset it cannot hold fails rather
+    // than wrap to one it can.
+    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
     return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
 }
 

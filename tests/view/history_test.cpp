@@ -1,5 +1,6 @@
 #include "view/link_search.h"
 #include "view_fixture.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     writeFile("notes.txt", "first\r\n" + link("Alpha", "al"));
     startAt("Files");
     key("\r");
-    EXPECT_EQ(view.topicName, directory + "/notes.txt");
+    EXPECT_EQ(view.topicName, directory + PATH_SEPARATOR + "notes.txt");
     EXPECT_EQ(view.isTextFile, 1);
     EXPECT_EQ(view.renderMode, 2);
     EXPECT_EQ(view.document.lineCount, 2);
@@ -170,7 +171,7 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     EXPECT_EQ(view.topicName, "Files");
     place({6, 0, 0, 0});
     expectNotice("Page not found:", [&] { key("\r"); });
-    EXPECT_TRUE(screenShows(directory + "/missing.txt"));
+    EXPECT_TRUE(screenShows(directory + PATH_SEPARATOR + "missing.txt"));
     EXPECT_EQ(view.topicName, "Files");
 }
 
