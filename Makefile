@@ -1,10 +1,12 @@
 # make run   builds dravik and starts it on the manual that ships with it
 # make test  builds everything and runs every test
+# make windows       builds the Windows version and its zip (scripts/windows.sh)
+# make test-windows  the same, with its tests under Wine
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-sanitize build packages bench clean
+.PHONY: run test test-sanitize build packages bench clean windows test-windows
 
 packages:
 	@sh scripts/install-packages.sh
@@ -29,5 +31,11 @@ test-sanitize: packages
 bench: build
 	sh bench/run.sh $(BUILD)
 
+windows:
+	sh scripts/windows.sh
+
+test-windows:
+	sh scripts/windows.sh --test
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-win
