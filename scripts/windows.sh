@@ -20,7 +20,9 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # One wine server for the whole run instead of one per program started
 # (one already running for this prefix is used as it is).
 wineserver -p 2>/dev/null || true
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+# Wine's services start here, with nothing of the build's open (see
+# tests/windows/wine-run.sh).
+wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
@@ -40,7 +42,12 @@ cp "$BUILD/dravik.exe" "$BUILD/dravikc.exe" "$BUILD/dravik.dat" "$BUILD/dravik.t
 x86_64-w64-mingw32-strip "$dist/dravik.exe" "$dist/dravikc.exe"
 (cd "$BUILD/dist" && zip -q -r -X "../$name.zip" "$name")
 if [ "${1:-}" = --test ]; then
-    # The packaged program, not only the one in the build directory.
-    bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$dist"
+    # The packaged program, unpacked into a directory whose name has letters
+    # outside every ANSI code page: only wide names find its files there.
+    unpacked="$BUILD/unpacked/Ωmega ünïcode"
+    rm -rf "$BUILD/unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && unzip -q "$OLDPWD/$BUILD/$name.zip")
+    bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$unpacked/$name"
 fi
 echo "$BUILD/$name.zip"
