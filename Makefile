@@ -1,10 +1,12 @@
 # make run   builds dravik, dravikc and the manual and starts dravik on it
 # make test  builds everything and runs every test, with a summary
+# make windows       builds the Windows version and its zip (scripts/windows.sh)
+# make test-windows  the same, with its tests under Wine
 # The scripts do the work, so a machine without make runs them the same way.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: run test test-sanitize build packages bench package clean
+.PHONY: run test test-sanitize build packages bench package clean windows test-windows
 
 packages:
 	@sh scripts/install-packages.sh
@@ -30,5 +32,11 @@ package: build
 bench: build
 	sh bench/run.sh $(BUILD)
 
+windows:
+	sh scripts/windows.sh
+
+test-windows:
+	sh scripts/windows.sh --test
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-win

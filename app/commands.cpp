@@ -6,34 +6,25 @@
 #include "controls/message_box.h"
 #include "helpfile/topic_export.h"
 
+#include "helpfile/file_io.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <memory>
-
-namespace {
-
-std::string currentDirectory() {
-    std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);
-    return path ? std::string(path.get()) : std::string(".");
-}
-
-}  // namespace
 
 bool fileExists(const std::string& path) {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return false;
+    if (!pathStatus(path, &status)) return false;
     return !S_ISDIR(status.st_mode);
 }
 
-// The topic name comes from the help file: a "/" in it would make the
-// proposed file land outside the working directory, so the name part keeps
-// no separator and no control byte.  Dots stay: with ".txt" after them they
+// The topic name comes from the help file: a "/" in it (or on Windows a
+// "\\" or a drive's ":") would make the proposed file land outside the
+// working directory, so the name part keeps no separator and no control
+// byte.  Dots stay: with ".txt" after them they
 // never name "." or "..".
 std::string proposedSaveName(const std::string& directory, const std::string& topicName) {
     std::string name = topicName;
     for (char& c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
+        if (!isFileNameByte(c)) c = '_';
     return ensureTrailingSeparator(directory) + name + ".txt";
 }
 

@@ -6,7 +6,7 @@
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "toolkit/screen.h"
-#include "toolkit/terminal/terminal_console.h"
+#include "app/system_console.h"
 
 #include <clocale>
 #include <cstdio>
@@ -41,7 +41,7 @@ int runDravik(const std::vector<std::string>& arguments) {
         return 1;
     }
     std::string whyNot;
-    std::unique_ptr<ConsoleDevice> terminal = openTerminalConsole(&whyNot);
+    std::unique_ptr<ConsoleDevice> terminal = openSystemConsole(&whyNot);
     if (!terminal) {
         // Ours, not the program's output: it must not end up in a file
         // that standard output was sent to.

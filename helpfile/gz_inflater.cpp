@@ -1,6 +1,6 @@
 #include "helpfile/gz_inflater.h"
 
-#include <unistd.h>
+#include "helpfile/file_io.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,8 +32,7 @@ constexpr int DATA_UNUSED_BITS = 7, DATA_AT_BOUNDARY = 128, DATA_IN_LAST_BLOCK =
 std::size_t readAt(int fd, unsigned char* buffer, std::size_t count, std::int64_t offset) {
     std::size_t done = 0;
     while (done < count) {
-        ssize_t got = pread(fd, buffer + done, count - done, off_t(offset + std::int64_t(done)));
-        if (got < 0 && errno == EINTR) continue;
+        const std::int64_t got = positionalRead(fd, buffer + done, count - done, offset + std::int64_t(done));
         if (got <= 0) break;
         done += std::size_t(got);
     }

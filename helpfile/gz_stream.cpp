@@ -1,6 +1,7 @@
 #include "helpfile/gz_stream.h"
 
-#include <fcntl.h>
+#include "helpfile/file_io.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,10 +24,7 @@ constexpr std::size_t MAX_READ_PER_CALL = 1u << 30;
 // fails on a pipe, which then goes to gzread).
 bool startsWithGzipMagic(int fd) {
     unsigned char magic[2] = {0, 0};
-    ssize_t got;
-    do {
-        got = pread(fd, magic, 2, 0);
-    } while (got < 0 && errno == EINTR);
+    const std::int64_t got = positionalRead(fd, magic, 2, 0);
     return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
@@ -35,7 +33,7 @@ bool startsWithGzipMagic(int fd) {
 int GzStream::open(const std::string& path) {
     close();
     if (openCompressed(path)) return 1;
-    file_ = gzopen(path.c_str(), "rb");
+    file_ = openGzipFile(path, "rb");
     if (file_ == nullptr) return 0;
     gzbuffer(file_, STREAM_BUFFER_BYTES);
     return 1;
@@ -44,7 +42,7 @@ int GzStream::open(const std::string& path) {
 // 1 when `path` is a gzip file that pread can reach; 0 leaves the open to
 // gzopen, which then meets the file afresh.
 int GzStream::openCompressed(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openForReading(path);
     if (fd < 0) return 0;
     if (!startsWithGzipMagic(fd)) {
         ::close(fd);
@@ -69,11 +67,13 @@ void GzStream::close() {
 
 int GzStream::seek(std::int64_t offset) {
     if (!isOpen() || offset < 0) return 0;
-    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
     if (compressed_) {
         compressed_->seek(offset);
         return 1;
     }
+    // z_off_t is 32 bits on Windows: an offset it cannot hold fails rather
+    // than wrap to one it can.
+    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
     return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
 }
 

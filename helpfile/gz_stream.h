@@ -31,8 +31,10 @@ public:
     bool isOpen() const { return file_ != nullptr || compressed_ != nullptr; }
 
     // Seeks to an absolute offset in the uncompressed stream.  Offsets below
-    // 0 or beyond what z_off_t holds fail.  1 on success; a seek past the end
-    // succeeds and later reads deliver nothing.
+    // 0 fail, and so do offsets beyond what z_off_t holds (32 bits on
+    // Windows) in a file read through gzread; the access points take any.
+    // 1 on success; a seek past the end succeeds and later reads deliver
+    // nothing.
     int seek(std::int64_t offset);
     // Reads up to `count` bytes; returns the number delivered (0 at the end
     // or on a damaged stream, never negative).

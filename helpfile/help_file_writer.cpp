@@ -4,6 +4,8 @@
 // byte for byte.
 #include "helpfile/help_file_writer.h"
 
+#include "helpfile/file_io.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +46,7 @@ std::vector<bool> referencedPages(const HelpFileImage& image) {
 }
 
 int writePlain(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openFile(path, "wb");
     if (file == nullptr) return 0;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     bool closed = std::fclose(file) == 0;
@@ -52,7 +54,7 @@ int writePlain(const std::string& path, const std::string& bytes) {
 }
 
 int writeCompressed(const std::string& path, const std::string& bytes) {
-    gzFile file = gzopen(path.c_str(), "wb9");
+    gzFile file = openGzipFile(path, "wb9");
     if (file == nullptr) return 0;
     bool written = true;
     for (std::size_t at = 0; written && at < bytes.size(); at += WRITE_PIECE_BYTES) {

@@ -11,8 +11,9 @@
 #include <memory>
 #include <new>
 
+#include "helpfile/file_io.h"
 #include "helpfile/help_file.h"
-#include "pages/text_document.h"
+#include "helpfile/page_markup.h"
 
 namespace {
 
@@ -52,25 +53,25 @@ int writeWhole(std::FILE* file, const std::string& text) {
 // directory is not writable, say), so the caller writes in place instead.
 int replaceByRename(const std::string& path, const std::string& text, const struct stat* existing) {
     std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
+    const int descriptor = makeTemporaryFile(temporary);
     if (descriptor < 0) return -1;
     // The replacement keeps the permissions of the file it replaces.
     const mode_t mode = existing ? (existing->st_mode & 07777) : (0666 & ~currentUmask());
-    fchmod(descriptor, mode);
+    setFileMode(descriptor, mode);
     std::FILE* file = fdopen(descriptor, "wb");
     if (file == nullptr) {
         close(descriptor);
-        unlink(temporary.c_str());
+        removeFile(temporary);
         return 0;
     }
     bool ok = writeWhole(file, text) == 1;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
+    ok = ok && replaceFile(temporary, path) == 1;
+    if (!ok) removeFile(temporary);
     return ok ? 1 : 0;
 }
 
 int writeInPlace(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openFile(path, "wb");
     if (file == nullptr) return 0;
     return writeWhole(file, text);
 }
@@ -127,7 +128,7 @@ int exportTopic(std::string_view topicName, const std::string& path) {
     // is replaced as a whole; anything else (a device, a link the user
     // points at, a file with other links) is written through as it is.
     struct stat existing {};
-    const bool exists = lstat(path.c_str(), &existing) == 0;
+    const bool exists = linkStatus(path, &existing) == 1;
     const bool replaceable = !exists || (S_ISREG(existing.st_mode) && existing.st_nlink == 1);
     if (replaceable) {
         const int replaced = replaceByRename(path, text, exists ? &existing : nullptr);

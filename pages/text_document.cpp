@@ -3,6 +3,8 @@
 // point into the document's one text buffer.
 #include "pages/text_document.h"
 
+#include "helpfile/file_io.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -189,7 +191,7 @@ int allocateDocument(TextDocument* document, std::int32_t n) {
 // known before the buffer is allocated.
 int loadTextFile(TextDocument* document, const std::string& path) {
     if (document == nullptr) return 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openFile(path, "rb");
     if (file == nullptr) return 0;
     struct stat info {};
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -6,6 +6,11 @@
 PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 tmux ncurses-bin ncurses-term less groff-base man-db file dpkg-dev
 clang libclang-rt-14-dev make"
+# "install-packages.sh windows": the cross toolchain, Wine and what the
+# Windows build needs besides (scripts/windows.sh), instead of the above.
+if [ "${1:-}" = windows ]; then
+    PACKAGES=$(cat "$(dirname "$0")/packages-windows.txt")
+fi
 
 command -v dpkg-query >/dev/null 2>&1 || exit 0  # not Debian: nothing to check with
 missing=""

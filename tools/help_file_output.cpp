@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "helpfile/file_io.h"
+
 namespace {
 
 // Removes the temporary file unless it was renamed into place.
@@ -14,7 +16,7 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!path_.empty()) removeFile(path_);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -33,7 +35,7 @@ int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, boo
     const std::filesystem::path target(path);
     const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
     std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = makeTemporaryFile(pattern);
     if (fd < 0) {
         *error = "cannot create a file in '" + directory.string() + "': " + std::strerror(errno);
         return 0;
@@ -43,13 +45,13 @@ int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, boo
     // it gets the mode any new file would get.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    setFileMode(fd, 0666 & ~mask);
     ::close(fd);
     if (!writeHelpFile(temporary.path(), image, compress)) {
         *error = "cannot write '" + path + "'";
         return 0;
     }
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
+    if (!replaceFile(temporary.path(), path)) {
         *error = "cannot replace '" + path + "': " + std::strerror(errno);
         return 0;
     }

@@ -1,6 +1,7 @@
 #include "main_screen_fixture.h"
 
 #include "app/commands.h"
+#include "platform.h"
 #include "view/history.h"
 
 #include <sys/stat.h>
@@ -253,7 +254,7 @@ TEST_F(SaveTest, NewFileIsWrittenWithoutAQuestion) {
     run({keys({KEY_CTRL_W}),
          [&] {
              // The input box proposes the working directory and the topic.
-             EXPECT_NE(row(11).find(workDirectory + "/DocToc.txt"), std::string::npos);
+             EXPECT_NE(row(11).find(workDirectory + PATH_SEPARATOR + "DocToc.txt"), std::string::npos);
              console.pushKey(KEY_ENTER);
          },
          [&] {
@@ -330,13 +331,21 @@ TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
 }
 
 TEST(SaveName, ProposalStaysInTheDirectory) {
+    const std::string work = "/work" + std::string(1, PATH_SEPARATOR);
     const std::pair<std::string, std::string> cases[] = {
-        {"DocToc", "/work/DocToc.txt"},
-        {"../../etc/passwd", "/work/.._.._etc_passwd.txt"},
+        {"DocToc", work + "DocToc.txt"},
+        {"../../etc/passwd", work + ".._.._etc_passwd.txt"},
         // ".txt" follows the name, so dots alone never name a directory.
-        {"..", "/work/...txt"},
-        {".", "/work/..txt"},
-        {std::string("a\x1b" "b"), "/work/a_b.txt"},
+        {"..", work + "...txt"},
+        {".", work + "..txt"},
+        {std::string("a\x1b" "b"), work + "a_b.txt"},
+#ifdef _WIN32
+        // A backslash separates too, a colon names a drive or a stream, and
+        // the rest cannot be in a name at all.
+        {"..\\..\\Windows\\win.ini", work + ".._.._Windows_win.ini.txt"},
+        {"C:topic", work + "C_topic.txt"},
+        {"a<b>c|d?e*f\"g", work + "a_b_c_d_e_f_g.txt"},
+#endif
     };
     for (const auto& [topic, expected] : cases) EXPECT_EQ(proposedSaveName("/work", topic), expected) << topic;
     EXPECT_EQ(proposedSaveName("/", "DocToc"), "/DocToc.txt");

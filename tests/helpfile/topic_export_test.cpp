@@ -2,8 +2,10 @@
 #include "helpfile/topic_export.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -101,11 +103,17 @@ TEST_F(ExportTopic, FailuresReportZeroAndCreateNoFile) {
 }
 
 TEST_F(ExportTopic, WriteErrorAfterOpeningIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that opens and then refuses every byte";
+#else
     // /dev/full opens but refuses every byte; small texts fail only when the
     // stream's buffer is flushed at close.
     EXPECT_EQ(exportTopic("Topic", "/dev/full"), 0);
     EXPECT_EQ(exportTopic("Long", "/dev/full"), 0);
+#endif
 }
+
+#ifndef _WIN32
 
 // A full disk is stood in for by a file-size limit: every write beyond it
 // fails as it would on a full file system.
@@ -132,8 +140,12 @@ std::vector<std::string> namesIn(const std::string& directory) {
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is stood in for by a POSIX file-size limit, and modes are POSIX";
+#else
     const std::string out = files.path("saved.txt");
     ASSERT_EQ(exportTopic("Topic", out), 1);
     chmod(out.c_str(), 0640);
@@ -151,9 +163,13 @@ TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
     struct stat status {};
     ASSERT_EQ(stat(out.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that a test cannot count on";
+#else
     const std::string real = files.path("real.txt");
     const std::string link = files.path("link.txt");
     ASSERT_EQ(exportTopic("Topic", real), 1);
@@ -161,6 +177,7 @@ TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
     ASSERT_EQ(exportTopic("Empty", link), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::file_size(real), 0u);
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The page text model: line splitting, link tables, and the document's
 // buffer operations.
 #include "pages/text_document.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -189,9 +190,8 @@ TEST(TextDocumentBuffer, AllocateGivesAZeroedBufferWithATerminator) {
 class LoadTextFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dravik-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTemporaryDirectory("dravik-pages-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string write(const std::string& name, const std::string& bytes) {

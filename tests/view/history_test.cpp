@@ -1,6 +1,7 @@
 #include "helpfile/file_text.h"
 #include "view/link_search.h"
 #include "view_fixture.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +181,7 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     writeFile("notes.txt", "first\r\n" + link("Alpha", "al"));
     startAt("Files");
     key(KEY_ENTER);
-    EXPECT_EQ(view.topicName, directory + "/notes.txt");
+    EXPECT_EQ(view.topicName, directory + PATH_SEPARATOR + "notes.txt");
     EXPECT_EQ(view.isTextFile, 1);
     EXPECT_EQ(view.renderMode, RENDER_MARKUP);
     EXPECT_EQ(view.document.lineCount, 2);
@@ -196,7 +197,7 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     EXPECT_EQ(view.topicName, "Files");
     place({6, 0, 0, 0});
     expectNotice("Page not found:", [&] { key(KEY_ENTER); });
-    EXPECT_TRUE(screenShows(directory + "/missing.txt"));
+    EXPECT_TRUE(screenShows(directory + PATH_SEPARATOR + "missing.txt"));
     EXPECT_EQ(view.topicName, "Files");
 }
 
