@@ -3,7 +3,9 @@
 #include "helpfile/ascii_case.h"
 #include "helpfile/code_page_437.h"
 
+#ifndef _WIN32
 #include <langinfo.h>
+#endif
 
 namespace {
 
@@ -18,10 +20,16 @@ void setFileTextEncoding(FileTextEncoding encoding) { encodingInForce = encoding
 FileTextEncoding fileTextEncoding() { return encodingInForce; }
 
 FileTextEncoding localeFileTextEncoding() {
+#ifdef _WIN32
+    // A Windows console program keeps the bytes of its files as they are,
+    // as the console shows them.
+    return FileTextEncoding::RAW;
+#else
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr) return FileTextEncoding::RAW;
     const std::string set = asciiLowered(codeset);
     return set == "utf-8" || set == "utf8" ? FileTextEncoding::UTF8 : FileTextEncoding::RAW;
+#endif
 }
 
 std::string pageTextToUtf8(std::string_view bytes) { return cp437ToUtf8(bytes); }

@@ -53,6 +53,7 @@ TEST(FileText, TheEncodingInForceDecides) {
     setFileTextEncoding(FileTextEncoding::RAW);
 }
 
+#ifndef _WIN32
 TEST(FileText, TheLocaleChoosesTheEncoding) {
     const std::string saved = std::setlocale(LC_CTYPE, nullptr);
     ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
@@ -64,5 +65,6 @@ TEST(FileText, TheLocaleChoosesTheEncoding) {
     }
     std::setlocale(LC_CTYPE, saved.c_str());
 }
+#endif
 
 }  // namespace
