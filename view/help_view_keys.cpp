@@ -3,6 +3,8 @@
 #include "pages/history.h"
 #include "view/link_search.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -56,7 +58,7 @@ constexpr ViewKey viewKeys[] = {
     {extendedKey(118),  // Ctrl+PgDn
      [](HelpView* v) {
          v->cursorColumn += v->width;
-         v->leftColumn += v->width;
+         v->leftColumn = int(std::min<std::int64_t>(std::int64_t(v->leftColumn) + v->width, MAX_LEFT_COLUMN));
      },
      MOVED_RIGHT},
     {extendedKey(119),  // Ctrl+Home

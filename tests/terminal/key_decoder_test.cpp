@@ -201,6 +201,27 @@ TEST(EscTimer, LoneEscWaitsForTheDelay) {
     EXPECT_LT(input.deadline(), 0.0);
 }
 
+// An arrow key whose bytes arrive 60 ms apart is still the arrow, and a
+// lone Esc is the Esc key no later than 100 ms after it came.
+TEST(EscTimer, SlowLinkArrowAndPromptEsc) {
+    TerminalInput arrow(true);
+    arrow.feed("\x1b", 0.0);
+    arrow.expire(0.06);
+    EXPECT_FALSE(arrow.hasInput());
+    arrow.feed("[", 0.06);
+    arrow.expire(0.12);
+    EXPECT_FALSE(arrow.hasInput());
+    arrow.feed("A", 0.12);
+    EXPECT_EQ(arrow.takeKey(), ext(72));
+    EXPECT_FALSE(arrow.hasInput());
+
+    TerminalInput esc(true);
+    esc.feed("\x1b", 5.0);
+    EXPECT_LE(esc.deadline(), 5.1);
+    esc.expire(5.1);
+    EXPECT_EQ(esc.takeKey(), byte(27));
+}
+
 TEST(EscTimer, EachByteRestartsTheTimer) {
     // A sequence that dribbles in over a slow link still decodes.
     TerminalInput input(true);
@@ -219,8 +240,8 @@ TEST(EscTimer, EachByteRestartsTheTimer) {
 TEST(EscTimer, EscThenALetterAfterTheDelayAreTwoKeys) {
     TerminalInput input(true);
     input.feed("\x1b", 0.0);
-    input.expire(0.05);
-    input.feed("x", 0.2);
+    input.expire(TerminalInput::ESC_DELAY + 0.01);
+    input.feed("x", TerminalInput::ESC_DELAY + 0.1);
     EXPECT_EQ(input.takeKey(), byte(27));
     EXPECT_EQ(input.takeKey(), "x");
 }
