@@ -28,13 +28,23 @@ bool fileExists(const std::string& path) {
 
 // The topic name comes from the help file: a "/" in it would make the
 // proposed file land outside the working directory, so the name part keeps
-// no separator and no control byte.  Dots stay: with ".txt" after them they
-// never name "." or "..".
+// no separator and no control byte (C0, DEL or C1, which a terminal may act
+// on).  Dots stay: with ".txt" after them they never name "." or "..".
+// The input box holds INPUT_BOX_TEXT_MAX bytes; a proposal cut there would
+// end inside a directory name and save somewhere else than it says, so a
+// path that does not fit gives way to the file name alone, which the save
+// resolves against the working directory as well.
 std::string proposedSaveName(const std::string& directory, const std::string& topicName) {
     std::string name = topicName;
-    for (char& c : name)
-        if (c == '/' || static_cast<unsigned char>(c) < 32) c = '_';
-    return ensureTrailingSeparator(directory) + name + ".txt";
+    for (char& c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '/' || b < 32 || (b >= 127 && b < 160)) c = '_';
+    }
+    name += ".txt";
+    std::string full = ensureTrailingSeparator(directory) + name;
+    if (full.size() <= std::size_t(INPUT_BOX_TEXT_MAX)) return full;
+    if (name.size() > std::size_t(INPUT_BOX_TEXT_MAX)) name.erase(std::size_t(INPUT_BOX_TEXT_MAX) - 4, name.size() - std::size_t(INPUT_BOX_TEXT_MAX));
+    return name;
 }
 
 void saveTopicAsText(MainScreen& screen) {

@@ -1,6 +1,7 @@
 #include "main_screen_fixture.h"
 
 #include "app/commands.h"
+#include "controls/input_box.h"
 #include "pages/history.h"
 
 #include <sys/stat.h>
@@ -323,9 +324,21 @@ TEST(SaveName, ProposalStaysInTheDirectory) {
         {"..", "/work/...txt"},
         {".", "/work/..txt"},
         {std::string("a\x1b" "b"), "/work/a_b.txt"},
+        {std::string("a\x7f" "b\x80" "c\x9f" "d\xa0" "e"), std::string("/work/a_b_c_d\xa0" "e.txt")},
     };
     for (const auto& [topic, expected] : cases) EXPECT_EQ(proposedSaveName("/work", topic), expected) << topic;
     EXPECT_EQ(proposedSaveName("/", "DocToc"), "/DocToc.txt");
+}
+
+// A working directory deeper than the input box holds: the proposal is the
+// file name alone, never a path cut inside a directory name.
+TEST(SaveName, DeepDirectoryProposesTheNameAlone) {
+    const std::string deep = "/" + std::string(150, 'a') + "/" + std::string(150, 'b') + "/c";
+    EXPECT_EQ(proposedSaveName(deep.substr(0, 200), "DocToc"), deep.substr(0, 200) + "/DocToc.txt");
+    EXPECT_EQ(proposedSaveName(deep, "DocToc"), "DocToc.txt");
+    const std::string longName = proposedSaveName(deep, std::string(400, 'x'));
+    EXPECT_EQ(longName.size(), std::size_t(INPUT_BOX_TEXT_MAX));
+    EXPECT_TRUE(longName.ends_with("x.txt"));
 }
 
 TEST(SaveName, ExistenceTest) {
