@@ -1,6 +1,10 @@
 // The page text model: line splitting, link tables, and the document's
 // buffer operations.
 #include "pages/text_document.h"
+#include "pages/page_limits.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +228,23 @@ TEST_F(LoadTextFile, WhatCannotBeOpenedLeavesTheDocumentAlone) {
         EXPECT_EQ(loadTextFile(&document, path), 0);
         EXPECT_EQ(linesOf(document), (std::vector<std::string>{"kept", "here"}));
     }
+}
+
+// A "*" link's file comes from page content: a FIFO is refused without
+// waiting for a writer, and a file past the page limits is not taken in.
+TEST_F(LoadTextFile, FifosAndFilesPastTheLimitsAreRefused) {
+    const std::string fifo = dir + "/fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = write("big.txt", "");
+    ASSERT_EQ(truncate(big.c_str(), off_t(MAX_PAGE_BYTES) + 1), 0);
+    const std::string lines = write("lines.txt", std::string(std::size_t(MAX_PAGE_LINE_ENDS) + 1, '\n'));
+    for (const std::string& path : {fifo, big, lines}) {
+        SCOPED_TRACE(path);
+        TextDocument document;
+        EXPECT_EQ(loadTextFile(&document, path), 0);
+    }
+    TextDocument document;
+    EXPECT_EQ(loadTextFile(&document, write("at_cap.txt", std::string(std::size_t(MAX_PAGE_LINE_ENDS), '\n'))), 1);
 }
 
 }  // namespace
