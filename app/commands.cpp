@@ -4,6 +4,7 @@
 #include "app/program_path.h"
 #include "controls/input_box.h"
 #include "controls/message_box.h"
+#include "helpfile/safe_replace.h"
 #include "helpfile/topic_export.h"
 
 #include <sys/stat.h>
@@ -20,10 +21,13 @@ std::string currentDirectory() {
 
 }  // namespace
 
+// Only what a save would write over asks first: a regular file or a
+// device.  A FIFO, socket or directory is refused by the export with its
+// notice, and a link that leads nowhere is no file.
 bool fileExists(const std::string& path) {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) return false;
-    return !S_ISDIR(status.st_mode);
+    return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
 }
 
 // The topic name comes from the help file: a "/" in it would make the
@@ -55,10 +59,18 @@ void saveTopicAsText(MainScreen& screen) {
     const int choice = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
     if (choice == 1) {
         bool write = true;
-        if (fileExists(name))
-            write = messageBox("'" + name + "' exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
-        if (write && !exportTopic(view.topicName, name))
-            messageBox("Error writing topic file.", nullptr, {"OK"});
+        if (fileExists(name)) {
+            // Through a link the file replaced is another one: the question
+            // names it.
+            const std::string target = symbolicLinkTarget(name);
+            const std::string shown = target.empty() ? "'" + name + "'" : "'" + name + "' (a link to '" + target + "')";
+            write = messageBox(shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
+        }
+        std::string problem;
+        if (write && !exportTopic(view.topicName, name, &problem))
+            messageBox(problem.empty() ? std::string("Error writing topic file.")
+                                       : "Error writing topic file.\n\n" + problem,
+                       nullptr, {"OK"});
     }
     repaintChildren(&screen.desktop, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
+#include "helpfile/safe_replace.h"
 #include "helpfile/topic_export.h"
 #include "tools/code_page_437.h"
 #include "tools/help_file_output.h"
@@ -185,6 +186,11 @@ int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* ima
 int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
     if (args.operands.empty()) return usageError(err, "build: no sources given");
     if (args.output.empty()) return usageError(err, "build: no help file given (-o FILE)");
+    // Replacing a source with the help file would destroy it.
+    for (const std::string& source : args.operands) {
+        if (sameFile(source, args.output))
+            return usageError(err, "build: the output '" + args.output + "' is the source '" + source + "'");
+    }
     HelpFileImage image;
     if (!compileSources(args, !args.noCheck, &image, err)) {
         return failure(err, "build: '" + args.output + "' not written");
