@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -300,6 +301,52 @@ TEST_F(SaveTest, AFailingWriteIsReported) {
          },
          [&] { EXPECT_EQ(topLevelCount(), 1); },
          keys({CTRL_X})});
+}
+
+bool screenShows(const std::string& text) {
+    for (int r = 0; r < 50; ++r)
+        if (screenRowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A link planted under the proposed name: to an existing file the question
+// names where it leads; to nothing, and a FIFO, end in the notice, and
+// nothing is created or waited for.
+TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
+    writeFile("target.txt", "old");
+    const std::string target = files.path("target.txt");
+    const std::string name = workDirectory + "/DocToc.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<const char*> keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0); }, {ENTER}, "(a link to '"},
+        {"a dangling link", [&] { ASSERT_EQ(symlink((target + ".planted").c_str(), name.c_str()), 0); }, {ENTER},
+         "does not exist"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, {ENTER}, "a FIFO"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.plant();
+        build();
+        run({keys({CTRL_W}),
+             [&] {
+                 for (const char* k : c.keys) console.pushKey(k);
+             },
+             [&] {
+                 EXPECT_EQ(topLevelCount(), 2) << c.what;
+                 EXPECT_TRUE(screenShows(c.shown)) << c.what;
+                 console.pushKey(ENTER);
+             },
+             [&] { EXPECT_EQ(topLevelCount(), 1) << c.what; },
+             keys({CTRL_X})});
+        std::filesystem::remove(name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(target + ".planted"));
 }
 
 TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {

@@ -9,6 +9,9 @@
 
 #include <random>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 using namespace std::string_literals;
 
 namespace {
@@ -85,6 +88,36 @@ TEST_F(Dravikc, AFailedBuildLeavesTheOldFileAndNoTemporaryFile) {
     const ToolRun unwritable = runTool({"build", path("bad.dvs"), "--no-check", "-o", path("none/m.dat")});
     EXPECT_EQ(unwritable.status, EXIT_PROBLEM);
     EXPECT_NE(unwritable.err.find("cannot create"), std::string::npos);
+}
+
+// -o never destroys a source nor replaces what is not a regular file: a
+// source as output is a command-line error, a link's target is replaced in
+// its own directory, a FIFO is refused without waiting, a character device
+// (made in the private directory, as root) is written through.
+TEST_F(Dravikc, BuildOutputIsWrittenOnlyWhereAsked) {
+    writeFile(path("m.dvs"), SOURCE);
+    const ToolRun self = runTool({"build", path("m.dvs"), "-o", path("m.dvs")});
+    EXPECT_EQ(self.status, EXIT_USAGE);
+    EXPECT_NE(self.err.find("is the source"), std::string::npos) << self.err;
+    EXPECT_EQ(readFile(path("m.dvs")), SOURCE);
+
+    std::filesystem::create_directory(path("real"));
+    writeFile(path("real/m.dat"), "old");
+    std::filesystem::create_symlink(path("real/m.dat"), path("link.dat"));
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("link.dat")}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.dat")));
+    EXPECT_EQ(readFile(path("real/m.dat")).substr(0, 16), "Zandrelic Manual");
+
+    ASSERT_EQ(mkfifo(path("fifo.dat").c_str(), 0644), 0);
+    const ToolRun fifo = runTool({"build", path("m.dvs"), "-o", path("fifo.dat")});
+    EXPECT_EQ(fifo.status, EXIT_PROBLEM);
+    EXPECT_NE(fifo.err.find("is a FIFO"), std::string::npos) << fifo.err;
+    EXPECT_EQ(runTool({"build", path("m.dvs"), "-o", path("real")}).status, EXIT_PROBLEM);
+
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(runTool({"build", path("m.dvs"), "-o", path("null")}).status, 0);
+        EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
+    }
 }
 
 TEST_F(Dravikc, StrictTurnsWarningsIntoFailures) {
