@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -51,7 +52,17 @@ int runDravik(const std::vector<std::string>& arguments) {
     }
     screenUseDevice(terminal.get());
     screenInit();
-    runMainScreen(directory);
+    // Memory running out where nothing could handle it ends the viewer, but
+    // only after the terminal is the user's again.
+    try {
+        runMainScreen(directory);
+    } catch (const std::bad_alloc&) {
+        screenRestore();
+        screenUseDevice(nullptr);
+        closeHelpFile();
+        printLines({"dravik: out of memory"});
+        return 1;
+    }
     screenRestore();
     screenUseDevice(nullptr);
     closeHelpFile();

@@ -397,6 +397,29 @@ def case_signals(c):
         check(t.modes_restored(), "terminal left in the viewer's modes after SIGTERM")
         c.note(f"Ctrl+Z (stop discarded) keeps the viewer working; SIGTERM: status {t.exit_code()}, "
                "modes restored")
+    # A fault: the terminal comes back first, then a word on what happened.
+    with Terminal([viewer]) as t:
+        check(t.wait_for(b"Zandrelic Manual", 10), "no first screen")
+        t.wait_quiet()
+        os.kill(t.pid, signal.SIGSEGV)
+        check(t.wait_exit(5), "SIGSEGV did not end the viewer")
+        t.wait_quiet(quiet=0.2, timeout=2)
+        check(t.modes_restored(), "terminal left in the viewer's modes after SIGSEGV")
+        out = bytes(t.output)
+        said = out.rfind(b"dravik: ended by SIGSEGV")
+        check(said > out.rfind(b"\x1b[?1049l") >= 0, "no message after the terminal was restored")
+        c.note("SIGSEGV: terminal restored, then the message")
+
+
+def case_huge_terminal(c):
+    """Terminals of 20000 x 20000 and 65535 x 65535: the viewer draws in
+    their top-left 2048 x 1024 cells, stays small and leaves with 0."""
+    data, _ = help_file(SMALL)
+    viewer = c.viewer(data, "huge")
+    for size in (20000, 65535):
+        t = c.run([viewer], WALK, columns=size, rows=size, shown=b"Zandrelic Manual")
+        check(t.bytes_written < 16 << 20, f"{t.bytes_written} bytes written at {size} x {size}")
+        c.note(f"{size} x {size}: {t.bytes_written} bytes written in all")
 
 
 class Skip(Exception):
@@ -408,7 +431,7 @@ SKIPPED = 77  # the exit status for "nothing ran", CTest's SKIP_RETURN_CODE
 
 CASES = [case_huge_page, case_long_line, case_many_links, case_truncated, case_tiny_terminal,
          case_resize_storm, case_key_burst, case_save_dev_full, case_save_full_fs,
-         case_save_no_permission, case_signals, case_hangup]
+         case_save_no_permission, case_signals, case_hangup, case_huge_terminal]
 
 
 def main():

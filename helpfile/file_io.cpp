@@ -128,6 +128,10 @@ std::FILE* openFile(const std::string& path, const char* mode) {
     return _wfopen(widePath(path).c_str(), wideMode(mode).c_str());
 }
 
+std::FILE* fileFromDescriptor(int fd, const char* mode) { return _fdopen(fd, mode); }
+
+void closeDescriptor(int fd) { _close(fd); }
+
 gzFile openGzipFile(const std::string& path, const char* mode) { return gzopen_w(widePath(path).c_str(), mode); }
 
 int makeTemporaryFile(std::string& pattern) {
@@ -178,7 +182,13 @@ std::string currentDirectory() {
 
 #else
 
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+std::FILE* fileFromDescriptor(int fd, const char* mode) { return ::fdopen(fd, mode); }
+
+void closeDescriptor(int fd) { ::close(fd); }
 
 std::int64_t positionalRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (offset < 0) return -1;

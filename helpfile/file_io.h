@@ -17,8 +17,16 @@
 #include <string>
 
 // Opens `path` for reading only, in binary mode, not inherited by programs
-// the process starts.  A descriptor, or -1.
+// the process starts, and without waiting: a FIFO or a terminal under the
+// name opens at once (the caller checks what it opened).  A descriptor, or -1.
 int openForReading(const std::string& path);
+
+// A stdio stream over an open descriptor (fdopen), or null; the stream
+// then owns the descriptor.
+std::FILE* fileFromDescriptor(int fd, const char* mode);
+
+// Closes a descriptor.
+void closeDescriptor(int fd);
 
 // Reads up to `count` bytes at the 64-bit `offset` without moving any file
 // position another reader relies on.  The count read (0 at the end), or -1

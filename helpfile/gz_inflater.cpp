@@ -134,6 +134,7 @@ void GzInflater::offerPoint(GzAccessPoints* points) {
 std::size_t GzInflater::inflateInto(unsigned char* out, std::size_t count, GzAccessPoints* points) {
     std::size_t done = 0;
     while (done < count && live_ && !ended_) {
+        if (workLeft_ != nullptr && *workLeft_ <= 0) break;
         if (stream_.avail_in == 0 && !refill()) {
             ended_ = true;  // cut short: what decompressed stays delivered
             break;
@@ -141,8 +142,10 @@ std::size_t GzInflater::inflateInto(unsigned char* out, std::size_t count, GzAcc
         std::size_t room = count - done < UINT_MAX ? count - done : UINT_MAX;
         stream_.next_out = out + done;
         stream_.avail_out = uInt(room);
+        const uInt inputBefore = stream_.avail_in;
         int status = inflate(&stream_, points != nullptr ? Z_BLOCK : Z_NO_FLUSH);
         std::size_t produced = room - stream_.avail_out;
+        if (workLeft_ != nullptr) *workLeft_ -= std::int64_t(produced) + std::int64_t(inputBefore - stream_.avail_in);
         done += produced;
         out_ += std::int64_t(produced);
         if (status == Z_STREAM_END) {

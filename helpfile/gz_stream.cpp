@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <limits>
 #include <new>
@@ -63,25 +64,32 @@ void GzStream::close() {
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();
+    position_ = 0;
+    limit_ = INT64_MAX;
 }
 
 int GzStream::seek(std::int64_t offset) {
-    if (!isOpen() || offset < 0) return 0;
+    if (!isOpen() || offset < 0 || offset > limit_) return 0;
     if (compressed_) {
         compressed_->seek(offset);
+        position_ = offset;
         return 1;
     }
     // z_off_t is 32 bits on Windows: an offset it cannot hold fails rather
     // than wrap to one it can.
     if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
-    return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
+    if (gzseek(file_, z_off_t(offset), SEEK_SET) != z_off_t(offset)) return 0;
+    position_ = offset;
+    return 1;
 }
 
 std::size_t GzStream::read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
-    if (compressed_) return compressed_->read(out, count);
-    if (file_ == nullptr) return 0;
-    return readPlain(out, count);
+    if (!isOpen() || position_ >= limit_) return 0;
+    count = std::size_t(std::min<std::int64_t>(std::int64_t(std::min<std::size_t>(count, INT64_MAX)), limit_ - position_));
+    const std::size_t got = compressed_ ? compressed_->read(out, count) : readPlain(out, count);
+    position_ += std::int64_t(got);
+    return got;
 }
 
 std::size_t GzStream::readPlain(unsigned char* out, std::size_t count) {

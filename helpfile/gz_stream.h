@@ -44,6 +44,18 @@ public:
     // A little-endian 32-bit signed word; 0 when it did not arrive whole.
     int readWord(std::int32_t* value);
 
+    // Treats the stream as ending at `bytes`: seeks beyond fail and reads
+    // stop there.  Stays until close().
+    void limitTo(std::int64_t bytes) { limit_ = bytes; }
+    // A new allowance of decompression work for a compressed file (see
+    // GzRandomAccess::allowWork); a plain file needs none.
+    void allowWork(std::int64_t work) {
+        if (compressed_) compressed_->allowWork(work);
+    }
+    // Whether the last allowance ran out: a read that came short then says
+    // nothing about the file.
+    bool workSpent() const { return compressed_ && compressed_->workSpent(); }
+
     // Whether reads go through the access points (a seekable gzip file).
     bool hasAccessPoints() const { return compressed_ != nullptr; }
     std::size_t accessPointCount() const { return compressed_ ? compressed_->pointCount() : 0; }
@@ -54,4 +66,6 @@ private:
 
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
+    std::int64_t position_ = 0;  // where the next read starts
+    std::int64_t limit_ = INT64_MAX;
 };

@@ -16,6 +16,7 @@
 
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
+#include "helpfile/help_limits.h"
 
 namespace {
 
@@ -76,14 +77,28 @@ int readPages(GzStream& stream, const HelpIndex& index, HelpFileImage* image, st
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     std::vector<char> text;
+    // The pages are read in one pass forward, under one allowance of work.
+    stream.allowWork(MAX_INFLATE_WORK);
     for (std::int64_t position : distinct) {
         std::int32_t length = openPageChunk(stream, position);
+        if (stream.workSpent()) {
+            fail(error, "help file costs more to decompress than the viewer allows");
+            return 0;
+        }
         if (length < 0) {
             fail(error, "no PAGE chunk at offset " + std::to_string(position));
             return 0;
         }
-        if (readAvailable(stream, std::size_t(length), &text) != std::size_t(length)) {
-            fail(error, "page at offset " + std::to_string(position) + " runs past the end of the file");
+        // Never more than one byte past the page limit is read.
+        const std::size_t wanted = std::size_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1));
+        if (readAvailable(stream, wanted, &text) != wanted) {
+            fail(error, stream.workSpent() ? "help file costs more to decompress than the viewer allows"
+                                           : "page at offset " + std::to_string(position) + " runs past the end of the file");
+            return 0;
+        }
+        if (!pageWithinLimits(std::string_view(text.data(), text.size()))) {
+            fail(error, "page at offset " + std::to_string(position) +
+                            " is larger, or has more lines or links, than the viewer accepts");
             return 0;
         }
         image->pages.emplace_back(text.data(), text.size());

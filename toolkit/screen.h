@@ -21,6 +21,12 @@ struct ScreenCell {
 // One putText or putCells call writes at most this many cells: wide enough
 // for any terminal a user is likely to have.
 inline constexpr int CELL_ROW_MAX = 1024;
+// The largest screen the layer uses.  A bigger terminal (a 65535 x 65535
+// one would need gigabytes of grid and write a gigabyte a frame) is drawn
+// in its top-left part: no real terminal reaches this size, and the grid
+// stays at 8 MiB, a whole frame at a few megabytes.
+inline constexpr int SCREEN_COLUMNS_MAX = 2048;
+inline constexpr int SCREEN_ROWS_MAX = 1024;
 
 // Colour state, written by start-up before any window exists.
 extern int defaultForeColor;

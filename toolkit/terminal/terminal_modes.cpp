@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -125,10 +126,50 @@ sigset_t handledSignals() {
     return set;
 }
 
+// The last words of a process that ends abnormally, written once the
+// terminal is the user's again so that they stay readable.  Only write(),
+// which a signal handler may call.
+volatile sig_atomic_t lastWordsSaid = 0;
+
+void sayLastWords(std::string_view why) {
+    if (lastWordsSaid) return;
+    lastWordsSaid = 1;
+    writeAll(STDERR_FILENO, "dravik: ");
+    writeAll(STDERR_FILENO, why);
+    writeAll(STDERR_FILENO, "; the terminal has been restored\r\n");
+}
+
+// A fault, as opposed to a request to end (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT), which ends the viewer quietly.
+std::string_view faultName(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "ended by SIGSEGV (an internal fault)";
+    case SIGABRT: return "ended by SIGABRT (an internal fault)";
+    case SIGBUS: return "ended by SIGBUS (an internal fault)";
+    case SIGFPE: return "ended by SIGFPE (an internal fault)";
+    default: return {};
+    }
+}
+
 void onFatalSignal(int sig) {
+    const bool hadTerminal = modesOn;
     restoreUserModes();
+    if (hadTerminal && !faultName(sig).empty()) sayLastWords(faultName(sig));
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with the default action once the handler returns
+}
+
+// The last resort for anything that would end the program through
+// std::terminate (an exception nobody caught, an allocation failure among
+// them): the terminal goes back first, then a word on what happened.
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate() {
+    const bool hadTerminal = modesOn;
+    restoreUserModes();
+    if (hadTerminal) sayLastWords("ended by an internal error");
+    signal(SIGABRT, SIG_DFL);
+    std::abort();
 }
 
 void onResize(int) {
@@ -273,6 +314,7 @@ bool takeTerminal(int inputFd, int outputFd) {
         active = 1;
         applyViewerModes();
     });
+    previousTerminate = std::set_terminate(onTerminate);
     if (!state.exitHookSet) state.exitHookSet = std::atexit(restoreAtExit) == 0;
     return true;
 }
@@ -284,6 +326,7 @@ void giveBackTerminal() {
         active = 0;
         restoreHandlers();
     });
+    std::set_terminate(previousTerminate);
 }
 
 int modeEventFd() { return state.pipe[0]; }
