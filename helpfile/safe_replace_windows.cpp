@@ -10,6 +10,8 @@
 #include "helpfile/file_io.h"
 
 #include <io.h>
+#include <cerrno>
+#include <cstring>
 #include <windows.h>
 #include <sys/stat.h>
 
@@ -24,19 +26,19 @@ void say(std::string* problem, const std::string& text) {
 int replaceFileSafely(const std::string& path, const ContentWriter& write, std::string* problem) {
     struct stat info {};
     if (pathStatus(path, &info) && (info.st_mode & S_IFMT) == S_IFDIR) {
-        say(problem, "'" + path + "' is a directory.");
+        say(problem, "'" + path + "' is a directory");
         return 0;
     }
     std::string temporary = path + ".XXXXXX";
     const int descriptor = makeTemporaryFile(temporary);
     if (descriptor < 0) {
-        say(problem, "No file can be made beside '" + path + "'.");
+        say(problem, "cannot create a file beside '" + path + "': " + std::strerror(errno));
         return 0;
     }
     _close(descriptor);
     if (!write(temporary) || !replaceFile(temporary, path)) {
         removeFile(temporary);
-        say(problem, "'" + path + "' was not changed.");
+        say(problem, "cannot write '" + path + "'; it was not changed");
         return 0;
     }
     return 1;

@@ -318,6 +318,7 @@ TEST_F(SaveTest, AFailingWriteIsReported) {
          keys({KEY_CTRL_X})});
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs as POSIX has them
 bool screenShows(const std::string& text) {
     for (int r = 0; r < 50; ++r)
         if (screenRowText(r).find(text) != std::string::npos) return true;
@@ -363,6 +364,7 @@ TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(target + ".planted"));
 }
+#endif
 
 TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
     build();
@@ -404,7 +406,7 @@ TEST(SaveName, ProposalStaysInTheDirectory) {
 // file name alone, never a path cut inside a directory name.
 TEST(SaveName, DeepDirectoryProposesTheNameAlone) {
     const std::string deep = "/" + std::string(150, 'a') + "/" + std::string(150, 'b') + "/c";
-    EXPECT_EQ(proposedSaveName(deep.substr(0, 200), "DocToc"), deep.substr(0, 200) + "/DocToc.txt");
+    EXPECT_EQ(proposedSaveName(deep.substr(0, 200), "DocToc"), deep.substr(0, 200) + PATH_SEPARATOR + "DocToc.txt");
     EXPECT_EQ(proposedSaveName(deep, "DocToc"), "DocToc.txt");
     const std::string longName = proposedSaveName(deep, std::string(400, 'x'));
     EXPECT_EQ(longName.size(), std::size_t(INPUT_BOX_TEXT_MAX));

@@ -4,9 +4,7 @@
 // here, small; a plain and a gzip form of each are read alike.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fstream>
 #include <string>
 
 #include "help_fixture.h"
@@ -130,11 +128,14 @@ TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {
         const std::string start = header(36 + std::int64_t(names.size()), 36, 0) + names +
                                   chunk("INDX", 1, word(0) + word(at));
         const std::string path = files.write(start);
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        const std::string page = chunk("PAGE", 4, "far!");
-        ASSERT_EQ(::pwrite(fd, page.data(), page.size(), off_t(at)), ssize_t(page.size()));
-        ::close(fd);
+        // A sparse file: the page far out, nothing but a hole before it.
+        {
+            std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string page = chunk("PAGE", 4, "far!");
+            out.seekp(std::streamoff(at));
+            out.write(page.data(), std::streamsize(page.size()));
+            ASSERT_TRUE(out.good());
+        }
         ASSERT_EQ(openHelpFile(path), 1);
         EXPECT_EQ(findPage("DocToc"), at < MAX_HELP_STREAM_BYTES ? 4 : -1);
     }

@@ -4,6 +4,10 @@
 // the user may not write.
 #include <gtest/gtest.h>
 
+// The POSIX rules: links, devices, FIFOs, owners and modes.  The Windows
+// form (a write beside and one move) is covered by the export tests.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -176,3 +180,5 @@ TEST_F(SafeReplace, OwnersAndPermissionsAreKept) {
 }
 
 }  // namespace
+
+#endif  // !_WIN32

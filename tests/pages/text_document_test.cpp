@@ -230,6 +230,7 @@ TEST_F(LoadTextFile, WhatCannotBeOpenedLeavesTheDocumentAlone) {
     }
 }
 
+#ifndef _WIN32
 // A "*" link's file comes from page content: a FIFO is refused without
 // waiting for a writer, and a file past the page limits is not taken in.
 TEST_F(LoadTextFile, FifosAndFilesPastTheLimitsAreRefused) {
@@ -246,5 +247,6 @@ TEST_F(LoadTextFile, FifosAndFilesPastTheLimitsAreRefused) {
     TextDocument document;
     EXPECT_EQ(loadTextFile(&document, write("at_cap.txt", std::string(std::size_t(MAX_PAGE_LINE_ENDS), '\n'))), 1);
 }
+#endif
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <random>
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <sys/sysmacros.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -101,6 +103,7 @@ TEST_F(Dravikc, BuildOutputIsWrittenOnlyWhereAsked) {
     EXPECT_NE(self.err.find("is the source"), std::string::npos) << self.err;
     EXPECT_EQ(readFile(path("m.dvs")), SOURCE);
 
+#ifndef _WIN32  // links, FIFOs and device nodes as POSIX has them
     std::filesystem::create_directory(path("real"));
     writeFile(path("real/m.dat"), "old");
     std::filesystem::create_symlink(path("real/m.dat"), path("link.dat"));
@@ -118,6 +121,7 @@ TEST_F(Dravikc, BuildOutputIsWrittenOnlyWhereAsked) {
         EXPECT_EQ(runTool({"build", path("m.dvs"), "-o", path("null")}).status, 0);
         EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
     }
+#endif
 }
 
 TEST_F(Dravikc, StrictTurnsWarningsIntoFailures) {
