@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "help_fixture.h"
+#include "helpfile/file_text.h"
 
 using namespace helpfixture;
 
@@ -61,8 +62,9 @@ class ExportTopic : public ::testing::Test {
 protected:
     void SetUp() override {
         HelpFileImage image;
-        image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w')};
-        image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}};
+        image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w'),
+                       "Caf\x82 \x1b\x8c\xDA\xC4\xBF\r\n\tend"};
+        image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}, {"Glyphs", 4}};
         ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
     }
     TempFiles files;
@@ -73,6 +75,18 @@ TEST_F(ExportTopic, WritesTheTextWithoutMarkup) {
     std::string out = files.path("topic.txt");
     ASSERT_EQ(exportTopic("topic", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
+}
+
+// On a UTF-8 system the saved page holds the UTF-8 form of every shown
+// byte, its line ends and TABs as they are; elsewhere the bytes themselves.
+TEST_F(ExportTopic, WritesTheSystemsCharacterSet) {
+    const std::string out = files.path("glyphs.txt");
+    setFileTextEncoding(FileTextEncoding::UTF8);
+    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\tend");
+    setFileTextEncoding(FileTextEncoding::RAW);
+    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Caf\x82 \xDA\xC4\xBF\r\n\tend");
 }
 
 TEST_F(ExportTopic, ReplacesAnExistingFileCompletely) {
