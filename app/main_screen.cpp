@@ -26,7 +26,9 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Find, FindNext, FindPrevious, TopicFinder, SearchManual };
+enum class GlobalAction {
+    Contents, HelpText, LeaveNow, Save, RequestExit, Repaint, Find, FindNext, FindPrevious, TopicFinder, SearchManual
+};
 
 struct GlobalKey {
     std::string_view bytes;
@@ -42,6 +44,7 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_ALT_W_HIGH, GlobalAction::Save},    {KEY_ESC, GlobalAction::RequestExit},
     {KEY_ALT_F4, GlobalAction::RequestExit}, {KEY_ALT_X, GlobalAction::RequestExit},
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
+    {KEY_CTRL_L, GlobalAction::Repaint},
     {KEY_CTRL_S, GlobalAction::Find},        {KEY_F7, GlobalAction::Find},
     {KEY_F3, GlobalAction::FindNext},        {KEY_SHIFT_F3, GlobalAction::FindPrevious},
     {KEY_CTRL_G, GlobalAction::TopicFinder}, {KEY_ALT_S, GlobalAction::SearchManual},
@@ -62,6 +65,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
+    case GlobalAction::Repaint: screenRedrawAll(); break;
     case GlobalAction::Find: findInPage(screen); break;
     case GlobalAction::FindNext: findAgainInPage(screen, true); break;
     case GlobalAction::FindPrevious: findAgainInPage(screen, false); break;

@@ -1,6 +1,7 @@
 // The help view on a page of 10,000 lines: the CPU time of one keystroke
 // (cursor move, page down, following a link, Back) and of a full repaint
 // into the in-memory console.
+#include "toolkit/keys.h"
 #include "toolkit/module_state.h"
 #include "view/link_search.h"
 #include "view/page_windows.h"
@@ -84,15 +85,13 @@ struct ViewRig {
     }
 };
 
-const std::string DOWN{char(0xFF), char(80)};
-const std::string PAGE_DOWN{char(0xFF), char(81)};
 const std::string BACK = "\b";
 
 void BM_CursorDown(benchmark::State& state) {
     ViewRig rig(80, 50);
     for (auto _ : state) {
         if (rig.view.cursorLine >= rig.view.document.lineCount) rig.view.cursorLine = rig.view.topLine = 0;
-        benchmark::DoNotOptimize(handleViewKey(&rig.view, DOWN));
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, KEY_DOWN));
     }
 }
 BENCHMARK(BM_CursorDown);
@@ -102,7 +101,7 @@ void BM_PageDown(benchmark::State& state) {
     for (auto _ : state) {
         if (rig.view.topLine + rig.view.height >= rig.view.document.lineCount)
             rig.view.cursorLine = rig.view.topLine = 0;
-        benchmark::DoNotOptimize(handleViewKey(&rig.view, PAGE_DOWN));
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, KEY_PAGE_DOWN));
     }
 }
 BENCHMARK(BM_PageDown);

@@ -5,6 +5,7 @@
 #include "controls/list_box.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
+#include "helpfile/ascii_case.h"
 #include "helpfile/help_file.h"
 #include "toolkit/keys.h"
 #include "toolkit/loop_pass.h"
@@ -21,7 +22,7 @@ constexpr int FINDER_CHARACTERS = 256;
 constexpr int LIST_TAG = 1;
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+char fold(char c) { return asciiLower(c); }
 
 bool isWordByte(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
@@ -107,9 +108,7 @@ TopicNames helpFileTopicNames() {
     for (int e = 0; e < count; ++e) {
         const std::string_view name = helpFileEntryName(e);
         if (name.empty()) continue;  // nothing could open it
-        std::string folded(name);
-        for (char& c : folded) c = fold(c);
-        if (!seen.insert(std::move(folded)).second) continue;
+        if (!seen.insert(asciiLowered(name)).second) continue;
         addTopicName(&names, name);
     }
     return names;

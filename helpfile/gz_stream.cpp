@@ -1,9 +1,11 @@
 #include "helpfile/gz_stream.h"
 
-#include <fcntl.h>
+#include "helpfile/file_io.h"
+
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <limits>
 #include <new>
@@ -23,10 +25,7 @@ constexpr std::size_t MAX_READ_PER_CALL = 1u << 30;
 // fails on a pipe, which then goes to gzread).
 bool startsWithGzipMagic(int fd) {
     unsigned char magic[2] = {0, 0};
-    ssize_t got;
-    do {
-        got = pread(fd, magic, 2, 0);
-    } while (got < 0 && errno == EINTR);
+    const std::int64_t got = positionalRead(fd, magic, 2, 0);
     return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
@@ -35,7 +34,7 @@ bool startsWithGzipMagic(int fd) {
 int GzStream::open(const std::string& path) {
     close();
     if (openCompressed(path)) return 1;
-    file_ = gzopen(path.c_str(), "rb");
+    file_ = openGzipFile(path, "rb");
     if (file_ == nullptr) return 0;
     gzbuffer(file_, STREAM_BUFFER_BYTES);
     return 1;
@@ -44,7 +43,7 @@ int GzStream::open(const std::string& path) {
 // 1 when `path` is a gzip file that pread can reach; 0 leaves the open to
 // gzopen, which then meets the file afresh.
 int GzStream::openCompressed(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openForReading(path);
     if (fd < 0) return 0;
     if (!startsWithGzipMagic(fd)) {
         ::close(fd);
@@ -65,26 +64,35 @@ void GzStream::close() {
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();
+    position_ = 0;
+    limit_ = INT64_MAX;
 }
 
 int GzStream::seek(std::int64_t offset) {
-    if (!isOpen() || offset < 0) return 0;
-    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
+    if (!isOpen() || offset < 0 || offset > limit_) return 0;
     if (compressed_) {
         compressed_->seek(offset);
+        position_ = offset;
         return 1;
     }
+    // z_off_t is 32 bits on Windows: an offset it cannot hold fails rather
+    // than wrap to one it can.
+    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
     // zlib drops its buffer on every seek, even to where the stream stands;
     // reading pages one after the other would refill it for each.
-    if (gztell(file_) == z_off_t(offset)) return 1;
-    return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
+    if (offset == position_) return 1;
+    if (gzseek(file_, z_off_t(offset), SEEK_SET) != z_off_t(offset)) return 0;
+    position_ = offset;
+    return 1;
 }
 
 std::size_t GzStream::read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
-    if (compressed_) return compressed_->read(out, count);
-    if (file_ == nullptr) return 0;
-    return readPlain(out, count);
+    if (!isOpen() || position_ >= limit_) return 0;
+    count = std::size_t(std::min<std::int64_t>(std::int64_t(std::min<std::size_t>(count, INT64_MAX)), limit_ - position_));
+    const std::size_t got = compressed_ ? compressed_->read(out, count) : readPlain(out, count);
+    position_ += std::int64_t(got);
+    return got;
 }
 
 std::size_t GzStream::readPlain(unsigned char* out, std::size_t count) {

@@ -43,6 +43,7 @@ HelpFileHeader helpFileHeader();
 std::int64_t helpFileEntryChunk(int entry);
 // Reads the text of the chunk at `chunk` into `text` (replacing it), as much
 // of it as the stream holds.  Returns its length, or -1 when the chunk is
-// damaged (no PAGE tag, a negative length) or no file is open.  It moves the
+// damaged (no PAGE tag, a negative length), larger than MAX_PAGE_BYTES, or
+// no file is open.  It moves the
 // stream: a findPage must have had its readPageBytes before.
 int readPageChunk(std::int64_t chunk, std::vector<char>* text);

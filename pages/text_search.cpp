@@ -3,6 +3,7 @@
 // over the slice, so a search costs about one pass over the page's bytes.
 #include "pages/text_search.h"
 
+#include "helpfile/ascii_case.h"
 #include "pages/text_document.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ std::uint64_t foldWord(std::uint64_t word) {
     return word | (upper >> 2);
 }
 
-unsigned char foldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+unsigned char foldByte(unsigned char c) { return asciiLower(c); }
 
 // Writes the shown bytes of one line (no line end inside it) at `out`, which
 // has room for as many bytes as the line holds; returns the end written.

@@ -1,5 +1,6 @@
 #include "view/manual_search.h"
 
+#include "helpfile/ascii_case.h"
 #include "helpfile/help_file.h"
 #include "pages/text_document.h"
 #include "toolkit/module_state.h"
@@ -35,13 +36,6 @@ const int keptReset = registerStateReset([] {
     resultsSerial = 0;
 });
 
-char foldByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-
-std::string folded(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) c = foldByte(c);
-    return out;
-}
 
 // The shown text of the line around the match, TABs as blanks.
 std::string contextOf(std::string_view lineBytes, ColumnRange range) {
@@ -139,7 +133,7 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
         const std::string_view name = helpFileEntryName(e);
         const std::int64_t chunk = helpFileEntryChunk(e);
         if (name.empty() || chunk < 0) continue;
-        std::string key = folded(name);
+        std::string key = asciiLowered(name);
         if (namesTaken.count(key)) continue;
         const auto known = chunkPage.find(chunk);
         if (known != chunkPage.end()) {
