@@ -151,9 +151,22 @@ std::int32_t columnsOf(std::string_view shown) {
 }
 
 const char* findNeedle(std::string_view haystack, std::size_t from, std::string_view needle) {
-    if (from > haystack.size()) return nullptr;
+    if (from > haystack.size() || needle.size() > haystack.size() - from) return nullptr;
+#if defined(__GLIBC__)
     return static_cast<const char*>(
         memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size()));
+#else
+    // Without memmem: memchr to each place the first byte stands, then the rest.
+    const char* p = haystack.data() + from;
+    const char* last = haystack.data() + (haystack.size() - needle.size());
+    while (p <= last) {
+        p = static_cast<const char*>(std::memchr(p, needle[0], std::size_t(last - p) + 1));
+        if (p == nullptr) return nullptr;
+        if (std::memcmp(p + 1, needle.data() + 1, needle.size() - 1) == 0) return p;
+        ++p;
+    }
+    return nullptr;
+#endif
 }
 
 // Calls onMatch(index, column) for each match in a shown line, left to right.
