@@ -433,6 +433,7 @@ def real_text(build, work, args, peers):
     page_files = {n: real_manual(build, work, f"pages{n}", "--pages", str(n))[0] for n in PAGE_COUNTS}
     dravik_scroll = viewer_dir(build, work, scroll_dat, "scroll")
     dravik_big = viewer_dir(build, work, big_dat, "big")
+    page_viewers = {n: viewer_dir(build, work, dat, f"pages{n}") for n, dat in page_files.items()}
     programs = {"dravik": [dravik_scroll]}
     programs.update({p: REAL_PEERS[p](scroll_text) for p in peers if p in REAL_PEERS})
     big_programs = {"dravik": [dravik_big]}
@@ -475,8 +476,7 @@ def real_text(build, work, args, peers):
             if name in ("dravik", "info", "pinfo"):
                 r = key_run(argv, size, [KEYS["TAB"]], [KEYS["ENTER"]], 0, QUIT[name], quiet=1.0)
                 add(("big", "enter", size), name, r["latency"])
-        for n, dat in page_files.items():
-            viewer = viewer_dir(build, work, dat, f"pages{n}")
+        for n, viewer in page_viewers.items():
             with Terminal([viewer], *size) as t:
                 add(("pages", n, size), "dravik", t.wait_quiet(quiet=1.0))
                 t.send(KEYS["CTRL_X"])

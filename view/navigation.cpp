@@ -35,6 +35,7 @@ int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     buildLinkTables(&loaded);
     freeDocument(&view->document);
     view->document = std::move(loaded);
+    forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;
     view->topicName = name;

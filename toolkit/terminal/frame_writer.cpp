@@ -4,7 +4,10 @@
 #include "toolkit/terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -28,6 +31,12 @@ constexpr std::string_view SCROLL_DOWN_LINE = "\x1bM";
 constexpr std::string_view RESET_REGION = "\x1b[r";
 
 constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
+
+// With background erase, a run of at least this many blanks is erased
+// ("ESC [ n X", then "ESC [ n C" past it) rather than written; a run that
+// reaches the right edge is erased to the end of the line ("ESC [ K").
+constexpr int MIN_ERASED_RUN = 12;
+constexpr int MIN_ERASED_TAIL = 4;
 
 // The output of one frame, with what the terminal's cursor and character
 // set are known to be while it is written.
@@ -112,6 +121,36 @@ public:
         moveTo(column, row);
     }
 
+    // Erases `count` cells from where the cursor is in `cell`'s colour; the
+    // cursor stays.  `toEnd` when the cells reach the right edge.
+    void erase(const ScreenCell& cell, int count, bool toEnd) {
+        const int colour = cell.attribute & 0xFF;
+        if (colour != shown.colour) {
+            appendColourSgr(out, CellAttribute(colour), options.colours);
+            shown.colour = colour;
+        }
+        out += "\x1b[";
+        if (toEnd) {
+            out += 'K';
+            return;
+        }
+        appendNumber(count);
+        out += 'X';
+    }
+
+    // Moves right along the row when that is shorter than a full move.
+    void reachForward(const ScreenFrame& frame, int column, int row) {
+        const int gap = column - cursorColumn;
+        if (cursorRow == row && gap > MAX_REWRITTEN_GAP && gap < 1000) {
+            out += "\x1b[";
+            appendNumber(gap);
+            out += 'C';
+            cursorColumn = column;
+            return;
+        }
+        reach(frame, column, row);
+    }
+
     void end() {
         if (lineDrawing) out += LINE_DRAWING_OFF;
         lineDrawing = false;
@@ -168,26 +207,87 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
 
     FrameOutput output(shown, options, out);
     const bool whole = !shown.known || shown.width != width || shown.height != height;
+    const bool damageKnown = !whole && height == frame.height && frame.damage.size() == std::size_t(height);
+    ScrollMove told;
+    if (damageKnown) {
+        const ScreenMove& m = frame.move;
+        if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width &&
+            m.left <= m.right && std::abs(m.lines) < m.bottom - m.top + 1)
+            told = {m.top, m.bottom, m.lines};
+    }
     if (whole) {
         output.clearAll();
         shown.width = width;
         shown.height = height;
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
         shown.known = true;
+    } else if (damageKnown) {
+        if (told.lines != 0) {
+            output.scroll(told);
+            applyScrollMove(shown, told);
+        }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
         output.scroll(move);
         applyScrollMove(shown, move);
     }
-    for (int row = 0; row < height; ++row) {
+
+    // Writes the cells of columns `from` to `to` of a row that differ from
+    // what the terminal shows.
+    const auto writeCells = [&](int row, int from, int to) {
         const std::size_t base = std::size_t(row) * std::size_t(width);
-        for (int column = 0; column < width; ++column) {
+        for (int column = from; column <= to; ++column) {
             const ScreenCell& cell = frame.cells[base + std::size_t(column)];
             ScreenCell& old = shown.cells[base + std::size_t(column)];
             if (showsCell(old, cell)) continue;
             output.begin();
-            output.reach(safe, column, row);
+            if (options.backgroundErase && cell.character == ' ') {
+                int run = 1;
+                while (column + run < width && frame.cells[base + std::size_t(column + run)].character == ' ' &&
+                       (frame.cells[base + std::size_t(column + run)].attribute & 0xFF) == (cell.attribute & 0xFF))
+                    ++run;
+                const bool toEnd = column + run == width;
+                if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
+                    output.reach(safe, column, row);
+                    output.erase(cell, run, toEnd);
+                    const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
+                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(base) + column, run, blank);
+                    column += run - 1;
+                    continue;
+                }
+            }
+            if (options.backgroundErase) output.reachForward(safe, column, row);
+            else output.reach(safe, column, row);
             output.put(cell, width);
             old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
+        }
+    };
+    for (int row = 0; row < height; ++row) {
+        if (!damageKnown) {
+            writeCells(row, 0, width - 1);
+            continue;
+        }
+        // Beside a block the terminal scrolled, the cells moved that the
+        // screen kept in place: those columns are compared too.
+        const RowDamage& damage = frame.damage[std::size_t(row)];
+        const int first = std::max(damage.first, 0);
+        const int last = std::min(damage.last, width - 1);
+        const bool moved = told.lines != 0 && row >= told.top && row <= told.bottom;
+        if (!moved) {
+            if (first <= last) writeCells(row, first, last);
+            continue;
+        }
+        const int left = frame.move.left;
+        const int right = frame.move.right;
+        // The columns left of the block, the damage and the columns right
+        // of it, in order and without overlap.
+        std::array<std::pair<int, int>, 3> spans{{{0, left - 1}, {first, last}, {right + 1, width - 1}}};
+        std::sort(spans.begin(), spans.end());
+        int next = 0;
+        for (auto [from, to] : spans) {
+            from = std::max(from, next);
+            if (from > to) continue;
+            writeCells(row, from, to);
+            next = to + 1;
         }
     }
     output.end();

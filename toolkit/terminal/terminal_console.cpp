@@ -27,7 +27,8 @@ class TerminalConsole final : public ConsoleDevice {
 public:
     explicit TerminalConsole(TerminalProfile profile)
         : input(profile.utf8),
-          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16} {
+          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16,
+                  profile.backgroundErase} {
         refreshSize();
     }
 
@@ -63,6 +64,11 @@ public:
         return input.takeKey();
     }
 
+    bool keyWaiting() override {
+        pump();
+        return input.hasKey();
+    }
+
     MouseReading readMouse() override {
         pump();
         return input.takeMouse();
@@ -70,7 +76,8 @@ public:
 
     void present(const ScreenFrame& frame) override {
         collectSignals();
-        if (!taken || hungUp) return;
+        // A frame not shown leaves the next one's damage without a base.
+        if (!taken || hungUp) return shown.forget();
         output.clear();
         writeFrame(shown, frame, options, output);
         if (!output.empty()) writeOut(output);
