@@ -244,8 +244,10 @@ public:
         int colour = 7;
     };
 
-    TinyTerminal(int width, int height, bool utf8)
-        : width(width), height(height), utf8(utf8), bottom(height - 1),
+    // With `backgroundErase` the rows a scroll brings in are blank in the
+    // current colour, as on a terminal with bce; else they are marked.
+    TinyTerminal(int width, int height, bool utf8, bool backgroundErase = false)
+        : width(width), height(height), utf8(utf8), backgroundErase(backgroundErase), bottom(height - 1),
           cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
 
     void feed(const std::string& bytes) {
@@ -419,7 +421,8 @@ private:
             for (int c = 0; c < width; ++c)
                 cells[std::size_t(r * width + c)] = from >= top && from <= bottom
                                                         ? region[std::size_t((from - top) * width + c)]
-                                                        : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
+                                                        : backgroundErase ? Cell{U' ', colour}
+                                                                          : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
         }
     }
 
@@ -435,6 +438,7 @@ private:
 
     int width, height;
     bool utf8;
+    bool backgroundErase;
     int top = 0, bottom;
     std::vector<Cell> cells;
     int row = 0, column = 0;
@@ -552,7 +556,8 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
 class WriterDevice final : public ConsoleDevice {
 public:
     WriterDevice(int width, int height, FrameWriterOptions options)
-        : width(width), height(height), options(options), terminal(width, height, options.utf8) {}
+        : width(width), height(height), options(options),
+          terminal(width, height, options.utf8, options.backgroundErase) {}
 
     void start() override {}
     void stop() override {}
@@ -634,8 +639,8 @@ TEST(FrameWriter, DamageAndMovesFromTheScreenLayerShowEveryFrame) {
 }
 
 // The viewer's one-line scroll as the view makes it: the block inside the
-// frame moves, one row is drawn.  The terminal scrolls; the new row's
-// trailing blanks are erased where the terminal erases with the background.
+// frame moves, one row is drawn.  The terminal scrolls; where it fills with
+// the background colour, the new row's trailing blanks cost nothing.
 TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
     std::size_t written = 0;
     for (const bool erase : {false, true}) {
@@ -651,13 +656,14 @@ TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
         for (int row = 1; row < 49; ++row) putCells(79, row, &after.cells[std::size_t(row * 80 + 79)], 1);
         screenFlush();
         EXPECT_EQ(device.terminal.differenceFrom(screenGrid(80, 50), true), "");
-        EXPECT_NE(device.last.find("\x1b[2;49r\x1b[49;1H\n\x1b[r"), std::string::npos) << device.last;
-        EXPECT_EQ(device.last.find("\x1b[") != std::string::npos &&
-                      device.last.find('X') != std::string::npos,
-                  erase)
-            << device.last;
-        // The 32 trailing blanks cost 10 bytes erased and stepped over.
-        if (erase) EXPECT_EQ(device.last.size() + 32 - 10, written) << device.last;
+        // The new row is written where the scroll left the cursor, with
+        // the region set until the frame's end.
+        EXPECT_EQ(device.last.find("\x1b[2;49r\x1b[49;1H\n"), erase ? 8u : 0u) << device.last;
+        EXPECT_NE(device.last.find("\x1b[r"), std::string::npos) << device.last;
+        // The row's 32 trailing blanks: written, or left as the terminal
+        // filled the row that came in.
+        EXPECT_EQ(device.last.find(std::string(32, ' ')) == std::string::npos, erase) << device.last;
+        if (erase) EXPECT_LT(device.last.size() + 20, written) << device.last;
         written = device.last.size();
         screenUseDevice(nullptr);
     }

@@ -37,6 +37,9 @@ constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 // reaches the right edge is erased to the end of the line ("ESC [ K").
 constexpr int MIN_ERASED_RUN = 12;
 constexpr int MIN_ERASED_TAIL = 4;
+// A frame that changes more rows than this hides the cursor while it is
+// written.
+constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
 
 // The output of one frame, with what the terminal's cursor and character
 // set are known to be while it is written.
@@ -50,9 +53,14 @@ public:
     void begin() {
         if (started) return;
         started = true;
+        if (!hideWhileDrawing) return;
         if (shown.cursorVisible) out += HIDE_CURSOR;
         shown.cursorVisible = false;
     }
+
+    // A frame of a few changed rows goes out in one write, which terminals
+    // draw at once: hiding the cursor for it would only cost bytes.
+    bool hideWhileDrawing = true;
 
     void clearAll() {
         begin();
@@ -62,8 +70,16 @@ public:
 
     // Moves the rows of `move` with the terminal's scroll region.  The
     // output has no post-processing (raw mode), so LF only moves down.
-    void scroll(const ScrollMove& move) {
+    // With `keepRegion` the region stays set until endRegion(), and the
+    // cursor is known to stand on the first row that came in; with
+    // `fillColour` 0 or more, the terminal is to fill the rows that come in
+    // with that colour (where it erases with the background colour).
+    void scroll(const ScrollMove& move, bool keepRegion = false, int fillColour = -1) {
         begin();
+        if (fillColour >= 0 && fillColour != shown.colour) {
+            appendColourSgr(out, CellAttribute(fillColour), options.colours);
+            shown.colour = fillColour;
+        }
         out += "\x1b[";
         appendNumber(move.top + 1);
         out += ';';
@@ -75,6 +91,10 @@ public:
         } else {
             moveTo(0, move.top);
             for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
+        }
+        if (keepRegion) {
+            regionSet = true;
+            return;
         }
         // Setting the region homes the cursor on every terminal that follows
         // the VT100, but the next change needs a move in any case, so its
@@ -141,7 +161,8 @@ public:
     // Moves right along the row when that is shorter than a full move.
     void reachForward(const ScreenFrame& frame, int column, int row) {
         const int gap = column - cursorColumn;
-        if (cursorRow == row && gap > MAX_REWRITTEN_GAP && gap < 1000) {
+        const bool rewrite = gap <= MAX_REWRITTEN_GAP && gapKeepsColour(frame, cursorColumn, column, row);
+        if (cursorRow == row && gap > 0 && !rewrite && gap < 1000) {
             out += "\x1b[";
             appendNumber(gap);
             out += 'C';
@@ -151,7 +172,15 @@ public:
         reach(frame, column, row);
     }
 
+    void endRegion() {
+        if (!regionSet) return;
+        out += RESET_REGION;
+        regionSet = false;
+        cursorRow = -1;
+    }
+
     void end() {
+        endRegion();
         if (lineDrawing) out += LINE_DRAWING_OFF;
         lineDrawing = false;
     }
@@ -187,6 +216,7 @@ private:
     const FrameWriterOptions& options;
     std::string& out;
     bool started = false;
+    bool regionSet = false;
     bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
     int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
     int cursorRow = -1;
@@ -222,9 +252,24 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
         shown.known = true;
     } else if (damageKnown) {
+        int damagedRows = 0;
+        for (const RowDamage& d : frame.damage) damagedRows += d.empty() ? 0 : 1;
+        output.hideWhileDrawing = damagedRows > MAX_ROWS_DRAWN_UNHIDDEN;
         if (told.lines != 0) {
-            output.scroll(told);
+            // The rows that come in are filled with the colour of the block's
+            // right column in the first of them, the fill of a text window.
+            const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
+            const int fill = options.backgroundErase
+                                 ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)]
+                                           .attribute & 0xFF
+                                 : -1;
+            output.scroll(told, true, fill);
             applyScrollMove(shown, told);
+            if (fill >= 0) {
+                const ScreenCell blank{' ', std::uint16_t(fill)};
+                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r)
+                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(r) * width, width, blank);
+            }
         }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
         output.scroll(move);
@@ -261,7 +306,13 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
         }
     };
-    for (int row = 0; row < height; ++row) {
+    // The rows that came in first, where the scroll left the cursor; then
+    // the others from the top.
+    const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
+    const int countIn = std::abs(told.lines);
+    for (int step = 0; step < height; ++step) {
+        int row = step;
+        if (countIn > 0) row = step < countIn ? firstIn + step : step - countIn < firstIn ? step - countIn : step;
         if (!damageKnown) {
             writeCells(row, 0, width - 1);
             continue;
