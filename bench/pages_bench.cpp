@@ -48,7 +48,7 @@ void BM_LoadSplitLink(benchmark::State& state) {
         loadTextFile(&document, pageFile().path);
         splitLines(&document);
         buildLinkTables(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pageFile().size));
     freeDocument(&document);
@@ -63,7 +63,7 @@ void BM_SplitLink(benchmark::State& state) {
         std::copy(page.begin(), page.end(), document.text.get());
         splitLines(&document);
         buildLinkTables(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
     freeDocument(&document);
@@ -77,7 +77,7 @@ void BM_SplitOnly(benchmark::State& state) {
     for (auto _ : state) {
         document.lines.clear();
         splitLines(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -70,17 +71,6 @@ const unsigned char* bytesOf(const TextDocument& document) {
     return reinterpret_cast<const unsigned char*>(document.text.get());
 }
 
-std::size_t countByte(const char* p, const char* end, unsigned char value) {
-    std::size_t count = 0;
-    while (p < end) {
-        const void* hit = std::memchr(p, value, std::size_t(end - p));
-        if (hit == nullptr) break;
-        ++count;
-        p = static_cast<const char*>(hit) + 1;
-    }
-    return count;
-}
-
 // The span being read on one line; positions are null while unset.
 struct OpenSpan {
     std::int32_t column = 0;
@@ -92,9 +82,9 @@ struct OpenSpan {
 // An ETB closes the span opened by the line's last DLE: an anchor when a GS
 // was seen after it, else a link when an STX was.  Anything else records
 // nothing.
-void recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column,
-                std::vector<LinkSpan>* links) {
-    if (span.dle == nullptr) return;
+bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column,
+                LinkSpan* slot) {
+    if (span.dle == nullptr) return false;
     LinkSpan entry;
     entry.line = lineIndex;
     entry.column = span.column;
@@ -107,21 +97,24 @@ void recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, s
         entry.targetLength = std::int32_t(span.stx - span.dle - 1);
         entry.displayText = span.stx + 1;
     } else {
-        return;
+        return false;
     }
-    links->push_back(entry);
+    *slot = entry;
+    return true;
 }
 
-// Fills one line's link table, whose capacity is reserved already.  Columns
-// follow the one display rule: an ordinary byte or literal pair 1, a TAB 3,
-// a colour pair and every markup or hidden byte 0.
-void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
-    const char* p = line->start;
-    const char* end = line->start + line->byteCount;
+// Fills one line's slice of the link array, `capacity` entries from
+// `slots`; returns the entries recorded.  Columns follow the one display
+// rule: an ordinary byte or literal pair 1, a TAB 3, a colour pair and
+// every markup or hidden byte 0.
+std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
+    const char* p = line.start;
+    const char* end = line.start + line.byteCount;
     OpenSpan span;
     std::int32_t column = 0;
     bool hidden = false;
-    while (p < end && line->links.size() < capacity) {
+    std::size_t recorded = 0;
+    while (p < end && recorded < capacity) {
         // Ordinary bytes are skipped eight at a time, up to the next byte
         // below 32: each is one column when shown and none when hidden.
         if (end - p >= 8) {
@@ -142,7 +135,7 @@ void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
             hidden = false;
             span.stx = p;
         } else if (c == MARKUP_SPAN_END) {
-            recordSpan(span, p, lineIndex, column, &line->links);
+            if (recordSpan(span, p, lineIndex, column, slots + recorded)) ++recorded;
             hidden = false;
         } else if (hidden) {
             // Hidden bytes pass one at a time; a 27 does not pair here.
@@ -158,17 +151,64 @@ void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
         }
         ++p;
     }
-    line->linkCount = std::int32_t(line->links.size());
+    return recorded;
+}
+
+template <class T>
+void release(std::vector<T>& table) {
+    std::vector<T>().swap(table);
 }
 
 }  // namespace
 
+void LineTable::clear() {
+    release(starts);
+    release(links);
+    release(linked);
+    text = nullptr;
+    textLength = 0;
+}
+
+// A line ends before the break that the next line starts after: CR LF (a
+// CR that is not the second byte of a literal pair, then LF) or one byte.
+std::uint32_t LineTable::endOf(std::size_t line) const {
+    if (line + 1 >= starts.size()) return textLength;
+    const std::uint32_t next = starts[line + 1];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const bool pair = next >= starts[line] + 2 && bytes[next - 1] == LF && bytes[next - 2] == CR &&
+                      (next < 3 || bytes[next - 3] != MARKUP_ESCAPE);
+    return next - (pair ? 2 : 1);
+}
+
+TextLine LineTable::operator[](std::size_t line) const {
+    TextLine result;
+    if (line >= starts.size()) return result;
+    result.start = text + starts[line];
+    result.byteCount = std::int32_t(endOf(line) - starts[line]);
+    const auto found = std::lower_bound(linked.begin(), linked.end(), line,
+                                        [](const LinkedLine& entry, std::size_t l) { return entry.line < l; });
+    if (found != linked.end() && found->line == line) {
+        result.linkCount = std::int32_t(found->count);
+        result.links = LineLinks{{links.data() + found->first, found->count}, found->reserved};
+    }
+    return result;
+}
+
 void freeDocument(TextDocument* document) {
     if (document == nullptr) return;
-    std::vector<TextLine>().swap(document->lines);
+    document->lines.clear();
     document->text.reset();
     document->textLength = 0;
     document->lineCount = 0;
+}
+
+int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n) {
+    if (document == nullptr) return 0;
+    freeDocument(document);
+    if (text == nullptr || n < 0) return 0;
+    document->text = std::move(text);
+    document->textLength = n;
+    return 1;
 }
 
 int allocateDocument(TextDocument* document, std::int32_t n) {
@@ -217,41 +257,73 @@ int splitLines(TextDocument* document) {
     std::size_t breaks = 0;
     forEachBreak(text, length, [&](const unsigned char*, const unsigned char*) { ++breaks; });
     if (breaks >= std::size_t(std::numeric_limits<std::int32_t>::max())) return 0;
+    LineTable& lines = document->lines;
+    lines.clear();
     try {
-        document->lines.resize(breaks + 1);
+        lines.starts.reserve(breaks + 1);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    std::size_t index = 0;
-    const unsigned char* start = text;
-    auto setLine = [&](const unsigned char* from, const unsigned char* to) {
-        TextLine& line = document->lines[index++];
-        line.start = reinterpret_cast<const char*>(from);
-        line.byteCount = std::int32_t(to - from);
-    };
-    forEachBreak(text, length, [&](const unsigned char* lineEnd, const unsigned char* next) {
-        setLine(start, lineEnd);
-        start = next;
+    lines.text = document->text.get();
+    lines.textLength = std::uint32_t(length);
+    lines.starts.push_back(0);
+    forEachBreak(text, length, [&](const unsigned char*, const unsigned char* next) {
+        lines.starts.push_back(std::uint32_t(next - text));
     });
-    setLine(start, text + length);
     document->lineCount = std::int32_t(breaks + 1);
     return 1;
 }
 
+// Every line's links go into one array, in line order: a first pass finds
+// the lines that hold a DLE and sets aside one entry per DLE, a second
+// fills each line's slice.
 int buildLinkTables(TextDocument* document) {
     if (document == nullptr) return 0;
-    for (std::int32_t i = 0; i < document->lineCount; ++i) {
-        TextLine& line = document->lines[std::size_t(i)];
-        std::vector<LinkSpan>().swap(line.links);
-        line.linkCount = 0;
-        std::size_t capacity = countByte(line.start, line.start + line.byteCount, MARKUP_SPAN_START);
-        if (capacity == 0) continue;
-        try {
-            line.links.reserve(capacity);
-        } catch (const std::bad_alloc&) {
-            return 0;
+    LineTable& lines = document->lines;
+    release(lines.links);
+    release(lines.linked);
+    const std::size_t count = std::min(lines.size(), std::size_t(std::max(document->lineCount, 0)));
+    if (count == 0 || lines.text == nullptr) return 1;
+    const char* text = lines.text;
+    const char* end = text + lines.textLength;
+    std::size_t total = 0;
+    std::vector<LineTable::LinkedLine> linked;
+    try {
+        std::size_t line = 0;
+        std::uint32_t lineEnd = 0;
+        bool lineKnown = false;
+        for (const char* p = text; p < end;) {
+            const void* hit = std::memchr(p, MARKUP_SPAN_START, std::size_t(end - p));
+            if (hit == nullptr) break;
+            const auto at = std::uint32_t(static_cast<const char*>(hit) - text);
+            p = static_cast<const char*>(hit) + 1;
+            // The line that holds the DLE: starts are ascending, so the
+            // walk only goes forward.
+            while (line + 1 < count && lines.starts[line + 1] <= at) {
+                ++line;
+                lineKnown = false;
+            }
+            if (!lineKnown) {
+                lineEnd = std::uint32_t(lines[line].byteCount) + lines.starts[line];
+                lineKnown = true;
+            }
+            if (at >= lineEnd) continue;  // a DLE inside a line break's bytes belongs to no line
+            if (linked.empty() || linked.back().line != line)
+                linked.push_back({std::uint32_t(line), std::uint32_t(total), 0, 0});
+            ++linked.back().reserved;
+            ++total;
         }
-        scanLinks(&line, i, capacity);
+        if (total > std::numeric_limits<std::uint32_t>::max()) return 0;
+        lines.links.resize(total);
+    } catch (const std::bad_alloc&) {
+        release(lines.links);
+        return 0;
     }
+    for (LineTable::LinkedLine& entry : linked) {
+        const TextLine line = lines[entry.line];
+        entry.count = std::uint32_t(
+            scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
+    }
+    lines.linked = std::move(linked);
     return 1;
 }
