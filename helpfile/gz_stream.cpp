@@ -1,8 +1,10 @@
 #include "helpfile/gz_stream.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -34,6 +36,8 @@ bool startsWithGzipMagic(int fd) {
 
 int GzStream::open(const std::string& path) {
     close();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) fileBytes_ = std::int64_t(info.st_size);
     if (openCompressed(path)) return 1;
     file_ = gzopen(path.c_str(), "rb");
     if (file_ == nullptr) return 0;
@@ -61,7 +65,18 @@ int GzStream::openCompressed(const std::string& path) {
     return 0;
 }
 
+std::int64_t GzStream::bytesLeftAtMost() {
+    if (!isOpen() || fileBytes_ < 0) return -1;
+    if (compressed_ == nullptr && gzdirect(file_)) {
+        const z_off_t at = gztell(file_);
+        return at < 0 ? -1 : std::max<std::int64_t>(0, fileBytes_ - std::int64_t(at));
+    }
+    if (fileBytes_ > std::numeric_limits<std::int64_t>::max() / MAX_INFLATE_RATIO) return -1;
+    return fileBytes_ * MAX_INFLATE_RATIO;
+}
+
 void GzStream::close() {
+    fileBytes_ = -1;
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();

@@ -42,6 +42,13 @@ public:
     // A little-endian 32-bit signed word; 0 when it did not arrive whole.
     int readWord(std::int32_t* value);
 
+    // At most how many bytes the stream can still deliver from where it
+    // stands, as far as the file's size on disk tells (a gzip member packs
+    // at most MAX_INFLATE_RATIO bytes into one); -1 when it does not (a
+    // pipe).  A length a file claims is trusted only up to this.
+    std::int64_t bytesLeftAtMost();
+    static constexpr std::int64_t MAX_INFLATE_RATIO = 1032;
+
     // Whether reads go through the access points (a seekable gzip file).
     bool hasAccessPoints() const { return compressed_ != nullptr; }
     std::size_t accessPointCount() const { return compressed_ ? compressed_->pointCount() : 0; }
@@ -52,4 +59,5 @@ private:
 
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
+    std::int64_t fileBytes_ = -1;  // size on disk of a regular file
 };

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -28,43 +32,32 @@ std::uint64_t load8(const unsigned char* p) {
     std::memcpy(&word, p, 8);
     return word;
 }
-// Some byte of `word` is 0.
-bool hasZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
 // The high bit set in every byte of `word` below 32, the only bytes the link
 // walk acts on (the markup bytes, TAB and 27).  Exact up to the first such
 // byte; a borrow may flag bytes after it, which the walk never trusts.
 std::uint64_t controlBytes(std::uint64_t word) { return (word - ONES * 32) & ~word & HIGHS; }
 
-// The first CR or LF at or after `p`, or `end`.
-const unsigned char* nextLineEndByte(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word = load8(p);
-        if (hasZeroByte(word ^ (ONES * LF)) || hasZeroByte(word ^ (ONES * CR))) break;
-        p += 8;
-    }
-    while (p < end && *p != CR && *p != LF) ++p;
-    return p;
-}
-
-// Calls onBreak(lineEnd, nextLineStart) for every line break of the text, in
-// order.  A CR or LF right after a 27 is the second byte of a literal pair
-// and breaks nothing.  CR LF is one break and its LF belongs to no line.  An
-// LF after a literal CR (27, 13, 10) ends the line itself, so that no shown
-// byte before it is lost from every line.
-template <class OnBreak>
-void forEachBreak(const unsigned char* text, std::size_t length, OnBreak onBreak) {
-    const unsigned char* begin = text;
+// Calls visit(p) for every CR, LF and DLE of the text, in order: the bytes
+// that end lines and the bytes that start links.  One pass, sixteen bytes
+// at a time where the processor has SSE2 (every x86-64 does).
+template <class Visit>
+void forEachLineOrSpanByte(const unsigned char* text, std::size_t length, Visit visit) {
+    const unsigned char* p = text;
     const unsigned char* end = text + length;
-    for (const unsigned char* p = nextLineEndByte(begin, end); p < end; p = nextLineEndByte(p, end)) {
-        if (p > begin && p[-1] == MARKUP_ESCAPE) {
-            ++p;
-            continue;
-        }
-        const unsigned char* next = p + 1;
-        if (*p == CR && next < end && *next == LF) ++next;
-        onBreak(p, next);
-        p = next;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(char(LF));
+    const __m128i cr = _mm_set1_epi8(char(CR));
+    const __m128i dle = _mm_set1_epi8(char(MARKUP_SPAN_START));
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                                          _mm_cmpeq_epi8(block, dle));
+        for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+            visit(p + std::countr_zero(mask));
     }
+#endif
+    for (; p < end; ++p)
+        if (*p == LF || *p == CR || *p == MARKUP_SPAN_START) visit(p);
 }
 
 const unsigned char* bytesOf(const TextDocument& document) {
@@ -162,6 +155,7 @@ void release(std::vector<T>& table) {
 }  // namespace
 
 void LineTable::clear() {
+    linksCounted = false;
     release(starts);
     release(links);
     release(linked);
@@ -250,80 +244,80 @@ int loadTextFile(TextDocument* document, const std::string& path) {
     return 1;
 }
 
+// One pass: every line break starts a line, and every DLE sets aside a
+// link entry for the line it is on.  A CR or LF right after a 27 is the
+// second byte of a literal pair and breaks nothing.  CR LF is one break and
+// its LF belongs to no line.  An LF after a literal CR (27, 13, 10) ends the
+// line itself, so that no shown byte before it is lost from every line.
+// The table is reserved for a line every 32 bytes, which real text seldom
+// exceeds; memory reserved and never written costs nothing.
 int splitLines(TextDocument* document) {
     if (document == nullptr || document->text == nullptr) return 0;
     const unsigned char* text = bytesOf(*document);
-    std::size_t length = std::size_t(document->textLength);
-    std::size_t breaks = 0;
-    forEachBreak(text, length, [&](const unsigned char*, const unsigned char*) { ++breaks; });
-    if (breaks >= std::size_t(std::numeric_limits<std::int32_t>::max())) return 0;
+    const std::size_t length = std::size_t(document->textLength);
+    const unsigned char* end = text + length;
     LineTable& lines = document->lines;
     lines.clear();
     try {
-        lines.starts.reserve(breaks + 1);
+        lines.starts.reserve(length / 32 + 1);
+        lines.starts.push_back(0);
+        std::uint32_t reservedLinks = 0;
+        const unsigned char* resume = text;  // after the last break
+        forEachLineOrSpanByte(text, length, [&](const unsigned char* p) {
+            if (*p == MARKUP_SPAN_START) {
+                const auto line = std::uint32_t(lines.starts.size() - 1);
+                if (lines.linked.empty() || lines.linked.back().line != line)
+                    lines.linked.push_back({line, reservedLinks, 0, 0});
+                ++lines.linked.back().reserved;
+                ++reservedLinks;
+                return;
+            }
+            if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
+            const unsigned char* next = p + 1;
+            if (*p == CR && next < end && *next == LF) ++next;
+            lines.starts.push_back(std::uint32_t(next - text));
+            resume = next;
+        });
     } catch (const std::bad_alloc&) {
+        lines.clear();
+        return 0;
+    }
+    if (lines.starts.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        lines.clear();
         return 0;
     }
     lines.text = document->text.get();
     lines.textLength = std::uint32_t(length);
-    lines.starts.push_back(0);
-    forEachBreak(text, length, [&](const unsigned char*, const unsigned char* next) {
-        lines.starts.push_back(std::uint32_t(next - text));
-    });
-    document->lineCount = std::int32_t(breaks + 1);
+    lines.linksCounted = true;
+    document->lineCount = std::int32_t(lines.starts.size());
     return 1;
 }
 
-// Every line's links go into one array, in line order: a first pass finds
-// the lines that hold a DLE and sets aside one entry per DLE, a second
-// fills each line's slice.
+// Every line's links go into one array, in line order: splitLines found
+// the lines that hold a DLE and set aside one entry per DLE; this fills
+// each line's slice.
 int buildLinkTables(TextDocument* document) {
     if (document == nullptr) return 0;
     LineTable& lines = document->lines;
     release(lines.links);
-    release(lines.linked);
     const std::size_t count = std::min(lines.size(), std::size_t(std::max(document->lineCount, 0)));
-    if (count == 0 || lines.text == nullptr) return 1;
-    const char* text = lines.text;
-    const char* end = text + lines.textLength;
+    if (count == 0 || lines.text == nullptr || !lines.linksCounted) {
+        release(lines.linked);
+        return 1;
+    }
     std::size_t total = 0;
-    std::vector<LineTable::LinkedLine> linked;
+    for (const LineTable::LinkedLine& entry : lines.linked) total += entry.reserved;
     try {
-        std::size_t line = 0;
-        std::uint32_t lineEnd = 0;
-        bool lineKnown = false;
-        for (const char* p = text; p < end;) {
-            const void* hit = std::memchr(p, MARKUP_SPAN_START, std::size_t(end - p));
-            if (hit == nullptr) break;
-            const auto at = std::uint32_t(static_cast<const char*>(hit) - text);
-            p = static_cast<const char*>(hit) + 1;
-            // The line that holds the DLE: starts are ascending, so the
-            // walk only goes forward.
-            while (line + 1 < count && lines.starts[line + 1] <= at) {
-                ++line;
-                lineKnown = false;
-            }
-            if (!lineKnown) {
-                lineEnd = std::uint32_t(lines[line].byteCount) + lines.starts[line];
-                lineKnown = true;
-            }
-            if (at >= lineEnd) continue;  // a DLE inside a line break's bytes belongs to no line
-            if (linked.empty() || linked.back().line != line)
-                linked.push_back({std::uint32_t(line), std::uint32_t(total), 0, 0});
-            ++linked.back().reserved;
-            ++total;
-        }
-        if (total > std::numeric_limits<std::uint32_t>::max()) return 0;
         lines.links.resize(total);
     } catch (const std::bad_alloc&) {
-        release(lines.links);
+        for (LineTable::LinkedLine& entry : lines.linked) entry.count = 0;
         return 0;
     }
-    for (LineTable::LinkedLine& entry : linked) {
+    for (LineTable::LinkedLine& entry : lines.linked) {
+        if (entry.line >= count) break;
         const TextLine line = lines[entry.line];
         entry.count = std::uint32_t(
             scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
     }
-    lines.linked = std::move(linked);
     return 1;
 }

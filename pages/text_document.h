@@ -98,6 +98,7 @@ public:
     std::vector<std::uint32_t> starts;
     std::vector<LinkSpan> links;
     std::vector<LinkedLine> linked;  // by ascending line
+    bool linksCounted = false;       // `linked` holds every line's reserved entries
 
 private:
     std::uint32_t endOf(std::size_t line) const;

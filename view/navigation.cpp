@@ -17,7 +17,10 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
     if (name.empty()) return 0;  // the start-up slot of the history names nothing
     if (isTextFile) return loadTextFile(document, name);
     const int length = findPage(name);
-    if (length < 0 || !allocateDocument(document, length)) return 0;
+    if (length < 0) return 0;
+    // The text as the reader read it, with no copy.
+    if (std::unique_ptr<char[]> staged; takePageText(&staged)) return adoptDocumentText(document, std::move(staged), length);
+    if (!allocateDocument(document, length)) return 0;
     if (!readPageBytes(document->text.get(), length)) {
         freeDocument(document);
         return 0;
