@@ -65,12 +65,15 @@ int GzStream::openCompressed(const std::string& path) {
     return 0;
 }
 
+std::int64_t GzStream::plainBytesLeft() {
+    if (!isOpen() || fileBytes_ < 0 || compressed_ != nullptr || !gzdirect(file_)) return -1;
+    const z_off_t at = gztell(file_);
+    return at < 0 ? -1 : std::max<std::int64_t>(0, fileBytes_ - std::int64_t(at));
+}
+
 std::int64_t GzStream::bytesLeftAtMost() {
     if (!isOpen() || fileBytes_ < 0) return -1;
-    if (compressed_ == nullptr && gzdirect(file_)) {
-        const z_off_t at = gztell(file_);
-        return at < 0 ? -1 : std::max<std::int64_t>(0, fileBytes_ - std::int64_t(at));
-    }
+    if (const std::int64_t plain = plainBytesLeft(); plain >= 0) return plain;
     if (fileBytes_ > std::numeric_limits<std::int64_t>::max() / MAX_INFLATE_RATIO) return -1;
     return fileBytes_ * MAX_INFLATE_RATIO;
 }

@@ -47,6 +47,9 @@ public:
     // at most MAX_INFLATE_RATIO bytes into one); -1 when it does not (a
     // pipe).  A length a file claims is trusted only up to this.
     std::int64_t bytesLeftAtMost();
+    // The bytes a plain (not compressed) file still holds from where the
+    // stream stands; -1 for any other stream.
+    std::int64_t plainBytesLeft();
     static constexpr std::int64_t MAX_INFLATE_RATIO = 1032;
 
     // Whether reads go through the access points (a seekable gzip file).
