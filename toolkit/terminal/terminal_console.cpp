@@ -59,18 +59,20 @@ public:
         return height;
     }
 
+    // Input already decoded is handed out without asking the terminal
+    // again; the terminal is read when the queue runs dry.
     std::string readKey() override {
-        pump();
+        if (!input.hasKey()) pump();
         return input.takeKey();
     }
 
     bool keyWaiting() override {
-        pump();
+        if (!input.hasKey()) pump();
         return input.hasKey();
     }
 
     MouseReading readMouse() override {
-        pump();
+        if (!input.hasInput()) pump();
         return input.takeMouse();
     }
 
