@@ -227,6 +227,9 @@ def main():
                         help="the generated text, the machine's info manuals, or both")
     parser.add_argument("--sizes", default="80x50,200x60,400x120",
                         help="terminal sizes of the real-text figures")
+    parser.add_argument("--before", metavar="DIR",
+                        help="a directory with an earlier dravik and dravikc, measured in the same "
+                             "runs on real text for a before/after table")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     for tool in ("dravik", "dravikc"):
@@ -354,9 +357,9 @@ REAL_PEERS = {
     "info": lambda text: ["info", "--file", info_with_menu(text)],
     "pinfo": lambda text: ["pinfo", info_with_menu(text)],
 }
-QUIT = {"dravik": [KEYS["CTRL_X"]], "less": [b"q"], "most": [b"q"], "info": [b"q"], "pinfo": [b"q", b"q"]}
+QUIT = {"dravik": [KEYS["CTRL_X"]], "before": [KEYS["CTRL_X"]], "less": [b"q"], "most": [b"q"], "info": [b"q"], "pinfo": [b"q", b"q"]}
 # To the end of the text, for the Up figures.
-TO_END = {"dravik": b"\x1b[1;5F", "less": b"G", "most": b"B", "info": b"\x1b[F", "pinfo": b"\x1b[F"}
+TO_END = {"dravik": b"\x1b[1;5F", "before": b"\x1b[1;5F", "less": b"G", "most": b"B", "info": b"\x1b[F", "pinfo": b"\x1b[F"}
 
 
 def info_with_menu(path):
@@ -413,7 +416,7 @@ def key_run(argv, size, setup, keys, pause, quit_keys, quiet=0.3):
         for key in quit_keys:
             t.send(key)
             t.type_keys([], 0.05)
-        if not t.wait_exit(10.0):
+        if not t.wait_exit(3.0):
             print(f"warning: {argv[0]} did not end", file=sys.stderr)
         return {"cpu": t.cpu_seconds(), "bytes": written, "rss_kb": t.rusage.ru_maxrss if t.rusage else 0,
                 "latency": max(0.0, last - sent)}
@@ -433,10 +436,17 @@ def real_text(build, work, args, peers):
     page_files = {n: real_manual(build, work, f"pages{n}", "--pages", str(n))[0] for n in PAGE_COUNTS}
     dravik_scroll = viewer_dir(build, work, scroll_dat, "scroll")
     dravik_big = viewer_dir(build, work, big_dat, "big")
-    page_viewers = {n: viewer_dir(build, work, dat, f"pages{n}") for n, dat in page_files.items()}
+    page_viewers = {("dravik", n): viewer_dir(build, work, dat, f"pages{n}") for n, dat in page_files.items()}
     programs = {"dravik": [dravik_scroll]}
+    before = os.path.abspath(args.before) if args.before else None
+    if before:
+        programs["before"] = [viewer_dir(before, work, scroll_dat, "before-scroll")]
+        page_viewers.update({("before", n): viewer_dir(before, work, dat, f"before-pages{n}")
+                             for n, dat in page_files.items()})
     programs.update({p: REAL_PEERS[p](scroll_text) for p in peers if p in REAL_PEERS})
     big_programs = {"dravik": [dravik_big]}
+    if before:
+        big_programs["before"] = [viewer_dir(before, work, big_dat, "before-big")]
     big_programs.update({p: REAL_PEERS[p](big_text) for p in peers if p in REAL_PEERS})
     down, up, pgdn = KEYS["DOWN"], KEYS["UP"], KEYS["PGDN"]
     figures = {}
@@ -473,12 +483,12 @@ def real_text(build, work, args, peers):
                     t.send(key)
                     t.type_keys([], 0.05)
                 t.wait_exit(10)
-            if name in ("dravik", "info", "pinfo"):
+            if name in ("dravik", "before", "info", "pinfo"):
                 r = key_run(argv, size, [KEYS["TAB"]], [KEYS["ENTER"]], 0, QUIT[name], quiet=1.0)
                 add(("big", "enter", size), name, r["latency"])
-        for n, viewer in page_viewers.items():
+        for (name, n), viewer in page_viewers.items():
             with Terminal([viewer], *size) as t:
-                add(("pages", n, size), "dravik", t.wait_quiet(quiet=1.0))
+                add(("pages", n, size), name, t.wait_quiet(quiet=1.0))
                 t.send(KEYS["CTRL_X"])
                 t.wait_exit(10)
         with Terminal(["less", scroll_text], *size) as t:
@@ -488,19 +498,28 @@ def real_text(build, work, args, peers):
         print(f"real text: run {run + 1}/{args.runs} done", file=sys.stderr)
 
     big_size = os.path.getsize(big_text)
-    rows = [["figure (median of %d, per key)" % args.runs, "size", "dravik", "best peer", "ratio"]]
+    head = ["figure (median of %d, per key)" % args.runs, "size"]
+    head += ["before", "ratio before"] if before else []
+    rows = [head + ["dravik", "best peer", "ratio"]]
 
-    def row(label, key, size, unit, lower_is_better=True):
+    def value_row(label, size, values, unit):
+        """values: program -> median; the best peer is the lowest figure
+        of a program that is not dravik (a 0 is a failed measurement)."""
+        others = {n: v for n, v in values.items() if n not in ("dravik", "before") and v > 0}
+        best = min(others, key=others.get) if others else None
+        peer = others.get(best)
+        r = [label, size]
+        if before:
+            b = values.get("before")
+            r += [fmt_unit(b, unit) if b is not None else "", ratio(b, peer) if b is not None and peer else ""]
+        d = values.get("dravik")
+        r += [fmt_unit(d, unit), f"{best} {fmt_unit(peer, unit)}" if best else "", ratio(d, peer) if peer else ""]
+        rows.append(r)
+
+    def row(label, key, size, unit):
         values = {name: median(v) for name, v in figures.get(key, {}).items()}
-        if "dravik" not in values:
-            return
-        others = {n: v for n, v in values.items() if n != "dravik"}
-        if not others:
-            rows.append([label, size, fmt_unit(values["dravik"], unit), "", ""])
-            return
-        best = min(others, key=others.get)
-        rows.append([label, size, fmt_unit(values["dravik"], unit),
-                     f"{best} {fmt_unit(others[best], unit)}", ratio(values["dravik"], others[best])])
+        if "dravik" in values:
+            value_row(label, size, values, unit)
 
     for size in sizes:
         label = f"{size[0]}x{size[1]}"
@@ -513,16 +532,23 @@ def real_text(build, work, args, peers):
     row("  peak RSS", ("big", "rss", s0), l0, "MB")
     row("Enter from it to a small page", ("big", "enter", s0), l0, "ms")
     row(f"burst of {BURST} Down keys, CPU", ("burst", "cpu", s0), l0, "ms")
-    first = {n: median(figures[("pages", n, s0)]["dravik"]) for n in PAGE_COUNTS}
     less_first = median(figures[("pages", "less", s0)]["less"])
+    firsts = {}
     for n in PAGE_COUNTS:
-        rows.append([f"first screen, {n} pages", l0, fmt_unit(first[n], "ms"),
-                     f"less {fmt_unit(less_first, 'ms')}", ratio(first[n], less_first)])
-    rows.append([f"  growth {PAGE_COUNTS[0]} -> {PAGE_COUNTS[1]} pages", l0,
-                 f"{first[PAGE_COUNTS[1]] / first[PAGE_COUNTS[0]]:.2f}x", "", ""])
+        values = {name: median(v) for name, v in figures[("pages", n, s0)].items()}
+        firsts[n] = values
+        values["less"] = less_first
+        value_row(f"first screen, {n} pages", l0, values, "ms")
+    growth = {name: firsts[PAGE_COUNTS[1]][name] / firsts[PAGE_COUNTS[0]][name]
+              for name in ("before", "dravik") if name in firsts[PAGE_COUNTS[0]]}
+    r = [f"  growth {PAGE_COUNTS[0]} -> {PAGE_COUNTS[1]} pages", l0]
+    if before:
+        r += [f"{growth['before']:.2f}x", ""]
+    rows.append(r + [f"{growth['dravik']:.2f}x", "less 1.00x", ""])
     print(table(rows))
-    print(f"\nreal text: the info manuals of this machine ({scroll_dat}: a {SCROLL_PAGE_BYTES / 1e6:.0f} MB "
-          f"DocToc for the keys); TERM=xterm-256color; {os.cpu_count()} CPUs; {time.strftime('%Y-%m-%d')}\n")
+    print(f"\nreal text: the info manuals of this machine ({SCROLL_PAGE_BYTES / 1e6:.0f} MB DocToc for the "
+          f"keys, {big_size / 1e6:.0f} MB for the big page); a ratio is dravik's figure over the best peer's; "
+          f"TERM=xterm-256color; {os.cpu_count()} CPUs; {time.strftime('%Y-%m-%d')}\n")
 
 
 def fmt_unit(value, unit):

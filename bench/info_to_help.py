@@ -13,9 +13,9 @@ its nearest ASCII form, so that `dravikc build` takes the source as it is.
 
 --repeat-bytes N makes DocToc one long page: the list of manuals, then
 the text of every node in turn, repeated until the page holds N bytes,
-with its links.  --pages N repeats the nodes under numbered names
-("MANUAL:NODE #2", ...), each with its first few lines, until the source
-holds N pages, for start-up
+with its links.  --pages N makes the source hold N pages: the first N nodes, or all of
+them and then copies under numbered names ("MANUAL:NODE #2", ...), each
+with its first few lines, for start-up
 figures over a large index.
 
 The result is a source for `dravikc build`; compare_pagers.py and the
@@ -162,6 +162,8 @@ def build_source(info_dir, repeat_bytes=0, pages=0):
                 break
     seen = set()
     for name, lines in converted:
+        if pages and len(seen) + 1 >= pages:
+            break
         if name in seen or name == "DocToc":
             continue
         seen.add(name)
