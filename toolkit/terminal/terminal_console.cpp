@@ -60,19 +60,20 @@ public:
     }
 
     // Input already decoded is handed out without asking the terminal
-    // again; the terminal is read when the queue runs dry.
+    // again, and the terminal is asked once between two waits: a loop
+    // goes to wait() whenever a pass finds nothing, and that reads on.
     std::string readKey() override {
-        if (!input.hasKey()) pump();
+        if (!input.hasKey()) pumpOnce();
         return input.takeKey();
     }
 
     bool keyWaiting() override {
-        if (!input.hasKey()) pump();
+        if (!input.hasKey()) pumpOnce();
         return input.hasKey();
     }
 
     MouseReading readMouse() override {
-        if (!input.hasInput()) pump();
+        if (!input.hasInput()) pumpOnce();
         return input.takeMouse();
     }
 
@@ -86,6 +87,7 @@ public:
     }
 
     int wait(double seconds) override {
+        pumpedSinceWait = false;
         pump();
         if (ready()) return 1;
         const double limit = seconds < 0 ? HUGE_VAL : now() + seconds;
@@ -126,8 +128,13 @@ private:
         return int(std::clamp(milliseconds, 0.0, double(INT_MAX)));
     }
 
+    void pumpOnce() {
+        if (!pumpedSinceWait) pump();
+    }
+
     // Takes in everything the terminal and the signals have delivered.
     void pump() {
+        pumpedSinceWait = true;
         collectSignals();
         readAvailable();
         input.expire(now());
@@ -217,6 +224,7 @@ private:
     std::string output;
     bool taken = false;
     bool hungUp = false;
+    bool pumpedSinceWait = false;
     unsigned events = 0;
     int width = FALLBACK_COLUMNS;
     int height = FALLBACK_ROWS;
