@@ -61,7 +61,7 @@ int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>*
         fail(error, "NAME chunk has a negative length");
         return 0;
     }
-    if (readAvailable(stream, std::size_t(length), blob) != std::size_t(length)) {
+    if (readAvailable(stream, std::size_t(length), blob, 1) != std::size_t(length)) {
         fail(error, "NAME chunk is truncated");
         return 0;
     }
@@ -130,11 +130,12 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position) {
     return length < 0 ? -1 : length;
 }
 
-std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out) {
+std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare) {
     out->clear();
     // Where a plain file's size shows that the bytes are there, one buffer
-    // of their size and one read.
+    // of their size (and the spare room the caller appends) and one read.
     if (const std::int64_t left = stream.plainBytesLeft(); left >= 0 && std::uint64_t(left) >= count) {
+        out->reserve(count + spare);
         out->resize(count);
         out->resize(stream.read(out->data(), count));
         return out->size();

@@ -47,7 +47,9 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position);
 // Reads up to `count` bytes into `out` (replacing its content), growing it
 // only as bytes arrive: a length claimed by a damaged file costs no more
 // memory than the stream really holds.  Returns the number of bytes read.
-std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out);
+// `spare` bytes of room beyond them are reserved where the bytes are known
+// to exist, for what the caller appends.
+std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare = 0);
 
 // ASCII A-Z case-insensitive equality of two byte strings.
 bool sameNameIgnoringCase(std::string_view a, std::string_view b);
