@@ -663,7 +663,9 @@ TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
         // The row's 32 trailing blanks: written, or left as the terminal
         // filled the row that came in.
         EXPECT_EQ(device.last.find(std::string(32, ' ')) == std::string::npos, erase) << device.last;
-        if (erase) EXPECT_LT(device.last.size() + 20, written) << device.last;
+        if (erase) {
+            EXPECT_LT(device.last.size() + 20, written) << device.last;
+        }
         written = device.last.size();
         screenUseDevice(nullptr);
     }
