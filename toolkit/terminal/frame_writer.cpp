@@ -161,8 +161,9 @@ public:
     // Moves right along the row when that is shorter than a full move.
     void reachForward(const ScreenFrame& frame, int column, int row) {
         const int gap = column - cursorColumn;
-        const bool rewrite = gap <= MAX_REWRITTEN_GAP && gapKeepsColour(frame, cursorColumn, column, row);
-        if (cursorRow == row && gap > 0 && !rewrite && gap < 1000) {
+        const bool sameRow = cursorRow == row && gap > 0;
+        const bool rewrite = sameRow && gap <= MAX_REWRITTEN_GAP && gapKeepsColour(frame, cursorColumn, column, row);
+        if (sameRow && !rewrite && gap < 1000) {
             out += "\x1b[";
             appendNumber(gap);
             out += 'C';
