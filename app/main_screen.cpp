@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit };
+enum class GlobalAction { Contents, HelpText, LeaveNow, Save, RequestExit, Repaint };
 
 struct GlobalKey {
     std::string_view bytes;
@@ -41,6 +41,7 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_ALT_W_HIGH, GlobalAction::Save},    {KEY_ESC, GlobalAction::RequestExit},
     {KEY_ALT_F4, GlobalAction::RequestExit}, {KEY_ALT_X, GlobalAction::RequestExit},
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
+    {KEY_CTRL_L, GlobalAction::Repaint},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {
@@ -57,6 +58,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
+    case GlobalAction::Repaint: screenRedrawAll(); break;
     }
     return true;
 }

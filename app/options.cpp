@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "helpfile/ascii_case.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
@@ -39,15 +40,8 @@ constexpr std::array<std::string_view, 7> USAGE_BLOCK = {
     "   /version      display version",
 };
 
-// Only A to Z are folded; every other byte stays as typed.
-std::string smallLetters(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return text;
-}
-
 const OptionForm* findOption(const std::string& argument) {
-    const std::string folded = smallLetters(argument);
+    const std::string folded = asciiLowered(argument);
     const auto found = std::find_if(OPTION_TABLE.begin(), OPTION_TABLE.end(),
                                     [&](const OptionForm& form) { return form.name == folded; });
     return found == OPTION_TABLE.end() ? nullptr : &*found;

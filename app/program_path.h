@@ -4,8 +4,9 @@
 
 #include <string>
 
-// The path with one separator at its end: a path that ends with "/" (or "\")
-// is left as it is, any other gets "/", and an empty path becomes "/".
+// The path with one separator at its end: a path that ends with "/" or "\"
+// is left as it is, any other gets the platform's separator ("\" on
+// Windows, "/" elsewhere), and an empty path becomes that separator alone.
 std::string ensureTrailingSeparator(const std::string& path);
 
 // The directory of the running executable, symbolic links resolved, with a

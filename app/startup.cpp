@@ -3,12 +3,15 @@
 #include "app/main_screen.h"
 #include "app/options.h"
 #include "app/program_path.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "toolkit/screen.h"
-#include "toolkit/terminal/terminal_console.h"
+#include "app/system_console.h"
 
+#include <clocale>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -30,21 +33,36 @@ int runDravik(const std::vector<std::string>& arguments) {
         printLines(options.output);
         return options.exitStatus;
     }
+    // Saved pages and text files speak the system's character set.
+    std::setlocale(LC_CTYPE, "");
+    setFileTextEncoding(localeFileTextEncoding());
     const std::string& directory = programDirectory();
     if (!openManual(directory)) {
         printLines({"unable to open help file"});
         return 1;
     }
     std::string whyNot;
-    std::unique_ptr<ConsoleDevice> terminal = openTerminalConsole(&whyNot);
+    std::unique_ptr<ConsoleDevice> terminal = openSystemConsole(&whyNot);
     if (!terminal) {
-        printLines({whyNot});
+        // Ours, not the program's output: it must not end up in a file
+        // that standard output was sent to.
+        std::fprintf(stderr, "%s\n", whyNot.c_str());
         closeHelpFile();
         return 1;
     }
     screenUseDevice(terminal.get());
     screenInit();
-    runMainScreen(directory);
+    // Memory running out where nothing could handle it ends the viewer, but
+    // only after the terminal is the user's again.
+    try {
+        runMainScreen(directory);
+    } catch (const std::bad_alloc&) {
+        screenRestore();
+        screenUseDevice(nullptr);
+        closeHelpFile();
+        printLines({"dravik: out of memory"});
+        return 1;
+    }
     screenRestore();
     screenUseDevice(nullptr);
     closeHelpFile();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The viewer at its limits, on a real pseudo-terminal.
 
-    limits_test.py BUILD_DIR|DRAVIK [--only NAME] [--verbose]
+    limits_test.py BUILD_DIR|DRAVIK [--only NAME]... [--verbose]
+    limits_test.py --list
 
 Each case starts BUILD_DIR/dravik, or the DRAVIK binary named (a copy, beside a help file made for the
 case), drives it with keys, resizes or broken files, and checks that it
@@ -9,7 +10,8 @@ ends the documented way: with its exit status, within its time, and with
 the terminal's modes given back as it found them (a viewer that dies in raw
 mode fails here).  Cases that need root (a full file system, a user who
 may not write) are skipped without it.  Exit status 0 when every case that
-ran passed.
+ran passed, 77 when every case asked for was skipped.  The test suite runs
+each case as a test of its own (--only NAME), side by side.
 """
 
 import argparse
@@ -155,37 +157,49 @@ def case_many_links(c):
 def case_truncated(c):
     """The help file cut at every chunk boundary and one byte either side:
     the viewer either refuses it with the message and status 1, leaving the
-    terminal alone, or starts and leaves cleanly."""
+    terminal alone, or starts and leaves cleanly.  The cuts run side by
+    side: each one mostly waits for the viewer to fall quiet."""
     data, boundaries = help_file(SMALL)
     cuts = sorted({b + d for b in boundaries for d in (-1, 0, 1) if 0 <= b + d <= len(data)})
-    for gz in (False, True):
-        refused = started = notices = 0
-        for cut in cuts:
-            viewer = c.viewer(data[:cut], f"cut{cut}", gzip_it=gz)
-            with Terminal([viewer]) as t:
-                t.wait_quiet(quiet=0.3)
-                if not t.alive():
-                    text = bytes(t.output)
-                    check(t.exit_code() == 1, f"cut at {cut}: exit {t.exit_code()} without a screen")
-                    check(b"unable to open help file" in text, f"cut at {cut}: no message, got {text[:80]!r}")
-                    check(t.modes_restored(), f"cut at {cut}: terminal modes changed")
-                    refused += 1
-                    continue
-                # Tab and Enter follow the first link; when its page was cut
-                # off, the "Page not found" notice holds the keys until Enter.
-                t.type_keys([KEYS["TAB"], KEYS["ENTER"], KEYS["PGDN"]], 0.02)
-                t.wait_quiet()
-                if b"Page not found" in bytes(t.output):
-                    t.type_keys([KEYS["ENTER"]], 0.02)
-                    notices += 1
-                t.type_keys([CTRL_X], 0.02)
-                check(t.wait_exit(10), f"cut at {cut}: no exit (hang)")
-                check(t.exit_code() == 0, f"cut at {cut}: exit {t.exit_code()}")
-                check(t.modes_restored(), f"cut at {cut}: terminal modes not restored")
-                started += 1
-        c.note(f"{'gzip' if gz else 'plain'}: {len(cuts)} cuts, {refused} refused with the message, "
-               f"{started} started and ended with 0 ({notices} of them said "
-               f"\"Page not found\" for the cut-off page)")
+
+    def one_cut(gz, cut, viewer):
+        with Terminal([viewer]) as t:
+            t.wait_quiet(quiet=0.3)
+            if not t.alive():
+                text = bytes(t.output)
+                check(t.exit_code() == 1, f"cut at {cut}: exit {t.exit_code()} without a screen")
+                check(b"unable to open help file" in text, f"cut at {cut}: no message, got {text[:80]!r}")
+                check(t.modes_restored(), f"cut at {cut}: terminal modes changed")
+                return "refused"
+            # Tab and Enter follow the first link; when its page was cut
+            # off, the "Page not found" notice holds the keys until Enter.
+            t.type_keys([KEYS["TAB"], KEYS["ENTER"], KEYS["PGDN"]], 0.02)
+            t.wait_quiet()
+            notice = b"Page not found" in bytes(t.output)
+            if notice:
+                t.type_keys([KEYS["ENTER"]], 0.02)
+            t.type_keys([CTRL_X], 0.02)
+            check(t.wait_exit(10), f"cut at {cut}: no exit (hang)")
+            check(t.exit_code() == 0, f"cut at {cut}: exit {t.exit_code()}")
+            check(t.modes_restored(), f"cut at {cut}: terminal modes not restored")
+            return "notice" if notice else "started"
+
+    # Every copy of the program is written before the first one starts: a
+    # fork while another thread still writes a copy would hold that copy
+    # open for writing, and its exec would fail (ETXTBSY).
+    viewers = {(gz, cut): c.viewer(data[:cut], f"cut{cut}{'z' if gz else ''}", gzip_it=gz)
+               for gz in (False, True) for cut in cuts}
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        results = {gz: [pool.submit(one_cut, gz, cut, viewers[gz, cut]) for cut in cuts]
+                   for gz in (False, True)}
+        for gz, futures in results.items():
+            outcomes = [f.result() for f in futures]  # the first failure is raised here
+            refused, notices = outcomes.count("refused"), outcomes.count("notice")
+            started = len(outcomes) - refused
+            c.note(f"{'gzip' if gz else 'plain'}: {len(cuts)} cuts, {refused} refused with the message, "
+                   f"{started} started and ended with 0 ({notices} of them said "
+                   f"\"Page not found\" for the cut-off page)")
 
 
 def case_tiny_terminal(c):
@@ -383,29 +397,66 @@ def case_signals(c):
         check(t.modes_restored(), "terminal left in the viewer's modes after SIGTERM")
         c.note(f"Ctrl+Z (stop discarded) keeps the viewer working; SIGTERM: status {t.exit_code()}, "
                "modes restored")
+    # A fault: the terminal comes back first, then a word on what happened.
+    with Terminal([viewer]) as t:
+        check(t.wait_for(b"Zandrelic Manual", 10), "no first screen")
+        t.wait_quiet()
+        os.kill(t.pid, signal.SIGSEGV)
+        check(t.wait_exit(5), "SIGSEGV did not end the viewer")
+        t.wait_quiet(quiet=0.2, timeout=2)
+        check(t.modes_restored(), "terminal left in the viewer's modes after SIGSEGV")
+        out = bytes(t.output)
+        said = out.rfind(b"dravik: ended by SIGSEGV")
+        check(said > out.rfind(b"\x1b[?1049l") >= 0, "no message after the terminal was restored")
+        c.note("SIGSEGV: terminal restored, then the message")
+
+
+def case_huge_terminal(c):
+    """Terminals of 20000 x 20000 and 65535 x 65535: the viewer draws in
+    their top-left 2048 x 1024 cells, stays small and leaves with 0."""
+    data, _ = help_file(SMALL)
+    viewer = c.viewer(data, "huge")
+    for size in (20000, 65535):
+        t = c.run([viewer], WALK, columns=size, rows=size, shown=b"Zandrelic Manual")
+        check(t.bytes_written < 16 << 20, f"{t.bytes_written} bytes written at {size} x {size}")
+        c.note(f"{size} x {size}: {t.bytes_written} bytes written in all")
 
 
 class Skip(Exception):
     pass
 
 
+SKIPPED = 77  # the exit status for "nothing ran", CTest's SKIP_RETURN_CODE
+
+
 CASES = [case_huge_page, case_long_line, case_many_links, case_truncated, case_tiny_terminal,
          case_resize_storm, case_key_burst, case_save_dev_full, case_save_full_fs,
-         case_save_no_permission, case_signals, case_hangup]
+         case_save_no_permission, case_signals, case_hangup, case_huge_terminal]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("build", help="the build directory, or the dravik binary")
-    parser.add_argument("--only", action="append", default=[])
+    parser.add_argument("build", nargs="?", help="the build directory, or the dravik binary")
+    parser.add_argument("--only", action="append", default=[], metavar="NAME",
+                        help="run only this case (may be repeated)")
+    parser.add_argument("--list", action="store_true", help="print the case names and stop")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()
+    names = [case.__name__[5:] for case in CASES]
+    if args.list:
+        print("\n".join(names))
+        return 0
+    unknown = [name for name in args.only if name not in names]
+    if unknown:
+        sys.exit(f"no such case: {', '.join(unknown)} (the cases: {', '.join(names)})")
+    if args.build is None:
+        parser.error("the build directory or the dravik binary is needed")
     build = os.path.abspath(args.build)
     if os.path.isdir(build):
         build = os.path.join(build, "dravik")
     if not os.access(build, os.X_OK):
         sys.exit(f"{build} is not built")
-    failed = 0
+    failed = ran = 0
     with tempfile.TemporaryDirectory(prefix="dravik-limits-") as work:
         os.chmod(work, 0o755)
         for case in CASES:
@@ -417,17 +468,23 @@ def main():
             try:
                 case(c)
                 status = "ok"
+                ran += 1
             except Skip as why:
                 status = f"skipped ({why})"
             except Failure as why:
                 status = f"FAILED: {why}"
                 failed += 1
+                ran += 1
             except Exception:
                 status = "FAILED: " + traceback.format_exc()
                 failed += 1
+                ran += 1
             print(f"{name:20} {status} [{time.monotonic() - started:.1f} s]"
                   + "".join(f"\n    {n}" for n in c.notes if not args.verbose))
-    return 1 if failed else 0
+    if failed:
+        return 1
+    # Every case asked for was skipped: the test runner reports a skip.
+    return 0 if ran else SKIPPED
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 // whole path, view, screen layer and frame writer, at three screen sizes,
 // on the synthetic page or, when DRAVIK_REAL_TEXT names a help file (see
 // run.sh), on that file's DocToc: the machine's info manuals.
+#include "toolkit/keys.h"
 #include "toolkit/module_state.h"
 #include "view/link_search.h"
 #include "view/page_windows.h"
@@ -107,15 +108,13 @@ struct ViewRig {
     }
 };
 
-const std::string DOWN{char(0xFF), char(80)};
-const std::string PAGE_DOWN{char(0xFF), char(81)};
 const std::string BACK = "\b";
 
 void BM_CursorDown(benchmark::State& state) {
     ViewRig rig(80, 50);
     for (auto _ : state) {
         if (rig.view.cursorLine >= rig.view.document.lineCount) rig.view.cursorLine = rig.view.topLine = 0;
-        benchmark::DoNotOptimize(handleViewKey(&rig.view, DOWN));
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, KEY_DOWN));
     }
 }
 BENCHMARK(BM_CursorDown);
@@ -125,7 +124,7 @@ void BM_PageDown(benchmark::State& state) {
     for (auto _ : state) {
         if (rig.view.topLine + rig.view.height >= rig.view.document.lineCount)
             rig.view.cursorLine = rig.view.topLine = 0;
-        benchmark::DoNotOptimize(handleViewKey(&rig.view, PAGE_DOWN));
+        benchmark::DoNotOptimize(handleViewKey(&rig.view, KEY_PAGE_DOWN));
     }
 }
 BENCHMARK(BM_PageDown);
@@ -234,7 +233,7 @@ void downKeys(benchmark::State& state, const char* realText) {
             restart();
             state.ResumeTiming();
         }
-        handleViewKey(&rig.view, DOWN);
+        handleViewKey(&rig.view, KEY_DOWN);
         repaintChildren(&rig.desktop, 0);
         if (rig.view.flags & WF_CURSOR) placeCursor(&rig.view);
         screenFlush();

@@ -19,7 +19,7 @@ namespace {
 // The padding after the text is written from this run, a piece at a time
 // for fields wider than it.
 constexpr int BLANK_RUN = 160;
-constexpr std::array<char, BLANK_RUN> blankRun = [] {
+constexpr std::array<char, BLANK_RUN> BLANK_CELLS = [] {
     std::array<char, BLANK_RUN> run{};
     run.fill(' ');
     return run;
@@ -67,7 +67,7 @@ bool isPrintable(std::string_view key) { return key.size() == 1 && key[0] >= ' '
 void putBlanks(int column, int row, int count) {
     while (count > 0) {
         const int piece = std::min(count, BLANK_RUN);
-        putText(column, row, blankRun.data(), piece);
+        putText(column, row, BLANK_CELLS.data(), piece);
         column += piece;
         count -= piece;
     }

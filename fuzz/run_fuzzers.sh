@@ -16,9 +16,9 @@ TARGETS="help_file gz_stream page_model key_decoder source_parser"
 
 CC=clang CXX=clang++ cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRAVIK_FUZZ=ON -DDRAVIK_TESTS=OFF -DDRAVIK_BENCH=OFF >/dev/null
-for target in $TARGETS; do
-    cmake --build "$BUILD" -j2 --target "fuzz_$target" >/dev/null
-done
+# The whole tree, not only the targets: the viewer and dravikc must still
+# link when their libraries carry the fuzzer's instrumentation.
+cmake --build "$BUILD" -j2 >/dev/null
 
 failed=""
 mkdir -p "$BUILD/fuzz-artifacts"

@@ -1,6 +1,6 @@
 #include "helpfile/gz_inflater.h"
 
-#include <unistd.h>
+#include "helpfile/file_io.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,8 +32,7 @@ constexpr int DATA_UNUSED_BITS = 7, DATA_AT_BOUNDARY = 128, DATA_IN_LAST_BLOCK =
 std::size_t readAt(int fd, unsigned char* buffer, std::size_t count, std::int64_t offset) {
     std::size_t done = 0;
     while (done < count) {
-        ssize_t got = pread(fd, buffer + done, count - done, off_t(offset + std::int64_t(done)));
-        if (got < 0 && errno == EINTR) continue;
+        const std::int64_t got = positionalRead(fd, buffer + done, count - done, offset + std::int64_t(done));
         if (got <= 0) break;
         done += std::size_t(got);
     }
@@ -135,6 +134,7 @@ void GzInflater::offerPoint(GzAccessPoints* points) {
 std::size_t GzInflater::inflateInto(unsigned char* out, std::size_t count, GzAccessPoints* points) {
     std::size_t done = 0;
     while (done < count && live_ && !ended_) {
+        if (workLeft_ != nullptr && *workLeft_ <= 0) break;
         if (stream_.avail_in == 0 && !refill()) {
             ended_ = true;  // cut short: what decompressed stays delivered
             break;
@@ -142,8 +142,10 @@ std::size_t GzInflater::inflateInto(unsigned char* out, std::size_t count, GzAcc
         std::size_t room = count - done < UINT_MAX ? count - done : UINT_MAX;
         stream_.next_out = out + done;
         stream_.avail_out = uInt(room);
+        const uInt inputBefore = stream_.avail_in;
         int status = inflate(&stream_, points != nullptr ? Z_BLOCK : Z_NO_FLUSH);
         std::size_t produced = room - stream_.avail_out;
+        if (workLeft_ != nullptr) *workLeft_ -= std::int64_t(produced) + std::int64_t(inputBefore - stream_.avail_in);
         done += produced;
         out_ += std::int64_t(produced);
         if (status == Z_STREAM_END) {

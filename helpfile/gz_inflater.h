@@ -34,6 +34,11 @@ public:
     // Frees the inflate state and the input buffer; started() is then false.
     void reset();
 
+    // Every byte this pass decompresses or consumes is taken off `*left`
+    // (null: nothing is counted), and inflateInto stops early once it is 0
+    // or less.  The counter outlives reset().
+    void countWorkIn(std::int64_t* left) { workLeft_ = left; }
+
     bool started() const { return live_; }
     bool ended() const { return ended_; }
     // Offset in the uncompressed stream of the next byte this pass delivers.
@@ -56,4 +61,5 @@ private:
     std::int64_t fileOffset_ = 0;  // file offset just after the bytes in input_
     std::int64_t out_ = 0;
     std::unique_ptr<unsigned char[]> input_;
+    std::int64_t* workLeft_ = nullptr;
 };

@@ -14,6 +14,9 @@ constexpr std::size_t SCRATCH_BYTES = 64 * 1024;
 int GzRandomAccess::open(int fd) {
     close();
     fd_ = fd;
+    workLeft_ = INT64_MAX;
+    frontier_.countWorkIn(&workLeft_);
+    behind_.countWorkIn(&workLeft_);
     try {
         scratch_ = std::make_unique<unsigned char[]>(SCRATCH_BYTES);
     } catch (const std::bad_alloc&) {

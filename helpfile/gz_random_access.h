@@ -35,6 +35,12 @@ public:
 
     std::size_t pointCount() const { return points_.size(); }
 
+    // Allows `work` more bytes of decompression (out plus in) from now on;
+    // once they are spent reads deliver nothing until the next allowance.
+    // Without one the work is not limited.
+    void allowWork(std::int64_t work) { workLeft_ = work; }
+    bool workSpent() const { return workLeft_ <= 0; }
+
 private:
     std::size_t readBehindFrontier(unsigned char* buffer, std::size_t count);
     std::size_t readAtFrontier(unsigned char* buffer, std::size_t count);
@@ -47,4 +53,5 @@ private:
     GzInflater behind_;
     GzAccessPoints points_;
     std::unique_ptr<unsigned char[]> scratch_;  // where skipped bytes are decompressed to
+    std::int64_t workLeft_ = INT64_MAX;
 };

@@ -1,6 +1,7 @@
 #include "helpfile/gz_stream.h"
 
-#include <fcntl.h>
+#include "helpfile/file_io.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,10 +26,7 @@ constexpr std::size_t MAX_READ_PER_CALL = 1u << 30;
 // fails on a pipe, which then goes to gzread).
 bool startsWithGzipMagic(int fd) {
     unsigned char magic[2] = {0, 0};
-    ssize_t got;
-    do {
-        got = pread(fd, magic, 2, 0);
-    } while (got < 0 && errno == EINTR);
+    const std::int64_t got = positionalRead(fd, magic, 2, 0);
     return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
@@ -37,9 +35,9 @@ bool startsWithGzipMagic(int fd) {
 int GzStream::open(const std::string& path) {
     close();
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) fileBytes_ = std::int64_t(info.st_size);
+    if (pathStatus(path, &info) && S_ISREG(info.st_mode)) fileBytes_ = std::int64_t(info.st_size);
     if (openCompressed(path)) return 1;
-    file_ = gzopen(path.c_str(), "rb");
+    file_ = openGzipFile(path, "rb");
     if (file_ == nullptr) return 0;
     gzbuffer(file_, STREAM_BUFFER_BYTES);
     return 1;
@@ -48,7 +46,7 @@ int GzStream::open(const std::string& path) {
 // 1 when `path` is a gzip file that pread can reach; 0 leaves the open to
 // gzopen, which then meets the file afresh.
 int GzStream::openCompressed(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openForReading(path);
     if (fd < 0) return 0;
     if (!startsWithGzipMagic(fd)) {
         ::close(fd);
@@ -67,15 +65,14 @@ int GzStream::openCompressed(const std::string& path) {
 
 std::int64_t GzStream::plainBytesLeft() {
     if (!isOpen() || fileBytes_ < 0 || compressed_ != nullptr || !gzdirect(file_)) return -1;
-    const z_off_t at = gztell(file_);
-    return at < 0 ? -1 : std::max<std::int64_t>(0, fileBytes_ - std::int64_t(at));
+    return std::max<std::int64_t>(0, std::min(fileBytes_, limit_) - position_);
 }
 
 std::int64_t GzStream::bytesLeftAtMost() {
     if (!isOpen() || fileBytes_ < 0) return -1;
     if (const std::int64_t plain = plainBytesLeft(); plain >= 0) return plain;
     if (fileBytes_ > std::numeric_limits<std::int64_t>::max() / MAX_INFLATE_RATIO) return -1;
-    return fileBytes_ * MAX_INFLATE_RATIO;
+    return std::max<std::int64_t>(0, std::min(fileBytes_ * MAX_INFLATE_RATIO, limit_) - position_);
 }
 
 void GzStream::close() {
@@ -83,23 +80,32 @@ void GzStream::close() {
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();
+    position_ = 0;
+    limit_ = INT64_MAX;
 }
 
 int GzStream::seek(std::int64_t offset) {
-    if (!isOpen() || offset < 0) return 0;
-    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
+    if (!isOpen() || offset < 0 || offset > limit_) return 0;
     if (compressed_) {
         compressed_->seek(offset);
+        position_ = offset;
         return 1;
     }
-    return gzseek(file_, z_off_t(offset), SEEK_SET) == z_off_t(offset);
+    // z_off_t is 32 bits on Windows: an offset it cannot hold fails rather
+    // than wrap to one it can.
+    if (offset > std::int64_t(std::numeric_limits<z_off_t>::max())) return 0;
+    if (gzseek(file_, z_off_t(offset), SEEK_SET) != z_off_t(offset)) return 0;
+    position_ = offset;
+    return 1;
 }
 
 std::size_t GzStream::read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
-    if (compressed_) return compressed_->read(out, count);
-    if (file_ == nullptr) return 0;
-    return readPlain(out, count);
+    if (!isOpen() || position_ >= limit_) return 0;
+    count = std::size_t(std::min<std::int64_t>(std::int64_t(std::min<std::size_t>(count, INT64_MAX)), limit_ - position_));
+    const std::size_t got = compressed_ ? compressed_->read(out, count) : readPlain(out, count);
+    position_ += std::int64_t(got);
+    return got;
 }
 
 std::size_t GzStream::readPlain(unsigned char* out, std::size_t count) {

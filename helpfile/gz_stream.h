@@ -31,8 +31,10 @@ public:
     bool isOpen() const { return file_ != nullptr || compressed_ != nullptr; }
 
     // Seeks to an absolute offset in the uncompressed stream.  Offsets below
-    // 0 or beyond what z_off_t holds fail.  1 on success; a seek past the end
-    // succeeds and later reads deliver nothing.
+    // 0 fail, and so do offsets beyond what z_off_t holds (32 bits on
+    // Windows) in a file read through gzread; the access points take any.
+    // 1 on success; a seek past the end succeeds and later reads deliver
+    // nothing.
     int seek(std::int64_t offset);
     // Reads up to `count` bytes; returns the number delivered (0 at the end
     // or on a damaged stream, never negative).
@@ -51,6 +53,17 @@ public:
     // stream stands; -1 for any other stream.
     std::int64_t plainBytesLeft();
     static constexpr std::int64_t MAX_INFLATE_RATIO = 1032;
+    // Treats the stream as ending at `bytes`: seeks beyond fail and reads
+    // stop there.  Stays until close().
+    void limitTo(std::int64_t bytes) { limit_ = bytes; }
+    // A new allowance of decompression work for a compressed file (see
+    // GzRandomAccess::allowWork); a plain file needs none.
+    void allowWork(std::int64_t work) {
+        if (compressed_) compressed_->allowWork(work);
+    }
+    // Whether the last allowance ran out: a read that came short then says
+    // nothing about the file.
+    bool workSpent() const { return compressed_ && compressed_->workSpent(); }
 
     // Whether reads go through the access points (a seekable gzip file).
     bool hasAccessPoints() const { return compressed_ != nullptr; }
@@ -63,4 +76,6 @@ private:
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
     std::int64_t fileBytes_ = -1;  // size on disk of a regular file
+    std::int64_t position_ = 0;  // where the next read starts
+    std::int64_t limit_ = INT64_MAX;
 };

@@ -1,6 +1,6 @@
 // The process's one help file.  Everything the file says is checked before
 // it is used: see help_index.cpp for the header, name table and index, and
-// findPage below for the pages.
+// findPage below for the pages; help_limits.h bounds what any file costs.
 #include "helpfile/help_file.h"
 
 #include <sys/mman.h>
@@ -12,20 +12,25 @@
 #include <new>
 #include <vector>
 
+#include "helpfile/ascii_case.h"
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
+#include "helpfile/help_limits.h"
 
 namespace {
 
 struct OpenHelpFile {
     GzStream stream;
     HelpIndex index;
+    // Entries whose PAGE chunk was found bad (wrong tag, a length past the
+    // limits, a page the viewer does not take), so that no later lookup
+    // pays for them again.  One bit per index entry.
+    std::vector<bool> badEntries;
     // The text of the page the last findPage found, read ahead so that its
-    // length is known to exist; readPageBytes hands it out and then lets it
-    // go.  It lives only between a lookup and its read, so pages are still
-    // read again on every visit.
-    // The text is read once, into a buffer with a 0 after it, which
-    // takePageText can hand over as it is.
+    // length is known to exist; readPageBytes (or takePageText, whole) hands
+    // it out and then lets it go.  It lives only between a lookup and its
+    // read, so pages are still read again on every visit.  It is read once,
+    // into a buffer with a 0 after it, which takePageText hands over as it is.
     std::unique_ptr<char[]> pageText;
     std::size_t pageTextSize = 0;
     std::size_t pageTextUsed = 0;
@@ -61,6 +66,7 @@ void releasePageText() {
 // on disk allows that many bytes to follow; the pages of it that no byte
 // reaches are never touched.  Where the size tells nothing (a pipe), the
 // text grows as it arrives and is then put into a buffer of its own size.
+// 1 when the page is staged, 0 when it is not to be had.
 int stagePage(std::int32_t claimedLength) {
     releasePageText();
     const std::int64_t bound = helpFile.stream.bytesLeftAtMost();
@@ -79,26 +85,35 @@ int stagePage(std::int32_t claimedLength) {
         }
     } catch (const std::bad_alloc&) {
         releasePageText();
-        return -1;
+        return 0;
     }
     helpFile.pageText[helpFile.pageTextSize] = 0;
-    return int(helpFile.pageTextSize);
+    return 1;
 }
 
-struct Candidate {
-    std::int64_t position;  // stream offset of the PAGE chunk, -1 when before the start
-    std::size_t rank;       // order among the matching entries, in index order
-};
+enum class Candidate { Found, Bad, GiveUp };
 
-// The entries named `name`, in index order, with their chunk positions.
-std::vector<Candidate> matchingEntries(std::string_view name) {
-    std::vector<Candidate> found;
-    const HelpIndex& index = helpFile.index;
-    for (std::size_t e = 0; e < index.entries.size(); ++e) {
-        if (sameNameIgnoringCase(index.name(e), name))
-            found.push_back({pageChunkPosition(index, index.entries[e].pageOffset), found.size()});
+// Checks the PAGE chunk of entry `e` and, when it is good, stages its text.
+Candidate tryEntry(std::size_t e) {
+    GzStream& stream = helpFile.stream;
+    const std::int32_t length =
+        openPageChunk(stream, pageChunkPosition(helpFile.index, helpFile.index.entries[e].pageOffset));
+    // What the work allowance cut short is unknown, not bad.
+    if (stream.workSpent()) return Candidate::GiveUp;
+    if (length < 0) return Candidate::Bad;
+    // A claim past the end of the stream is cut to what is there, so only
+    // the bytes that really arrive count against the page limit: one more
+    // than it is read at most.
+    if (!stagePage(std::int32_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1)))) return Candidate::GiveUp;
+    if (stream.workSpent()) {
+        releasePageText();
+        return Candidate::GiveUp;
     }
-    return found;
+    if (!pageWithinLimits(std::string_view(helpFile.pageText.get(), helpFile.pageTextSize))) {
+        releasePageText();
+        return Candidate::Bad;
+    }
+    return Candidate::Found;
 }
 
 }  // namespace
@@ -106,46 +121,39 @@ std::vector<Candidate> matchingEntries(std::string_view name) {
 int openHelpFile(const std::string& path) {
     closeHelpFile();
     if (!helpFile.stream.open(path)) return 0;
-    if (!loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
-        closeHelpFile();
-        return 0;
+    try {
+        if (loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
+            helpFile.badEntries.assign(helpFile.index.entries.size(), false);
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
     }
-    return 1;
+    closeHelpFile();
+    return 0;
 }
 
-// The earliest matching entry in index order whose PAGE tag is right wins,
-// and an entry whose tag is wrong, whose chunk lies outside the stream or
-// whose length is negative is passed over.  The tags are checked in order of
-// their stream offsets, so that many entries of one name in a compressed
-// file cost one pass through the stream rather than one rewind each.
+// The earliest matching entry in index order whose PAGE chunk is good wins;
+// an entry whose tag is wrong, whose chunk lies outside the stream or whose
+// page passes the limits of help_limits.h is passed over.  One lookup checks
+// at most MAX_TAG_CHECKS chunks and spends at most MAX_INFLATE_WORK on
+// decompression, and remembers the bad ones, so that no file can make a
+// lookup cost more than that: a name with more false candidates than that
+// is simply not found.
 int findPage(std::string_view name) {
     if (!helpFile.stream.isOpen()) return -1;
     releasePageText();
-    std::vector<Candidate> candidates;
-    try {
-        candidates = matchingEntries(name);
-    } catch (const std::bad_alloc&) {
-        return -1;
-    }
-    std::vector<Candidate> byPosition = candidates;
-    std::stable_sort(byPosition.begin(), byPosition.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.position < b.position; });
-    constexpr std::int32_t UNKNOWN = -2;
-    std::vector<std::int32_t> lengthByRank(candidates.size(), UNKNOWN);  // -1: passed over
-    std::size_t best = 0;  // lowest rank not yet known to be passed over
-    for (std::size_t i = 0; i < byPosition.size(); ++i) {
-        const Candidate& c = byPosition[i];
-        bool repeat = i > 0 && byPosition[i - 1].position == c.position;
-        lengthByRank[c.rank] = repeat ? lengthByRank[byPosition[i - 1].rank] : openPageChunk(helpFile.stream, c.position);
-        while (best < candidates.size() && lengthByRank[best] == -1) ++best;
-        if (best == candidates.size()) return -1;
-        if (lengthByRank[best] == UNKNOWN) continue;
-        // The winner is known.  Unless it is the chunk just opened, the stream
-        // has moved past it and must go back.
-        if (candidates[best].position != c.position &&
-            openPageChunk(helpFile.stream, candidates[best].position) != lengthByRank[best])
-            return -1;
-        return stagePage(lengthByRank[best]);
+    helpFile.stream.allowWork(MAX_INFLATE_WORK);
+    const HelpIndex& index = helpFile.index;
+    int checks = 0;
+    for (std::size_t e = 0; e < index.entries.size(); ++e) {
+        if (helpFile.badEntries[e] || !asciiEqualNoCase(index.name(e), name)) continue;
+        if (checks == MAX_TAG_CHECKS) return -1;
+        ++checks;
+        switch (tryEntry(e)) {
+        case Candidate::Found: return int(helpFile.pageTextSize);
+        case Candidate::Bad: helpFile.badEntries[e] = true; break;
+        case Candidate::GiveUp: return -1;
+        }
     }
     return -1;
 }
@@ -175,6 +183,7 @@ int takePageText(std::unique_ptr<char[]>* text) {
 void closeHelpFile() {
     helpFile.stream.close();
     helpFile.index = HelpIndex{};
+    std::vector<bool>().swap(helpFile.badEntries);
     releasePageText();
 }
 

@@ -4,6 +4,8 @@
 // byte for byte.
 #include "helpfile/help_file_writer.h"
 
+#include "helpfile/file_io.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
+#include "helpfile/help_limits.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ std::vector<bool> referencedPages(const HelpFileImage& image) {
 }
 
 int writePlain(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = openFile(path, "wb");
     if (file == nullptr) return 0;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     bool closed = std::fclose(file) == 0;
@@ -52,7 +55,7 @@ int writePlain(const std::string& path, const std::string& bytes) {
 }
 
 int writeCompressed(const std::string& path, const std::string& bytes) {
-    gzFile file = gzopen(path.c_str(), "wb9");
+    gzFile file = openGzipFile(path, "wb9");
     if (file == nullptr) return 0;
     bool written = true;
     for (std::size_t at = 0; written && at < bytes.size(); at += WRITE_PIECE_BYTES) {
@@ -74,14 +77,28 @@ int readPages(GzStream& stream, const HelpIndex& index, HelpFileImage* image, st
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     std::vector<char> text;
+    // The pages are read in one pass forward, under one allowance of work.
+    stream.allowWork(MAX_INFLATE_WORK);
     for (std::int64_t position : distinct) {
         std::int32_t length = openPageChunk(stream, position);
+        if (stream.workSpent()) {
+            fail(error, "help file costs more to decompress than the viewer allows");
+            return 0;
+        }
         if (length < 0) {
             fail(error, "no PAGE chunk at offset " + std::to_string(position));
             return 0;
         }
-        if (readAvailable(stream, std::size_t(length), &text) != std::size_t(length)) {
-            fail(error, "page at offset " + std::to_string(position) + " runs past the end of the file");
+        // Never more than one byte past the page limit is read.
+        const std::size_t wanted = std::size_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1));
+        if (readAvailable(stream, wanted, &text) != wanted) {
+            fail(error, stream.workSpent() ? "help file costs more to decompress than the viewer allows"
+                                           : "page at offset " + std::to_string(position) + " runs past the end of the file");
+            return 0;
+        }
+        if (!pageWithinLimits(std::string_view(text.data(), text.size()))) {
+            fail(error, "page at offset " + std::to_string(position) +
+                            " is larger, or has more lines or links, than the viewer accepts");
             return 0;
         }
         image->pages.emplace_back(text.data(), text.size());

@@ -1,5 +1,7 @@
 #include "helpfile/help_index.h"
 
+#include "helpfile/help_limits.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -61,6 +63,10 @@ int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>*
         fail(error, "NAME chunk has a negative length");
         return 0;
     }
+    if (length > MAX_NAME_BYTES) {
+        fail(error, "NAME chunk is larger than the viewer accepts (8 MiB)");
+        return 0;
+    }
     if (readAvailable(stream, std::size_t(length), blob, 1) != std::size_t(length)) {
         fail(error, "NAME chunk is truncated");
         return 0;
@@ -81,6 +87,10 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
     }
     if (count < 0) {
         fail(error, "INDX chunk has a negative entry count");
+        return 0;
+    }
+    if (count > MAX_INDEX_ENTRIES) {
+        fail(error, "INDX chunk has more entries than the viewer accepts (1048576)");
         return 0;
     }
     std::vector<char> raw;
@@ -106,12 +116,15 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
 
 int loadHelpIndex(GzStream& stream, HelpIndex* index, std::string* error) {
     *index = HelpIndex{};
+    stream.limitTo(MAX_HELP_STREAM_BYTES);
+    stream.allowWork(MAX_INFLATE_WORK);
     try {
         // The name table is read before the index whatever their order in the
         // file, because resolving the names needs it.
         if (readHeader(stream, &index->header, error) && readNames(stream, index->header, &index->nameBlob, error) &&
             readEntries(stream, index, error))
             return 1;
+        if (stream.workSpent()) fail(error, "help file costs more to decompress than the viewer allows");
     } catch (const std::bad_alloc&) {
         fail(error, "out of memory reading the help file index");
     }
@@ -121,7 +134,7 @@ int loadHelpIndex(GzStream& stream, HelpIndex* index, std::string* error) {
 
 std::int64_t pageChunkPosition(const HelpIndex& index, std::int32_t pageOffset) {
     std::int64_t position = std::int64_t(index.header.pageBase) + pageOffset;
-    return position < 0 ? -1 : position;
+    return position < 0 || position >= MAX_HELP_STREAM_BYTES ? -1 : position;
 }
 
 std::int32_t openPageChunk(GzStream& stream, std::int64_t position) {
@@ -153,15 +166,3 @@ std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>
     return out->size();
 }
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x == y) continue;
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}

@@ -31,12 +31,15 @@ struct HelpIndex {
     std::string_view name(std::size_t entry) const { return nameBlob.data() + entries[entry].nameStart; }
 };
 
-// Reads and checks the signature, header, NAME and INDX chunks.  1 on
-// success; 0 with a reason in `error` (which may be null).
+// Reads and checks the signature, header, NAME and INDX chunks, holding the
+// stream to the limits of help_limits.h (and giving it a fresh allowance of
+// decompression work).  1 on success; 0 with a reason in `error` (which may
+// be null).
 int loadHelpIndex(GzStream& stream, HelpIndex* index, std::string* error);
 
 // Stream offset of a PAGE chunk, pageBase + pageOffset, computed without
-// overflow; -1 when it lies before the stream start.
+// overflow; -1 when it lies before the stream start or past the stream
+// limit.
 std::int64_t pageChunkPosition(const HelpIndex& index, std::int32_t pageOffset);
 
 // Seeks to the PAGE chunk at `position` and checks its tag.  Returns the
@@ -50,6 +53,3 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position);
 // `spare` bytes of room beyond them are reserved where the bytes are known
 // to exist, for what the caller appends.
 std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare = 0);
-
-// ASCII A-Z case-insensitive equality of two byte strings.
-bool sameNameIgnoringCase(std::string_view a, std::string_view b);

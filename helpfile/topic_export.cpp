@@ -1,18 +1,17 @@
 // A page saved as the text a reader sees: markup removed, the page's own line
-// ends kept, bytes written raw.
+// ends kept, in the system's character set (see file_text.h).
 #include "helpfile/topic_export.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <new>
 
+#include "helpfile/file_io.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
-#include "pages/text_document.h"
+#include "helpfile/page_markup.h"
+#include "helpfile/safe_replace.h"
 
 namespace {
 
@@ -32,47 +31,14 @@ constexpr std::array<ExportAction, 256> exportActions() {
 
 constexpr std::array<ExportAction, 256> EXPORT_ACTIONS = exportActions();
 
-mode_t currentUmask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
-// Writes all of `text`; a failed write or a failed close (where buffered
-// bytes finally meet a full disk) both count as failure.
-int writeWhole(std::FILE* file, const std::string& text) {
+// Writes all of `text` to `path`; a failed write or a failed close (where
+// buffered bytes finally meet a full disk) both count as failure.
+int writeText(const std::string& path, const std::string& text) {
+    std::FILE* file = openFile(path, "wb");
+    if (file == nullptr) return 0;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     bool closed = std::fclose(file) == 0;
     return written && closed;
-}
-
-// Writes the text to a new file beside `path` and renames it over `path`
-// once every byte is on disk, so that a full disk never costs the user the
-// file being replaced.  -1 when no such file can be made there (the
-// directory is not writable, say), so the caller writes in place instead.
-int replaceByRename(const std::string& path, const std::string& text, const struct stat* existing) {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return -1;
-    // The replacement keeps the permissions of the file it replaces.
-    const mode_t mode = existing ? (existing->st_mode & 07777) : (0666 & ~currentUmask());
-    fchmod(descriptor, mode);
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        close(descriptor);
-        unlink(temporary.c_str());
-        return 0;
-    }
-    bool ok = writeWhole(file, text) == 1;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok ? 1 : 0;
-}
-
-int writeInPlace(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    return writeWhole(file, text);
 }
 
 }  // namespace
@@ -111,27 +77,19 @@ std::string markupToText(const char* bytes, int count) {
     return out;
 }
 
-int exportTopic(std::string_view topicName, const std::string& path) {
+int exportTopic(std::string_view topicName, const std::string& path, std::string* problem) {
     int length = findPage(topicName);
     if (length < 0) return 0;
     std::string text;
     try {
         auto page = std::make_unique<char[]>(std::size_t(length) + 1);
         readPageBytes(page.get(), length);
-        text = markupToText(page.get(), length);
+        // The shown bytes in the system's character set.
+        text = pageTextToFileText(markupToText(page.get(), length));
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // The page is read and converted before the output is opened, so a
-    // failed lookup or allocation creates no file.  A regular file, or none,
-    // is replaced as a whole; anything else (a device, a link the user
-    // points at, a file with other links) is written through as it is.
-    struct stat existing {};
-    const bool exists = lstat(path.c_str(), &existing) == 0;
-    const bool replaceable = !exists || (S_ISREG(existing.st_mode) && existing.st_nlink == 1);
-    if (replaceable) {
-        const int replaced = replaceByRename(path, text, exists ? &existing : nullptr);
-        if (replaced >= 0) return replaced;
-    }
-    return writeInPlace(path, text);
+    // The page is read and converted before the output is touched, so a
+    // failed lookup or allocation creates no file.
+    return replaceFileSafely(path, [&](const std::string& into) { return writeText(into, text); }, problem);
 }

@@ -3,6 +3,9 @@
 // point into the document's one text buffer.
 #include "pages/text_document.h"
 
+#include "helpfile/file_io.h"
+#include "helpfile/page_limits.h"
+
 #include <sys/stat.h>
 
 #if defined(__SSE2__)
@@ -221,18 +224,26 @@ int allocateDocument(TextDocument* document, std::int32_t n) {
 // Only regular files are read: a directory or a device (a link to
 // /dev/zero, say) counts as a file that cannot be opened, and the size is
 // known before the buffer is allocated.
+// The path comes from page content, so it may name anything: a FIFO would
+// block an ordinary open until some writer came, and a device or a huge file
+// would never end.  The open does not wait, only a regular file is read, and
+// a file past the page limits is refused like one that is not there.
 int loadTextFile(TextDocument* document, const std::string& path) {
     if (document == nullptr) return 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return 0;
+    const int fd = openForReading(path);
+    if (fd < 0) return 0;
     struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_PAGE_BYTES) {
+        closeDescriptor(fd);
+        return 0;
+    }
+    std::FILE* file = fileFromDescriptor(fd, "rb");
+    if (file == nullptr) {
+        closeDescriptor(fd);
         return 0;
     }
     freeDocument(document);
-    std::int32_t size = -1;
-    if (info.st_size < std::numeric_limits<std::int32_t>::max()) size = std::int32_t(info.st_size);
+    const auto size = std::int32_t(info.st_size);
     if (!allocateDocument(document, size)) {
         std::fclose(file);
         return 0;
@@ -241,6 +252,10 @@ int loadTextFile(TextDocument* document, const std::string& path) {
     // length is what was really read.
     document->textLength = std::int32_t(std::fread(document->text.get(), 1, std::size_t(size), file));
     std::fclose(file);
+    if (!pageWithinLimits(std::string_view(document->text.get(), std::size_t(document->textLength)))) {
+        freeDocument(document);
+        return 0;
+    }
     return 1;
 }
 

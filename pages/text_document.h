@@ -3,6 +3,8 @@
 // copied per line or per link.
 #pragma once
 
+#include "helpfile/page_markup.h"
+
 #include <cstdint>
 #include <cstddef>
 #include <memory>
@@ -11,13 +13,6 @@
 #include <string_view>
 #include <vector>
 
-// The page markup's control bytes.
-inline constexpr unsigned char MARKUP_ESCAPE = 27;    // with the next byte: colour or literal pair
-inline constexpr unsigned char MARKUP_SPAN_START = 16;  // DLE: hidden target or anchor follows
-inline constexpr unsigned char MARKUP_LINK_TEXT = 2;    // STX: shown link text follows
-inline constexpr unsigned char MARKUP_ANCHOR_NAME = 29; // GS: anchor name follows
-inline constexpr unsigned char MARKUP_SPAN_END = 23;    // ETB
-inline constexpr unsigned char MARKUP_TAB = 9;
 
 struct LinkSpan {
     std::int32_t line = 0;

@@ -1,18 +1,18 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a header of a folder above its own.
 
-The folders stack as pages < helpfile < toolkit < toolkit/terminal <
-controls < view < app; a folder may include its own headers and those of
-the folders below it.  The help compiler in tools/ may use pages and
-helpfile only.  Tests, benchmarks and fuzz targets may include anything.
+The folders stack as helpfile < pages < toolkit < toolkit/terminal (or
+toolkit/wincon) < controls < view < app; a folder may include its own
+headers and those of the folders below it.  The help compiler in tools/
+may use helpfile and pages only.  Tests, benchmarks and fuzz targets may include anything.
 """
 import pathlib
 import re
 import sys
 
 LEVELS = {
-    "pages": 0,
-    "helpfile": 1,
+    "helpfile": 0,
+    "pages": 1,
     "toolkit": 2,
     "toolkit/terminal": 3,
     "toolkit/wincon": 3,

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Builds dravik and starts it on the manual that ships with it; installs the
-# Debian packages the build needs first (as root).  Arguments go to dravik.
+# Builds the viewer, the help compiler and the manual (nothing else), then
+# starts the viewer on the manual that ships with it.  Installs the Debian
+# packages the build needs first where it may.  Arguments go to dravik.
 set -e
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/common.sh"
 sh scripts/install-packages.sh
-exec make run ARGS="$*"
+configure
+build dravik dravikc manual
+exec "$BUILD/dravik" "$@"

@@ -80,4 +80,7 @@ public:
     virtual int wait(double seconds) = 0;     // 1 when input or an event arrived
     virtual double now() = 0;
     virtual unsigned takeEvents() = 0;        // SCREEN_ bits since the last call
+    // What the console shows is to be taken as unknown: something else may
+    // have written on it.  The next frame is drawn whole.
+    virtual void forgetShown() {}
 };

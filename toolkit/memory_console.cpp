@@ -17,8 +17,6 @@ void MemoryConsole::pushMouse(int column, int row, int wheel, int buttons) {
     mouse.push_back(MouseReading{column, row, wheel, buttons});
 }
 
-void MemoryConsole::setNoMouse() { lastReading = MouseReading{-1, -1, -1, -1}; }
-
 void MemoryConsole::resize(int columns, int rows) {
     width = columns;
     height = rows;

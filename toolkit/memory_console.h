@@ -18,7 +18,6 @@ public:
     // Script.
     void pushKey(std::string_view key);
     void pushMouse(int column, int row, int wheel, int buttons);
-    void setNoMouse();                  // readings become -1 in every value
     void setTime(double seconds) { clock = seconds; }
     void advance(double seconds) { clock += seconds; }
     void resize(int columns, int rows);
@@ -33,6 +32,7 @@ public:
     int startCount() const { return starts; }
     int stopCount() const { return stops; }
     int waitCount() const { return waits; }
+    int forgetCount() const { return forgets; }
     bool inputPending() const { return !keys.empty() || !mouse.empty(); }
     bool eventsPending() const { return pendingEvents != 0; }
     const std::vector<ScreenCell>& shownCells() const { return shown; }
@@ -52,6 +52,7 @@ public:
     int wait(double seconds) override;
     double now() override { return clock; }
     unsigned takeEvents() override;
+    void forgetShown() override { ++forgets; }
 
 private:
     int width;
@@ -65,6 +66,7 @@ private:
     int starts = 0;
     int stops = 0;
     int waits = 0;
+    int forgets = 0;
     long idleWaits = 0;
     long damageFaults = 0;
     std::vector<ScreenCell> shown;

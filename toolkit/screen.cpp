@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 int defaultForeColor = 7;
@@ -76,15 +77,23 @@ ScreenCell textRow[CELL_ROW_MAX];
 int deviceColumns() { return device ? device->columns() : DETACHED_COLUMNS; }
 int deviceRows() { return device ? device->rows() : DETACHED_ROWS; }
 
-// The grid follows the console's size; a change blanks it, since the owner
-// of the screen lays itself out and paints everything again.
+// The grid follows the console's size, held to SCREEN_COLUMNS_MAX x
+// SCREEN_ROWS_MAX; a change blanks it, since the owner of the screen lays
+// itself out and paints everything again.  Should even that grid not fit in
+// memory, the screen is taken as empty rather than ending the program.
 void syncGridSize() {
-    const int width = std::max(0, deviceColumns());
-    const int height = std::max(0, deviceRows());
+    const int width = std::clamp(deviceColumns(), 0, SCREEN_COLUMNS_MAX);
+    const int height = std::clamp(deviceRows(), 0, SCREEN_ROWS_MAX);
     if (width == screen.width && height == screen.height) return;
-    screen.width = width;
-    screen.height = height;
-    screen.cells.assign(std::size_t(width) * std::size_t(height), BLANK_CELL);
+    try {
+        screen.cells.assign(std::size_t(width) * std::size_t(height), BLANK_CELL);
+        screen.width = width;
+        screen.height = height;
+    } catch (const std::bad_alloc&) {
+        std::vector<ScreenCell>().swap(screen.cells);
+        screen.width = 0;
+        screen.height = 0;
+    }
     // A frame of another size is drawn whole: nothing is known to be shown.
     screen.damage.clear();
     screen.move = ScreenMove{};
@@ -137,11 +146,8 @@ void screenUseDevice(ConsoleDevice* newDevice) {
     damageAll();
 }
 
-ConsoleDevice* screenDevice() { return device; }
-
 void screenInit() {
     if (device) device->start();
-    setConsoleSize(80, 50, 80, 50);
     syncGridSize();
     std::fill(screen.cells.begin(), screen.cells.end(), BLANK_CELL);
     damageAll();
@@ -151,10 +157,6 @@ void screenInit() {
 void screenRestore() {
     if (device) device->stop();
 }
-
-// A terminal's buffer is the terminal itself: there is nothing to size, and
-// the layout follows whatever size the terminal reports.
-void setConsoleSize(int, int, int, int) {}
 
 int screenWidth() {
     syncGridSize();
@@ -313,6 +315,10 @@ void screenFlush() {
 int screenWait(double seconds) {
     screenFlush();
     return device ? device->wait(seconds) : 0;
+}
+
+void screenRedrawAll() {
+    if (device) device->forgetShown();
 }
 
 double screenClock() {

@@ -21,6 +21,12 @@ struct ScreenCell {
 // One putText or putCells call writes at most this many cells: wide enough
 // for any terminal a user is likely to have.
 inline constexpr int CELL_ROW_MAX = 1024;
+// The largest screen the layer uses.  A bigger terminal (a 65535 x 65535
+// one would need gigabytes of grid and write a gigabyte a frame) is drawn
+// in its top-left part: no real terminal reaches this size, and the grid
+// stays at 8 MiB, a whole frame at a few megabytes.
+inline constexpr int SCREEN_COLUMNS_MAX = 2048;
+inline constexpr int SCREEN_ROWS_MAX = 1024;
 
 // Colour state, written by start-up before any window exists.
 extern int defaultForeColor;
@@ -33,11 +39,9 @@ extern int colorEnabled;
 // Chooses the console the layer drives.  Without a device every operation
 // works on an off-screen grid of 80 x 50 cells and reads no input.
 void screenUseDevice(ConsoleDevice* device);
-ConsoleDevice* screenDevice();
 
 void screenInit();
 void screenRestore();
-void setConsoleSize(int columns, int rows, int bufferColumns, int bufferRows);
 int screenWidth();
 int screenHeight();
 
@@ -83,6 +87,10 @@ int screenKeyWaiting();
 // Flushes, then blocks until input, a console event or `seconds` have
 // passed (a negative value waits without limit).  1 when something arrived.
 int screenWait(double seconds);
+
+// Takes what the console shows as unknown, so that the next flush draws the
+// whole screen again (the user's Ctrl+L after another program wrote on it).
+void screenRedrawAll();
 
 // Monotonic seconds with a fractional part.
 double screenClock();

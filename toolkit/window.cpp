@@ -102,8 +102,8 @@ void repaintChildren(ContainerWindow* container, int force) {
         Window* child = container->children[i];
         if (child == nullptr) continue;
         if (force) child->flags |= WF_REDRAW;
-        constexpr std::uint32_t due = WF_REDRAW | WF_VISIBLE;
-        if ((child->flags & due) != due || child->handler == nullptr) continue;
+        constexpr std::uint32_t DRAW_DUE = WF_REDRAW | WF_VISIBLE;
+        if ((child->flags & DRAW_DUE) != DRAW_DUE || child->handler == nullptr) continue;
         repaintMessage = WindowMessage{};
         repaintMessage.code = MSG_DRAW;
         child->handler(child, &repaintMessage);

@@ -1,9 +1,11 @@
 #include "tools/dravikc_commands.h"
 
+#include "helpfile/code_page_437.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
+#include "helpfile/safe_replace.h"
 #include "helpfile/topic_export.h"
-#include "tools/code_page_437.h"
 #include "tools/help_file_output.h"
 #include "tools/manual_image.h"
 #include "tools/source_check.h"
@@ -39,6 +41,7 @@ constexpr std::string_view USAGE_TEXT =
     "  list FILE                  show the index: names, page offsets, lengths\n"
     "                             and the names that share a page\n"
     "  cat FILE NAME              print a page as the viewer saves it as text\n"
+    "                             (in UTF-8 when the locale's character set is)\n"
     "  extract FILE -o DIR        write FILE back as a page source in DIR\n"
     "\n"
     "Options:\n"
@@ -47,7 +50,7 @@ constexpr std::string_view USAGE_TEXT =
     "  --no-check          build: skip the checks of links and names\n"
     "  --strict            build, check: treat warnings as errors\n"
     "  --raw               cat: print the page's bytes, markup included\n"
-    "  --utf8              cat: print code page 437 characters as UTF-8\n"
+    "  --utf8              cat: print code page 437 characters as UTF-8 in any locale\n"
     "  -h, --help          show this help and exit\n"
     "  --version           show the version and exit\n"
     "\n"
@@ -185,6 +188,11 @@ int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* ima
 int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
     if (args.operands.empty()) return usageError(err, "build: no sources given");
     if (args.output.empty()) return usageError(err, "build: no help file given (-o FILE)");
+    // Replacing a source with the help file would destroy it.
+    for (const std::string& source : args.operands) {
+        if (sameFile(source, args.output))
+            return usageError(err, "build: the output '" + args.output + "' is the source '" + source + "'");
+    }
     HelpFileImage image;
     if (!compileSources(args, !args.noCheck, &image, err)) {
         return failure(err, "build: '" + args.output + "' not written");
@@ -216,6 +224,12 @@ int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
     HelpFileImage image;
     if (!readImage(args.operands[0], &image, err)) return EXIT_PROBLEM;
     out << "entry   offset   length  name\n";
+    // The entries of each page, so that naming a page's other names costs
+    // at most LISTED_SHARERS per line: a page of twenty thousand names
+    // would otherwise print each of them twenty thousand times.
+    constexpr std::size_t LISTED_SHARERS = 8;
+    std::vector<std::vector<std::size_t>> entriesOfPage(image.pages.size());
+    for (std::size_t i = 0; i < image.entries.size(); ++i) entriesOfPage[image.entries[i].page].push_back(i);
     for (std::size_t i = 0; i < image.entries.size(); ++i) {
         const HelpFileEntry& entry = image.entries[i];
         std::string line(128, '\0');
@@ -224,12 +238,16 @@ int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
                                     image.pages[entry.page].size());
         line.resize(n);
         out << line << nameSource(entry.name, NameContext::Directive);
+        const std::vector<std::size_t>& group = entriesOfPage[entry.page];
         std::string sharers;
-        for (const auto& other : image.entries) {
-            if (&other != &entry && other.page == entry.page) {
-                sharers += (sharers.empty() ? "" : ", ") + nameSource(other.name, NameContext::Directive);
-            }
+        std::size_t listed = 0;
+        for (std::size_t other : group) {
+            if (other == i) continue;
+            if (listed == LISTED_SHARERS) break;
+            sharers += (sharers.empty() ? "" : ", ") + nameSource(image.entries[other].name, NameContext::Directive);
+            ++listed;
         }
+        if (group.size() - 1 > listed) sharers += " and " + std::to_string(group.size() - 1 - listed) + " more";
         if (!sharers.empty()) out << "  (page shared with " << sharers << ")";
         out << "\n";
     }
@@ -258,7 +276,7 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << bytes;
     } else {
         const std::string text = markupToText(buffer.get(), length);
-        out << (args.utf8 ? cp437ToUtf8(text) : text);
+        out << (args.utf8 ? cp437ToUtf8(text) : pageTextToFileText(text));
     }
     return out.good() ? 0 : failure(err, "cat: cannot write the page");
 }

@@ -1,58 +1,13 @@
 #include "tools/help_file_output.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
+#include "helpfile/safe_replace.h"
 
 int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress,
                         std::string* error) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path directory = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        *error = "cannot create a file in '" + directory.string() + "': " + std::strerror(errno);
-        return 0;
-    }
-    TemporaryFile temporary(pattern);
-    // mkstemp makes the file private; a manual is for everyone to read, so
-    // it gets the mode any new file would get.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    ::close(fd);
-    if (!writeHelpFile(temporary.path(), image, compress)) {
-        *error = "cannot write '" + path + "'";
-        return 0;
-    }
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0) {
-        *error = "cannot replace '" + path + "': " + std::strerror(errno);
-        return 0;
-    }
-    temporary.keep();
-    return 1;
+    std::string problem;
+    if (replaceFileSafely(path, [&](const std::string& into) { return writeHelpFile(into, image, compress); },
+                          &problem))
+        return 1;
+    *error = problem.empty() ? "cannot write '" + path + "'" : problem;
+    return 0;
 }

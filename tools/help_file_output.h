@@ -5,8 +5,10 @@
 
 #include <string>
 
-// Writes the image to a temporary file in the target's directory and renames
-// it over `path` only once every byte is out, so a failed write leaves the
-// old file (or none) in place.  1 on success; 0 and a message in `error`.
+// Writes the image to `path` under the rules of helpfile/safe_replace.h: a
+// regular file is replaced whole once every byte is out (a failed write
+// leaves the old file, or none, in place), a link's target is replaced in
+// its own directory, a character device is written through, and a FIFO,
+// socket or directory is refused.  1 on success; 0 and a message in `error`.
 int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress,
                         std::string* error);

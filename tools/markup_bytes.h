@@ -2,7 +2,7 @@
 // compiler writes and reads them back.
 #pragma once
 
-#include "pages/text_document.h"
+#include "helpfile/page_markup.h"
 
 namespace markup {
 

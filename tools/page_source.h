@@ -65,6 +65,3 @@ struct SourceFile {
     std::vector<SourceEntry> entries;  // in the order of their lines
 };
 
-// Page names match as the viewer matches them: the letters A to Z without
-// regard to case, every other byte exactly.  Anchor names match alike.
-bool sameTopicName(std::string_view a, std::string_view b);

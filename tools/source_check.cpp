@@ -1,5 +1,6 @@
 #include "tools/source_check.h"
 
+#include "helpfile/ascii_case.h"
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 
@@ -34,21 +35,16 @@ private:
     void checkAnchors(const SourceFile& file, const SourcePage& page);
     void checkWidths(const SourceFile& file, const SourcePage& page);
     bool pageExists(std::string_view name) const;
+    const std::unordered_map<std::string, int>& anchorLines(const SourcePage& page);
 
     const std::vector<SourceFile>& files_;
     const FileExists& fileExists_;
     std::vector<Diagnostic>& diagnostics_;
     // Keyed by the name with A to Z folded to a to z, the viewer's match.
     std::unordered_map<std::string, DefinedName> names_;
+    const SourcePage* anchorsOf_ = nullptr;
+    std::unordered_map<std::string, int> anchorLines_;
 };
-
-std::string foldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return folded;
-}
 
 std::string quoted(std::string_view name, NameContext context = NameContext::LinkTarget) {
     return "'" + nameSource(name, context) + "'";
@@ -102,7 +98,7 @@ void SourceChecker::checkNames() {
                        "page name " + quoted(entry.name, NameContext::Directive) + " holds " + fault);
                 continue;
             }
-            const auto [earlier, added] = names_.try_emplace(foldedName(entry.name),
+            const auto [earlier, added] = names_.try_emplace(asciiLowered(entry.name),
                                                              DefinedName{entry.name, &file, &entry});
             if (!added) {
                 report(file, entry.where, Severity::Error,
@@ -135,7 +131,7 @@ void SourceChecker::checkUnnamedPages() {
 }
 
 bool SourceChecker::pageExists(std::string_view name) const {
-    return names_.contains(foldedName(name));
+    return names_.contains(asciiLowered(name));
 }
 
 void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, const SourceLink& link) {
@@ -144,8 +140,7 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
         report(file, link.where, Severity::Error, "link target holds " + fault);
     } else if (target.starts_with('#')) {
         const std::string_view anchor = target.substr(1);
-        bool found = false;
-        for (const auto& defined : page.anchors) found = found || sameTopicName(defined.name, anchor);
+        const bool found = anchorLines(page).contains(asciiLowered(anchor));
         if (anchor.empty()) {
             report(file, link.where, Severity::Error, "link to '#' names no anchor");
         } else if (!found) {
@@ -174,22 +169,31 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
 }
 
 void SourceChecker::checkAnchors(const SourceFile& file, const SourcePage& page) {
-    for (std::size_t i = 0; i < page.anchors.size(); ++i) {
-        const SourceAnchor& anchor = page.anchors[i];
+    std::unordered_map<std::string, int> seen;
+    for (const SourceAnchor& anchor : page.anchors) {
         if (std::string fault = nameFault(anchor.name); !fault.empty()) {
             report(file, anchor.where, Severity::Error, "anchor name holds " + fault);
             continue;
         }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (sameTopicName(page.anchors[j].name, anchor.name)) {
-                report(file, anchor.where, Severity::Warning,
-                       "anchor " + quoted(anchor.name, NameContext::Anchor) +
-                           " is already defined on line " + std::to_string(page.anchors[j].where.line) +
-                           "; a link finds the one that follows it first");
-                break;
-            }
+        const auto [first, added] = seen.try_emplace(asciiLowered(anchor.name), anchor.where.line);
+        if (!added) {
+            report(file, anchor.where, Severity::Warning,
+                   "anchor " + quoted(anchor.name, NameContext::Anchor) + " is already defined on line " +
+                       std::to_string(first->second) + "; a link finds the one that follows it first");
         }
     }
+}
+
+// The page's anchor names, folded as the viewer matches them, each with the
+// line of its first definition; built once per page, so that checking every
+// link and anchor of a page costs time linear in their number.
+const std::unordered_map<std::string, int>& SourceChecker::anchorLines(const SourcePage& page) {
+    if (anchorsOf_ != &page) {
+        anchorsOf_ = &page;
+        anchorLines_.clear();
+        for (const auto& anchor : page.anchors) anchorLines_.try_emplace(asciiLowered(anchor.name), anchor.where.line);
+    }
+    return anchorLines_;
 }
 
 void SourceChecker::checkWidths(const SourceFile& file, const SourcePage& page) {

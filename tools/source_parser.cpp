@@ -1,6 +1,7 @@
 #include "tools/source_parser.h"
 
-#include "tools/code_page_437.h"
+#include "helpfile/ascii_case.h"
+#include "helpfile/code_page_437.h"
 #include "tools/markup_bytes.h"
 #include "tools/colour_names.h"
 
@@ -26,11 +27,9 @@ int hexValue(char c) {
     return -1;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) { return sameTopicName(a, b); }
-
 int colourClassOf(std::string_view token) {
     for (const auto& colour : COLOUR_NAMES) {
-        if (equalsIgnoringCase(token, colour.name)) {
+        if (asciiEqualNoCase(token, colour.name)) {
             return colour.colourClass;
         }
     }

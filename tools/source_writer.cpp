@@ -1,6 +1,6 @@
 #include "tools/source_writer.h"
 
-#include "tools/code_page_437.h"
+#include "helpfile/code_page_437.h"
 #include "tools/markup_bytes.h"
 #include "tools/colour_names.h"
 #include "tools/manual_image.h"

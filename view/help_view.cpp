@@ -69,10 +69,10 @@ std::string_view lineBytes(const HelpView& view, int line) {
 }
 
 // Moves held outside the view and held scroll-bar arrows are limited to one
-// every repeatInterval; a move that comes too soon is dropped.
+// every REPEAT_INTERVAL; a move that comes too soon is dropped.
 bool repeatAllowed() {
     const double now = screenClock();
-    if (now - lastRepeatTime <= repeatInterval) return false;
+    if (now - lastRepeatTime <= REPEAT_INTERVAL) return false;
     lastRepeatTime = now;
     return true;
 }

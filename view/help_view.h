@@ -12,7 +12,11 @@
 struct ScrollBar;
 
 inline constexpr int MAX_COLUMN = 1024;
-inline constexpr double repeatInterval = 0.05;  // seconds
+// Ctrl+PgDn may scroll the view past MAX_COLUMN, where it shows only blank
+// cells; the scroll stops here, far beyond anything visible, so that
+// adding one more view width can never overflow.
+inline constexpr int MAX_LEFT_COLUMN = 1 << 20;
+inline constexpr double REPEAT_INTERVAL = 0.05;  // seconds
 
 // How the view turns page bytes into cells.
 inline constexpr std::int32_t RENDER_RAW = 0;     // every byte its own glyph

@@ -4,6 +4,8 @@
 #include "toolkit/keys.h"
 #include "view/link_search.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -46,7 +48,7 @@ constexpr ViewKey VIEW_KEYS[] = {
     {KEY_CTRL_PAGE_DOWN,
      [](HelpView* v) {
          v->cursorColumn += v->width;
-         v->leftColumn += v->width;
+         v->leftColumn = int(std::min<std::int64_t>(std::int64_t(v->leftColumn) + v->width, MAX_LEFT_COLUMN));
      },
      MOVED_RIGHT},
     {KEY_CTRL_HOME,

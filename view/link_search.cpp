@@ -1,5 +1,6 @@
 #include "view/link_search.h"
 
+#include "helpfile/ascii_case.h"
 #include "view/navigation.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@ namespace {
 
 // The directory "*" links name their files in, with its separator at the end.
 std::string textFileDirectory;
-
-int upperCase(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
-int lowerCase(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-bool sameWithoutCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerCase(static_cast<unsigned char>(a[i])) != lowerCase(static_cast<unsigned char>(b[i]))) return false;
-    return true;
-}
 
 // The lines the searches may read: never more than the table holds.
 int searchableLines(const HelpView& view) {
@@ -38,7 +29,7 @@ bool linkMatches(const LinkSpan& entry, int letter) {
     if (!entry.isLink()) return false;
     if (letter == 0) return true;
     if (entry.displayText == nullptr) return false;
-    return upperCase(letter) == upperCase(static_cast<unsigned char>(*entry.displayText));
+    return asciiLower(letter) == asciiLower(int(static_cast<unsigned char>(*entry.displayText)));
 }
 
 // The line a search starts from, within 0 ... line count (the row below the
@@ -62,7 +53,7 @@ int findLinkForward(HelpView* view, int letter, std::optional<std::string_view> 
     const int lines = searchableLines(*view);
     const int start = searchStart(*view, lines);
     auto qualifies = [&](const LinkSpan& entry, bool columnTest) {
-        if (anchorName) return entry.isAnchor() && sameWithoutCase(entry.anchor(), *anchorName);
+        if (anchorName) return entry.isAnchor() && asciiEqualNoCase(entry.anchor(), *anchorName);
         return linkMatches(entry, letter) && (!columnTest || entry.column > view->cursorColumn);
     };
     for (int line = start; line < lines; ++line) {

@@ -1,6 +1,7 @@
 #include "view/navigation.h"
 
 #include "controls/message_box.h"
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
@@ -11,11 +12,25 @@
 
 namespace {
 
+// A text file in the system's character set, as page bytes: a UTF-8 file
+// on a UTF-8 system is turned into code page 437; anything else is kept.
+int readTextFile(TextDocument* document, const std::string& path) {
+    if (!loadTextFile(document, path)) return 0;
+    if (fileTextEncoding() != FileTextEncoding::UTF8 || document->textLength <= 0) return 1;
+    std::string page;
+    if (!utf8ToPageText({document->text.get(), std::size_t(document->textLength)}, page)) return 1;
+    // Code page 437 never takes more bytes than UTF-8: the text fits in place.
+    std::copy(page.begin(), page.end(), document->text.get());
+    std::fill(document->text.get() + page.size(), document->text.get() + document->textLength + 1, '\0');
+    document->textLength = std::int32_t(page.size());
+    return 1;
+}
+
 // Reads the named page, or the text file at that path, into an empty
 // document of its own.  1 when the whole text is there.
 int readText(TextDocument* document, const std::string& name, int isTextFile) {
     if (name.empty()) return 0;  // the start-up slot of the history names nothing
-    if (isTextFile) return loadTextFile(document, name);
+    if (isTextFile) return readTextFile(document, name);
     const int length = findPage(name);
     if (length < 0) return 0;
     // The text as the reader read it, with no copy.

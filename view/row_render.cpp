@@ -69,7 +69,7 @@ int walkColumns(std::string_view bytes, int limit, Put&& put) {
 
 CellAttribute markupAttribute(int index) {
     if (!colorEnabled) return CellAttribute(currentForeColor & 0xFF);
-    return CellAttribute((markupPalette[std::size_t(index & 15)] + 16 * currentBackColor) & 0xFF);
+    return CellAttribute((MARKUP_PALETTE[std::size_t(index & 15)] + 16 * currentBackColor) & 0xFF);
 }
 
 int markupDisplayWidth(std::string_view bytes) {

@@ -12,7 +12,7 @@
 
 // Foreground colour of each markup colour index.  Index 0 is ordinary text
 // and blank fill, index 2 link text.
-inline constexpr std::array<int, 16> markupPalette = {7, 15, 10, 5, 5, 5, 5, 5, 7, 7, 10, 12, 14, 10, 7, 7};
+inline constexpr std::array<int, 16> MARKUP_PALETTE = {7, 15, 10, 5, 5, 5, 5, 5, 7, 7, 10, 12, 14, 10, 7, 7};
 
 inline constexpr int MARKUP_LINK_COLOR = 2;
 

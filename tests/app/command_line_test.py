@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs the built dravik with arguments and compares its output and status."""
 import os
+import pty
+import select
 import shutil
 import subprocess
 import sys
@@ -18,10 +20,42 @@ USAGE = [
 HINT = ["Use 'dravik /help' for options"]
 
 
-def run(binary, args, cwd=None):
+def run(binary, args, cwd=None, with_errors=False):
     done = subprocess.run([binary] + args, stdin=subprocess.DEVNULL, capture_output=True,
                           timeout=20, cwd=cwd)
-    return done.stdout.decode("latin-1").split("\n")[:-1], done.returncode
+    out = done.stdout.decode("latin-1").split("\n")[:-1]
+    if with_errors:
+        return out, done.stderr.decode("latin-1").split("\n")[:-1], done.returncode
+    return out, done.returncode
+
+
+def run_on_terminal(binary, term):
+    """Runs the program with a pseudo-terminal for standard input and output
+    and a pipe for standard error; returns what the terminal got, standard
+    error and the status."""
+    master, slave = pty.openpty()
+    env = dict(os.environ, TERM=term)
+    try:
+        child = subprocess.Popen([binary], stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                                 env=env, start_new_session=True)
+        os.close(slave)
+        try:
+            _, errors = child.communicate(timeout=10)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            _, errors = child.communicate()
+        shown = b""
+        while select.select([master], [], [], 0)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # EIO: the other end is closed
+                break
+            if not chunk:
+                break
+            shown += chunk
+        return shown, errors.decode("latin-1").split("\n")[:-1], child.returncode
+    finally:
+        os.close(master)
 
 
 def check(failures, label, got, want):
@@ -76,11 +110,22 @@ def main():
         os.symlink(real, os.path.join(link_dir, "dravik"))
         if os.path.exists(manual):
             shutil.copy(manual, os.path.join(real_dir, "dravik.daz"))
-            out, status = run(os.path.join(link_dir, "dravik"), ["-BW"])
+            out, errors, status = run(os.path.join(link_dir, "dravik"), ["-BW"], with_errors=True)
             # Standard input is no terminal here, so the viewer refuses to
-            # start, but only after it found the help file.
+            # start, but only after it found the help file; the refusal is
+            # its own message, so it goes to standard error, not into the
+            # file or pipe standard output was sent to.
             if out == ["unable to open help file"] or status != 1:
                 failures.append(f"link to the program: help file not found beside the real binary: {out!r} {status}")
+            check(failures, "not a terminal", (out, errors, status),
+                  ([], ["dravik: standard input and output must be a terminal"], 1))
+
+            # A terminal that cannot address the cursor is refused before
+            # a single escape sequence reaches it.
+            for term in ("dumb", "lpr"):
+                shown, errors, status = run_on_terminal(real, term)
+                check(failures, f"TERM={term}", (shown, errors, status),
+                      (b"", [f"dravik: this terminal (TERM={term}) cannot address the cursor"], 1))
 
     for failure in failures:
         print("FAIL", failure)

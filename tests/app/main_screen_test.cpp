@@ -1,11 +1,14 @@
 #include "main_screen_fixture.h"
 
 #include "app/commands.h"
+#include "controls/input_box.h"
+#include "platform.h"
 #include "view/history.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -142,6 +145,26 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
          keys({KEY_CTRL_X})});
 }
 
+// Ctrl+L: what the terminal shows is taken as unknown, and the next frame
+// is drawn whole; the page and the history stay as they were.
+TEST_F(MainScreenTest, CtrlLRedrawsTheWholeScreen) {
+    build();
+    int presentsBefore = 0;
+    run({[&] {
+             EXPECT_EQ(console.forgetCount(), 0);
+             presentsBefore = console.presentCount();
+             console.pushKey(KEY_CTRL_L);
+         },
+         [&] {
+             EXPECT_EQ(console.forgetCount(), 1);
+             EXPECT_GT(console.presentCount(), presentsBefore);
+             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(historyRing().current, 1);
+             EXPECT_EQ(row(1).substr(0, 9), "\xb3" "Contents");
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
     build();
     // "Alpha page" is drawn from column 1 of row 2.
@@ -233,7 +256,7 @@ TEST_F(SaveTest, NewFileIsWrittenWithoutAQuestion) {
     run({keys({KEY_CTRL_W}),
          [&] {
              // The input box proposes the working directory and the topic.
-             EXPECT_NE(row(11).find(workDirectory + "/DocToc.txt"), std::string::npos);
+             EXPECT_NE(row(11).find(workDirectory + PATH_SEPARATOR + "DocToc.txt"), std::string::npos);
              console.pushKey(KEY_ENTER);
          },
          [&] {
@@ -295,6 +318,54 @@ TEST_F(SaveTest, AFailingWriteIsReported) {
          keys({KEY_CTRL_X})});
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs as POSIX has them
+bool screenShows(const std::string& text) {
+    for (int r = 0; r < 50; ++r)
+        if (screenRowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
+// A link planted under the proposed name: to an existing file the question
+// names where it leads; to nothing, and a FIFO, end in the notice, and
+// nothing is created or waited for.
+TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
+    writeFile("target.txt", "old");
+    const std::string target = files.path("target.txt");
+    const std::string name = workDirectory + "/DocToc.txt";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::vector<std::string_view> keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&] { ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0); }, {KEY_ENTER}, "(a link to '"},
+        {"a dangling link", [&] { ASSERT_EQ(symlink((target + ".planted").c_str(), name.c_str()), 0); }, {KEY_ENTER},
+         "does not exist"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, {KEY_ENTER}, "a FIFO"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.plant();
+        build();
+        run({keys({KEY_CTRL_W}),
+             [&] {
+                 for (std::string_view k : c.keys) console.pushKey(k);
+             },
+             [&] {
+                 EXPECT_EQ(topLevelCount(), 2) << c.what;
+                 EXPECT_TRUE(screenShows(c.shown)) << c.what;
+                 console.pushKey(KEY_ENTER);
+             },
+             [&] { EXPECT_EQ(topLevelCount(), 1) << c.what; },
+             keys({KEY_CTRL_X})});
+        std::filesystem::remove(name);
+    }
+    EXPECT_FALSE(std::filesystem::exists(target + ".planted"));
+}
+#endif
+
 TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
     build();
     run({keys({KEY_F1}),  // the help text is a text file
@@ -310,16 +381,36 @@ TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
 }
 
 TEST(SaveName, ProposalStaysInTheDirectory) {
+    const std::string work = "/work" + std::string(1, PATH_SEPARATOR);
     const std::pair<std::string, std::string> cases[] = {
-        {"DocToc", "/work/DocToc.txt"},
-        {"../../etc/passwd", "/work/.._.._etc_passwd.txt"},
+        {"DocToc", work + "DocToc.txt"},
+        {"../../etc/passwd", work + ".._.._etc_passwd.txt"},
         // ".txt" follows the name, so dots alone never name a directory.
-        {"..", "/work/...txt"},
-        {".", "/work/..txt"},
-        {std::string("a\x1b" "b"), "/work/a_b.txt"},
+        {"..", work + "...txt"},
+        {".", work + "..txt"},
+        {std::string("a\x1b" "b"), work + "a_b.txt"},
+        {std::string("a\x7f" "b\x80" "c\x9f" "d\xa0" "e"), work + std::string("a_b_c_d\xa0" "e.txt")},
+#ifdef _WIN32
+        // A backslash separates too, a colon names a drive or a stream, and
+        // the rest cannot be in a name at all.
+        {"..\\..\\Windows\\win.ini", work + ".._.._Windows_win.ini.txt"},
+        {"C:topic", work + "C_topic.txt"},
+        {"a<b>c|d?e*f\"g", work + "a_b_c_d_e_f_g.txt"},
+#endif
     };
     for (const auto& [topic, expected] : cases) EXPECT_EQ(proposedSaveName("/work", topic), expected) << topic;
     EXPECT_EQ(proposedSaveName("/", "DocToc"), "/DocToc.txt");
+}
+
+// A working directory deeper than the input box holds: the proposal is the
+// file name alone, never a path cut inside a directory name.
+TEST(SaveName, DeepDirectoryProposesTheNameAlone) {
+    const std::string deep = "/" + std::string(150, 'a') + "/" + std::string(150, 'b') + "/c";
+    EXPECT_EQ(proposedSaveName(deep.substr(0, 200), "DocToc"), deep.substr(0, 200) + PATH_SEPARATOR + "DocToc.txt");
+    EXPECT_EQ(proposedSaveName(deep, "DocToc"), "DocToc.txt");
+    const std::string longName = proposedSaveName(deep, std::string(400, 'x'));
+    EXPECT_EQ(longName.size(), std::size_t(INPUT_BOX_TEXT_MAX));
+    EXPECT_TRUE(longName.ends_with("x.txt"));
 }
 
 TEST(SaveName, ExistenceTest) {

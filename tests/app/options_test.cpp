@@ -1,5 +1,6 @@
 #include "app/options.h"
 #include "app/program_path.h"
+#include "platform.h"
 #include "toolkit/screen.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST(Options, BlackAndWhiteWinsOverBlue) {
 TEST(Options, VersionBlockNamesThePlatformAndBuild) {
     const Lines version = versionBlock();
     ASSERT_EQ(version.size(), 4u);
-    EXPECT_EQ(version[0], "dravik - Version v0.7b for linux");
+    EXPECT_EQ(version[0], "dravik - Version v0.7b for " + std::string(PLATFORM_NAME));
     ASSERT_EQ(version[2].size(), std::string("Last built on MM-DD-YYYY HH:MM:SS").size());
     EXPECT_EQ(version[2].substr(0, 14), "Last built on ");
     EXPECT_EQ(version[2][16], '-');
@@ -104,10 +105,11 @@ TEST(Options, VersionBlockNamesThePlatformAndBuild) {
 }
 
 TEST(ProgramPath, EnsureTrailingSeparator) {
+    const std::string separator(1, PATH_SEPARATOR);
     const std::pair<std::string, std::string> cases[] = {
-        {"/usr/share", "/usr/share/"}, {"/usr/share/", "/usr/share/"},
-        {"C:\\work\\", "C:\\work\\"},  {"", "/"},
-        {"rel", "rel/"},
+        {"/usr/share", "/usr/share" + separator}, {"/usr/share/", "/usr/share/"},
+        {"C:\\work\\", "C:\\work\\"},          {"", separator},
+        {"rel", "rel" + separator},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(ensureTrailingSeparator(path), expected) << path;
 }
@@ -115,8 +117,14 @@ TEST(ProgramPath, EnsureTrailingSeparator) {
 TEST(ProgramPath, ProgramDirectoryHoldsTheTestProgram) {
     const std::string& directory = programDirectory();
     ASSERT_FALSE(directory.empty());
-    EXPECT_EQ(directory.back(), '/');
+    EXPECT_EQ(directory.back(), PATH_SEPARATOR);
+#ifdef _WIN32
+    // A drive letter and a colon, as GetModuleFileNameW names it.
+    ASSERT_GE(directory.size(), 3u);
+    EXPECT_EQ(directory[1], ':');
+#else
     EXPECT_EQ(directory.front(), '/');
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ demo="$1"
 socket="dravik-dialogs-$$"
 work="$(mktemp -d)"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
+pane_() { python3 "$(dirname "$0")/../tmux_helper.py" "$socket" demo "$@"; }
 cleanup() {
     tmux_ kill-server 2>/dev/null
     rm -rf "$work"
@@ -21,28 +22,11 @@ fail() {
     exit 1
 }
 
-# Polls the pane until it shows the text, for at most about 10 seconds.
-wait_for() {
-    for _ in $(seq 1 200); do
-        if tmux_ capture-pane -p -t demo 2>/dev/null | grep -qF -- "$1"; then return 0; fi
-        sleep 0.05
-    done
-    fail "the pane never showed '$1'"
-}
+# Polls the pane until it shows the text, for at most 10 seconds.
+wait_for() { pane_ wait-for --timeout 10 -- "$1" || fail "the pane never showed '$1'"; }
 
-# Sends a left click on the 0-based cell (column, row) as the raw SGR bytes
-# a terminal sends: ESC [ < 0 ; col ; row M, then the release with m.
-click() {
-    local column=$(($1 + 1)) row=$(($2 + 1))
-    local press release
-    press=$(printf '\033[<0;%d;%dM' "$column" "$row" | od -An -tx1)
-    release=$(printf '\033[<0;%d;%dm' "$column" "$row" | od -An -tx1)
-    # shellcheck disable=SC2086
-    tmux_ send-keys -t demo -H $press
-    sleep 0.1
-    # shellcheck disable=SC2086
-    tmux_ send-keys -t demo -H $release
-}
+# A left click on the 0-based cell (column, row), as a terminal reports it.
+click() { pane_ click "$1" "$2"; }
 
 tmux_ new-session -d -s demo -x 80 -y 50 "TERM=xterm-256color '$demo' '$work/result'; sleep 30" ||
     fail "tmux would not start"

@@ -203,9 +203,14 @@ TEST(GzStream, PlainFilesAndTheSeekRules) {
         ASSERT_EQ(stream.open(path), 1);
         EXPECT_EQ(stream.hasAccessPoints(), c.accessPoints);
         EXPECT_EQ(stream.seek(-1), 0);
-        EXPECT_EQ(stream.seek(std::int64_t(1) << 40), 1);
+        // A file read through gzread reaches only what z_off_t holds: on
+        // Windows 32 bits, where the far seek fails instead of wrapping.
+        const bool farSeekFits = c.accessPoints || sizeof(z_off_t) >= 8;
+        EXPECT_EQ(stream.seek(std::int64_t(1) << 40), farSeekFits ? 1 : 0);
         char byte = 0;
-        EXPECT_EQ(stream.read(&byte, 1), 0u);
+        if (farSeekFits) {
+            EXPECT_EQ(stream.read(&byte, 1), 0u);
+        }
         std::int32_t word = 0;
         ASSERT_EQ(stream.seek(0), 1);
         if (c.content.size() >= 4) {

@@ -15,6 +15,7 @@
 
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
+#include "temporary_directory.h"
 
 namespace helpfixture {
 
@@ -27,8 +28,7 @@ inline void PrintTo(Stored stored, std::ostream* out) { *out << (compressed(stor
 class TempFiles {
 public:
     TempFiles() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+        dir_ = makeTemporaryDirectory("dravik-test-");
     }
     TempFiles(const TempFiles&) = delete;
     TempFiles& operator=(const TempFiles&) = delete;

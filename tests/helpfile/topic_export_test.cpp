@@ -2,8 +2,10 @@
 #include "helpfile/topic_export.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "help_fixture.h"
+#include "helpfile/file_text.h"
 
 using namespace helpfixture;
 
@@ -59,8 +62,9 @@ class ExportTopic : public ::testing::Test {
 protected:
     void SetUp() override {
         HelpFileImage image;
-        image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w')};
-        image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}};
+        image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w'),
+                       "Caf\x82 \x1b\x8c\xDA\xC4\xBF\r\n\tend"};
+        image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}, {"Glyphs", 4}};
         ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
     }
     TempFiles files;
@@ -71,6 +75,18 @@ TEST_F(ExportTopic, WritesTheTextWithoutMarkup) {
     std::string out = files.path("topic.txt");
     ASSERT_EQ(exportTopic("topic", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
+}
+
+// On a UTF-8 system the saved page holds the UTF-8 form of every shown
+// byte, its line ends and TABs as they are; elsewhere the bytes themselves.
+TEST_F(ExportTopic, WritesTheSystemsCharacterSet) {
+    const std::string out = files.path("glyphs.txt");
+    setFileTextEncoding(FileTextEncoding::UTF8);
+    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\tend");
+    setFileTextEncoding(FileTextEncoding::RAW);
+    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    EXPECT_EQ(TempFiles::readAll(out), "Caf\x82 \xDA\xC4\xBF\r\n\tend");
 }
 
 TEST_F(ExportTopic, ReplacesAnExistingFileCompletely) {
@@ -101,11 +117,17 @@ TEST_F(ExportTopic, FailuresReportZeroAndCreateNoFile) {
 }
 
 TEST_F(ExportTopic, WriteErrorAfterOpeningIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that opens and then refuses every byte";
+#else
     // /dev/full opens but refuses every byte; small texts fail only when the
     // stream's buffer is flushed at close.
     EXPECT_EQ(exportTopic("Topic", "/dev/full"), 0);
     EXPECT_EQ(exportTopic("Long", "/dev/full"), 0);
+#endif
 }
+
+#ifndef _WIN32
 
 // A full disk is stood in for by a file-size limit: every write beyond it
 // fails as it would on a full file system.
@@ -132,8 +154,12 @@ std::vector<std::string> namesIn(const std::string& directory) {
     std::sort(names.begin(), names.end());
     return names;
 }
+#endif
 
 TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a full disk is stood in for by a POSIX file-size limit, and modes are POSIX";
+#else
     const std::string out = files.path("saved.txt");
     ASSERT_EQ(exportTopic("Topic", out), 1);
     chmod(out.c_str(), 0640);
@@ -151,9 +177,13 @@ TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
     struct stat status {};
     ASSERT_EQ(stat(out.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows that a test cannot count on";
+#else
     const std::string real = files.path("real.txt");
     const std::string link = files.path("link.txt");
     ASSERT_EQ(exportTopic("Topic", real), 1);
@@ -161,6 +191,7 @@ TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
     ASSERT_EQ(exportTopic("Empty", link), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::file_size(real), 0u);
+#endif
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The page text model: line splitting, link tables, and the document's
 // buffer operations.
 #include "pages/text_document.h"
+#include "temporary_directory.h"
+#include "helpfile/page_limits.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -117,7 +122,7 @@ TEST(BuildLinkTables, RecordsLinksAndAnchorsAtTheirColumns) {
         {"literal pair takes one column", "\x1b\x10\x10T\x02x\x17", {{{1, 1, "T", "", 'x'}}}},
         {"anchor at the line start", "\x10\x1d" "abc\x17rest", {{{0, 0, "", "abc", 0}}}},
         {"anchor with bytes before its GS", "xy\x10junk\x1d" "name\x17", {{{2, 0, "", "name", 0}}}},
-        {"link text with a TAB and colour", "\x10T\x02" "a\t\x1b\x81" "b\x17", {{{0, 5, "T", "", 'a'}}}},
+        {"link text with a KEY_TAB and colour", "\x10T\x02" "a\t\x1b\x81" "b\x17", {{{0, 5, "T", "", 'a'}}}},
         {"two links", "\x10" "A\x02one\x17 \x10" "B\x02two\x17", {{{0, 3, "A", "", 'o'}, {4, 3, "B", "", 't'}}}},
         {"empty target", "\x10\x02text\x17", {{{0, 4, "", "", 't'}}}},
         {"span closing on the next line records nothing", "\x10T\x02x\ny\x17", {{}, {}}},
@@ -189,9 +194,8 @@ TEST(TextDocumentBuffer, AllocateGivesAZeroedBufferWithATerminator) {
 class LoadTextFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dravik-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTemporaryDirectory("dravik-pages-");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string write(const std::string& name, const std::string& bytes) {
@@ -225,5 +229,24 @@ TEST_F(LoadTextFile, WhatCannotBeOpenedLeavesTheDocumentAlone) {
         EXPECT_EQ(linesOf(document), (std::vector<std::string>{"kept", "here"}));
     }
 }
+
+#ifndef _WIN32
+// A "*" link's file comes from page content: a FIFO is refused without
+// waiting for a writer, and a file past the page limits is not taken in.
+TEST_F(LoadTextFile, FifosAndFilesPastTheLimitsAreRefused) {
+    const std::string fifo = dir + "/fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = write("big.txt", "");
+    ASSERT_EQ(truncate(big.c_str(), off_t(MAX_PAGE_BYTES) + 1), 0);
+    const std::string lines = write("lines.txt", std::string(std::size_t(MAX_PAGE_LINE_ENDS) + 1, '\n'));
+    for (const std::string& path : {fifo, big, lines}) {
+        SCOPED_TRACE(path);
+        TextDocument document;
+        EXPECT_EQ(loadTextFile(&document, path), 0);
+    }
+    TextDocument document;
+    EXPECT_EQ(loadTextFile(&document, write("at_cap.txt", std::string(std::size_t(MAX_PAGE_LINE_ENDS), '\n'))), 1);
+}
+#endif
 
 }  // namespace

@@ -451,7 +451,7 @@ private:
 // The viewer's screen: a title row, text between a border column and a
 // scroll bar whose thumb follows the first line, and a footer row.
 Grid viewerScreen(int width, int height, int firstLine) {
-    static const char* const words[] = {"Zandrelic", "scroll", "region", "of", "a", "terminal", "moves", "rows"};
+    static const char* const WORDS[] = {"Zandrelic", "scroll", "region", "of", "a", "terminal", "moves", "rows"};
     Grid grid(width, height);
     const int viewRows = height - 2;
     for (int column = 0; column < width; ++column) {
@@ -465,7 +465,7 @@ Grid viewerScreen(int width, int height, int firstLine) {
         for (int column = 1; column < width - 1; ++column) grid.set(column, row, ' ', 0x17);
         const int line = firstLine + row - 1;
         std::string text;
-        for (int i = 0; i < 7; ++i) text += std::string(words[(line * 5 + i * 3) % 8]) + ' ';
+        for (int i = 0; i < 7; ++i) text += std::string(WORDS[(line * 5 + i * 3) % 8]) + ' ';
         text += std::to_string(line);
         for (int i = 0; i < int(text.size()) && i + 2 < width - 1; ++i)
             grid.set(2 + i, row, text[std::size_t(i)], i < 9 && line % 4 == 0 ? 0x1E : 0x17);
@@ -507,7 +507,7 @@ TEST(FrameWriter, OneLineScrollCostsAFractionOfARedraw) {
 TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
     std::mt19937 random(20240611);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-    static const char glyphs[] = "abcdefgh .,\xb0\xb3\xc4\xc9\xdb\x82\x01\x1a";
+    static const char GLYPHS[] = "abcdefgh .,\xb0\xb3\xc4\xc9\xdb\x82\x01\x1a";
     int scrolls = 0;
     int frames = 0;
     for (int round = 0; round < 60; ++round) {
@@ -518,10 +518,10 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
         for (auto& line : page)
             for (int c = 0; c < width; ++c)
-                line.push_back(ScreenCell{std::uint8_t(glyphs[pick(0, sizeof glyphs - 2)]),
+                line.push_back(ScreenCell{std::uint8_t(GLYPHS[pick(0, sizeof GLYPHS - 2)]),
                                           std::uint16_t(pick(0, 3) == 0 ? 0x1E : pick(0, 1) ? 0x17 : 0x9F)});
         Grid fixed(width, height);
-        for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(glyphs[pick(0, 7)]), 0x70};
+        for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(GLYPHS[pick(0, 7)]), 0x70};
         const int bandTop = pick(0, height - 1);
         const int bandBottom = pick(bandTop, height - 1);
         int offset = pick(0, height * 2);
@@ -536,7 +536,7 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
             if (pick(0, 1))
                 for (int row = 0; row < height; ++row) grid.set(width - 1, row, pick(0, 2) ? '\xb0' : '\xdb', 0x1F);
             for (int edits = pick(0, 3); edits > 0; --edits)
-                grid.set(pick(0, width - 1), pick(0, height - 1), glyphs[pick(0, sizeof glyphs - 2)], pick(0, 255));
+                grid.set(pick(0, width - 1), pick(0, height - 1), GLYPHS[pick(0, sizeof GLYPHS - 2)], pick(0, 255));
             grid.cursorVisible = pick(0, 1);
             grid.cursorColumn = pick(0, width - 1);
             grid.cursorRow = pick(0, height - 1);

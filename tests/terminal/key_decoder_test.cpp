@@ -58,7 +58,7 @@ const std::vector<SequenceCase>& knownSequences() {
         {"\x1b[8^", std::string(KEY_CTRL_END)}, {"\x1b[7^", std::string(KEY_CTRL_HOME)}, {"\x1b[5^", std::string(KEY_CTRL_PAGE_UP)}, {"\x1b[6^", std::string(KEY_CTRL_PAGE_DOWN)},
         {"\x1b[14^", extendedKey(97)}, {"\x1b[3$", std::string(KEY_DELETE)}, {"\x1b[11@", extendedKey(94)},
         {"\x1bOd", std::string(KEY_CTRL_LEFT)}, {"\x1bOc", std::string(KEY_CTRL_RIGHT)}, {"\x1b[d", std::string(KEY_LEFT)}, {"\x1b[a", std::string(KEY_UP)},
-        // Alt as an ESC before a sequence (rxvt, screen)
+        // Alt as an KEY_ESC before a sequence (rxvt, screen)
         {"\x1b\x1b[14~", std::string(KEY_ALT_F4)}, {"\x1b\x1bOS", std::string(KEY_ALT_F4)}, {"\x1b\x1b[D", extendedKey(155)},
         // Shift+Tab, keypad Enter
         {"\x1b[Z", std::string(KEY_SHIFT_TAB)}, {"\x1b\t", std::string(KEY_SHIFT_TAB)}, {"\x1bOM", byte(13)},
@@ -129,7 +129,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
         EXPECT_EQ(keysOf(std::string(bytes) + "k"), std::vector<std::string>{"k"});
     }
-    // A sequence broken off by another starts over at the new ESC.
+    // A sequence broken off by another starts over at the new KEY_ESC.
     EXPECT_EQ(keysOf("\x1b[1;\x1b[A"), std::vector<std::string>{std::string(KEY_UP)});
     // Junk that never ends is dropped once it is longer than any sequence.
     EXPECT_EQ(keysOf("\x1b[" + std::string(40, '1') + "~z"), std::vector<std::string>{"z"});
@@ -138,7 +138,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
 TEST(KeyDecoder, CutOffSequencesAtTheEndAreDropped) {
     EXPECT_EQ(keysOf("\x1b[1;5"), std::vector<std::string>{});
     EXPECT_EQ(keysOf("\x1b[M !"), std::vector<std::string>{});
-    // ESC [ and ESC O alone are what Alt+[ and Alt+O send.
+    // KEY_ESC [ and KEY_ESC O alone are what Alt+[ and Alt+O send.
     EXPECT_EQ(keysOf("\x1b["), std::vector<std::string>{extendedKey(26)});
     EXPECT_EQ(keysOf("\x1bO"), std::vector<std::string>{extendedKey(24)});
     EXPECT_EQ(keysOf("\x1b"), std::vector<std::string>{byte(27)});
@@ -201,6 +201,27 @@ TEST(EscTimer, LoneEscWaitsForTheDelay) {
     EXPECT_LT(input.deadline(), 0.0);
 }
 
+// An arrow key whose bytes arrive 60 ms apart is still the arrow, and a
+// lone Esc is the Esc key no later than 100 ms after it came.
+TEST(EscTimer, SlowLinkArrowAndPromptEsc) {
+    TerminalInput arrow(true);
+    arrow.feed("\x1b", 0.0);
+    arrow.expire(0.06);
+    EXPECT_FALSE(arrow.hasInput());
+    arrow.feed("[", 0.06);
+    arrow.expire(0.12);
+    EXPECT_FALSE(arrow.hasInput());
+    arrow.feed("A", 0.12);
+    EXPECT_EQ(arrow.takeKey(), KEY_UP);
+    EXPECT_FALSE(arrow.hasInput());
+
+    TerminalInput esc(true);
+    esc.feed("\x1b", 5.0);
+    EXPECT_LE(esc.deadline(), 5.1);
+    esc.expire(5.1);
+    EXPECT_EQ(esc.takeKey(), byte(27));
+}
+
 TEST(EscTimer, EachByteRestartsTheTimer) {
     // A sequence that dribbles in over a slow link still decodes.
     TerminalInput input(true);
@@ -219,8 +240,8 @@ TEST(EscTimer, EachByteRestartsTheTimer) {
 TEST(EscTimer, EscThenALetterAfterTheDelayAreTwoKeys) {
     TerminalInput input(true);
     input.feed("\x1b", 0.0);
-    input.expire(0.05);
-    input.feed("x", 0.2);
+    input.expire(TerminalInput::ESC_DELAY + 0.01);
+    input.feed("x", TerminalInput::ESC_DELAY + 0.1);
     EXPECT_EQ(input.takeKey(), byte(27));
     EXPECT_EQ(input.takeKey(), "x");
 }

@@ -18,9 +18,9 @@ constexpr int VIEW_ROWS = HEIGHT - 2;
 // Line `n` of a page: neighbouring lines differ in most columns, as prose
 // does, so that only a move can make one row out of another cheaply.
 std::string pageLine(int n) {
-    static const char* const words[] = {"the", "scroll", "region", "of", "a", "terminal", "moves", "rows", "bytes"};
+    static const char* const WORDS[] = {"the", "scroll", "region", "of", "a", "terminal", "moves", "rows", "bytes"};
     std::string text;
-    for (int i = 0; i < 5; ++i) text += std::string(words[(n * 7 + i * 5) % 9]) + ' ';
+    for (int i = 0; i < 5; ++i) text += std::string(WORDS[(n * 7 + i * 5) % 9]) + ' ';
     return text + std::to_string(n);
 }
 

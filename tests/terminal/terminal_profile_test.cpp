@@ -1,8 +1,13 @@
 // Which output the terminal gets: UTF-8 by the locale's character set, the
-// Linux console's colours by the terminal type.
+// Linux console's colours by the terminal type, and whether it can be used
+// at all (a terminal without cursor addressing cannot).
 #include "toolkit/terminal/terminal_profile.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -12,30 +17,63 @@ TEST(TerminalProfile, FromTermAndCodeset) {
         const char* codeset;
         bool utf8;
         bool linuxConsole;
+        bool addressesCursor = true;
         bool backgroundErase = false;
     };
     const Case cases[] = {
-        {"xterm-256color", "UTF-8", true, false, true},
-        {"tmux-256color", "utf8", true, false, true},
+        {"xterm-256color", "UTF-8", true, false, true, true},
+        {"tmux-256color", "utf8", true, false, true, true},
         {"screen", "en_US.UTF-8", true, false},  // a locale name, where the locale is not installed
         {"screen-256color", "UTF-8", true, false},  // screen erases with the default colour
-        {"xterm", "ANSI_X3.4-1968", false, false, true},
-        {"xterm", "ISO-8859-1", false, false, true},
-        {"vte-256color", "UTF-8", true, false, true},
-        {"linux", "UTF-8", true, true, true},
-        {"linux-16color", "ANSI_X3.4-1968", false, true, true},
+        {"xterm", "ANSI_X3.4-1968", false, false, true, true},
+        {"xterm", "ISO-8859-1", false, false, true, true},
+        {"vte-256color", "UTF-8", true, false, true, true},
+        {"linux", "UTF-8", true, true, true, true},
+        {"linux-16color", "ANSI_X3.4-1968", false, true, true, true},
         {"linuxish", "UTF-8", true, false},
         {"vt100", "UTF-8", true, false},
-        {"dumb", "UTF-8", true, false},
-        {"", "", false, false},
+        {"", "", false, false},  // unset: taken for the xterm kind
+        {"dumb", "UTF-8", true, false, false},
+        {"lpr", "ANSI_X3.4-1968", false, false, false},
+        {"dumb-emacs-ansi", "UTF-8", true, false, false},  // colours, but no cursor addressing
+        {"dumbo", "UTF-8", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " " + c.codeset);
         const TerminalProfile profile = profileFor(c.term, c.codeset);
         EXPECT_EQ(profile.utf8, c.utf8);
         EXPECT_EQ(profile.linuxConsole, c.linuxConsole);
+        EXPECT_EQ(profile.addressesCursor, c.addressesCursor);
         EXPECT_EQ(profile.backgroundErase, c.backgroundErase);
     }
+}
+
+// Whether the terminfo entry of `name` has cursor addressing (cup); -1 when
+// the entry is not installed.
+int terminfoHasCup(const std::string& name) {
+    const std::string command = "infocmp -1 " + name + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return -1;
+    std::string text;
+    char buffer[4096];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe.get())) text.append(buffer, count);
+    if (text.empty()) return -1;
+    return text.find("\tcup=") != std::string::npos ? 1 : 0;
+}
+
+// The terminals refused and taken agree with the machine's terminfo.
+TEST(TerminalProfile, CursorAddressingAgreesWithTerminfo) {
+    const char* const types[] = {"dumb", "glasstty", "lpr", "printer", "tty33", "tty43",
+                                 "xterm", "xterm-256color", "linux", "screen", "tmux-256color",
+                                 "vt100", "rxvt", "dumb-emacs-ansi"};
+    int checked = 0;
+    for (const char* type : types) {
+        const int cup = terminfoHasCup(type);
+        if (cup < 0) continue;
+        ++checked;
+        EXPECT_EQ(profileFor(type, "UTF-8").addressesCursor, cup == 1) << type;
+    }
+    if (checked == 0) GTEST_SKIP() << "no terminfo entry installed";
 }
 
 }  // namespace

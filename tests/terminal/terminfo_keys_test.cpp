@@ -89,29 +89,28 @@ std::map<std::string, std::string> readEntry(const std::string& name) {
     return capabilities;
 }
 
-std::string ext(int code) { return extendedKey(code); }
 
 // Capabilities whose meaning is the same in every entry.
 const std::map<std::string, std::string>& fixedMeanings() {
     static const std::map<std::string, std::string> meanings = {
-        {"kcuu1", ext(72)}, {"kcud1", ext(80)}, {"kcub1", ext(75)}, {"kcuf1", ext(77)},
-        {"khome", ext(71)}, {"kend", ext(79)},  {"kpp", ext(73)},   {"knp", ext(81)},
-        {"kich1", ext(82)}, {"kdch1", ext(83)}, {"kcbt", ext(15)},  {"kcbt2", ext(15)},
-        {"kf1", ext(59)},   {"kf2", ext(60)},   {"kf3", ext(61)},   {"kf4", ext(62)},
-        {"kf5", ext(63)},   {"kf6", ext(64)},   {"kf7", ext(65)},   {"kf8", ext(66)},
-        {"kf9", ext(67)},   {"kf10", ext(68)},  {"kf11", ext(133)}, {"kf12", ext(134)},
+        {"kcuu1", std::string(KEY_UP)}, {"kcud1", std::string(KEY_DOWN)}, {"kcub1", std::string(KEY_LEFT)}, {"kcuf1", std::string(KEY_RIGHT)},
+        {"khome", std::string(KEY_HOME)}, {"kend", std::string(KEY_END)},  {"kpp", std::string(KEY_PAGE_UP)},   {"knp", std::string(KEY_PAGE_DOWN)},
+        {"kich1", extendedKey(82)}, {"kdch1", std::string(KEY_DELETE)}, {"kcbt", std::string(KEY_SHIFT_TAB)},  {"kcbt2", std::string(KEY_SHIFT_TAB)},
+        {"kf1", std::string(KEY_F1)},   {"kf2", std::string(KEY_F2)},   {"kf3", std::string(KEY_F3)},   {"kf4", extendedKey(62)},
+        {"kf5", extendedKey(63)},   {"kf6", extendedKey(64)},   {"kf7", std::string(KEY_F7)},   {"kf8", extendedKey(66)},
+        {"kf9", extendedKey(67)},   {"kf10", extendedKey(68)},  {"kf11", extendedKey(133)}, {"kf12", extendedKey(134)},
         // Ctrl with the cursor keys
-        {"kLFT5", ext(115)}, {"kRIT5", ext(116)}, {"kEND5", ext(117)}, {"kNXT5", ext(118)},
-        {"kHOM5", ext(119)}, {"kPRV5", ext(132)}, {"kUP5", ext(141)},  {"kDN5", ext(145)},
-        {"kDC5", ext(147)},  {"kIC5", ext(146)},
+        {"kLFT5", std::string(KEY_CTRL_LEFT)}, {"kRIT5", std::string(KEY_CTRL_RIGHT)}, {"kEND5", std::string(KEY_CTRL_END)}, {"kNXT5", std::string(KEY_CTRL_PAGE_DOWN)},
+        {"kHOM5", std::string(KEY_CTRL_HOME)}, {"kPRV5", std::string(KEY_CTRL_PAGE_UP)}, {"kUP5", extendedKey(141)},  {"kDN5", extendedKey(145)},
+        {"kDC5", extendedKey(147)},  {"kIC5", extendedKey(146)},
         // Alt with the cursor keys
-        {"kHOM3", ext(151)}, {"kUP3", ext(152)}, {"kPRV3", ext(153)}, {"kLFT3", ext(155)},
-        {"kRIT3", ext(157)}, {"kEND3", ext(159)}, {"kDN3", ext(160)}, {"kNXT3", ext(161)},
-        {"kIC3", ext(162)},  {"kDC3", ext(163)},
+        {"kHOM3", extendedKey(151)}, {"kUP3", extendedKey(152)}, {"kPRV3", extendedKey(153)}, {"kLFT3", extendedKey(155)},
+        {"kRIT3", extendedKey(157)}, {"kEND3", extendedKey(159)}, {"kDN3", extendedKey(160)}, {"kNXT3", extendedKey(161)},
+        {"kIC3", extendedKey(162)},  {"kDC3", extendedKey(163)},
         // Shift with the cursor keys: a PC keyboard gives the plain key
-        {"kLFT", ext(75)}, {"kRIT", ext(77)}, {"kHOM", ext(71)}, {"kEND", ext(79)},
-        {"kPRV", ext(73)}, {"kNXT", ext(81)}, {"kDC", ext(83)},  {"kIC", ext(82)},
-        {"kri", ext(72)},  {"kind", ext(80)},
+        {"kLFT", std::string(KEY_LEFT)}, {"kRIT", std::string(KEY_RIGHT)}, {"kHOM", std::string(KEY_HOME)}, {"kEND", std::string(KEY_END)},
+        {"kPRV", std::string(KEY_PAGE_UP)}, {"kNXT", std::string(KEY_PAGE_DOWN)}, {"kDC", std::string(KEY_DELETE)},  {"kIC", extendedKey(82)},
+        {"kri", std::string(KEY_UP)},  {"kind", std::string(KEY_DOWN)},
         {"kent", "\r"}, {"kbs", "\b"},
     };
     return meanings;
@@ -131,9 +130,9 @@ void addFunctionKeyMeanings(const std::map<std::string, std::string>& entry,
         const int groups[][2] = {{13, 84}, {25, 94}, {49, 104}};  // first kf number, scan code of F1
         for (const auto& group : groups)
             for (int key = 0; key < 12; ++key)
-                meanings["kf" + std::to_string(group[0] + key)] = ext(code(group[1], key));
+                meanings["kf" + std::to_string(group[0] + key)] = extendedKey(code(group[1], key));
     } else if (value == "\x1b[25~") {
-        for (int key = 0; key < 8; ++key) meanings["kf" + std::to_string(13 + key)] = ext(86 + key);
+        for (int key = 0; key < 8; ++key) meanings["kf" + std::to_string(13 + key)] = extendedKey(86 + key);
     }
 }
 

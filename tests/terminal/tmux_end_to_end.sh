@@ -21,6 +21,7 @@ screen() { "${tmux[@]}" capture-pane -p -t probe; }
 colours() { "${tmux[@]}" capture-pane -p -e -t probe; }
 pane_flag() { "${tmux[@]}" display-message -p -t probe "#{$1}"; }
 keys() { "${tmux[@]}" send-keys -t probe "$@"; }
+pane() { python3 "$(dirname "$0")/../tmux_helper.py" "$socket" probe "$@"; }
 
 pass() { passes=$((passes + 1)); }
 fail() {
@@ -29,13 +30,10 @@ fail() {
     screen | sed 's/^/    | /'
 }
 
-# Polls the pane until the extended regular expression matches (4 s at most).
+# Polls the pane until the regular expression matches a line (4 s at most).
 wait_for() {
     local pattern=$1 what=${2:-$1}
-    for _ in $(seq 80); do
-        if screen | grep -Eq -- "$pattern"; then pass; return 0; fi
-        sleep 0.05
-    done
+    if pane wait-for --regex --timeout 4 -- "$pattern"; then pass; return 0; fi
     fail "never shown: $what"
     return 1
 }

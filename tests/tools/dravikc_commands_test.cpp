@@ -2,11 +2,17 @@
 // a broken one, extract then build gives every help file back byte for
 // byte, list and cat show what the viewer would find.
 #include "helpfile/help_file_writer.h"
+#include "helpfile/help_limits.h"
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 #include "tools_test_support.h"
 
 #include <random>
+
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/sysmacros.h>
+#endif
 
 using namespace std::string_literals;
 
@@ -39,11 +45,11 @@ std::string everyPair() {
 
 // Pages from an alphabet rich in what the source syntax treats specially.
 std::string randomPage(std::mt19937& random) {
-    static const std::string alphabet = "\x1b\x10\x02\x1d\x17\t\r\n\x80\x8f\x90\xff \\{}[]|@#*&ax\x01"s + '\0';
+    static const std::string ALPHABET = "\x1b\x10\x02\x1d\x17\t\r\n\x80\x8f\x90\xff \\{}[]|@#*&ax\x01"s + '\0';
     std::uniform_int_distribution<std::size_t> length(0, 60);
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
     std::string page;
-    for (std::size_t n = length(random); n > 0; --n) page += alphabet[pick(random)];
+    for (std::size_t n = length(random); n > 0; --n) page += ALPHABET[pick(random)];
     return page;
 }
 
@@ -84,6 +90,38 @@ TEST_F(Dravikc, AFailedBuildLeavesTheOldFileAndNoTemporaryFile) {
     const ToolRun unwritable = runTool({"build", path("bad.dvs"), "--no-check", "-o", path("none/m.dat")});
     EXPECT_EQ(unwritable.status, EXIT_PROBLEM);
     EXPECT_NE(unwritable.err.find("cannot create"), std::string::npos);
+}
+
+// -o never destroys a source nor replaces what is not a regular file: a
+// source as output is a command-line error, a link's target is replaced in
+// its own directory, a FIFO is refused without waiting, a character device
+// (made in the private directory, as root) is written through.
+TEST_F(Dravikc, BuildOutputIsWrittenOnlyWhereAsked) {
+    writeFile(path("m.dvs"), SOURCE);
+    const ToolRun self = runTool({"build", path("m.dvs"), "-o", path("m.dvs")});
+    EXPECT_EQ(self.status, EXIT_USAGE);
+    EXPECT_NE(self.err.find("is the source"), std::string::npos) << self.err;
+    EXPECT_EQ(readFile(path("m.dvs")), SOURCE);
+
+#ifndef _WIN32  // links, FIFOs and device nodes as POSIX has them
+    std::filesystem::create_directory(path("real"));
+    writeFile(path("real/m.dat"), "old");
+    std::filesystem::create_symlink(path("real/m.dat"), path("link.dat"));
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("link.dat")}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.dat")));
+    EXPECT_EQ(readFile(path("real/m.dat")).substr(0, 16), "Zandrelic Manual");
+
+    ASSERT_EQ(mkfifo(path("fifo.dat").c_str(), 0644), 0);
+    const ToolRun fifo = runTool({"build", path("m.dvs"), "-o", path("fifo.dat")});
+    EXPECT_EQ(fifo.status, EXIT_PROBLEM);
+    EXPECT_NE(fifo.err.find("is a FIFO"), std::string::npos) << fifo.err;
+    EXPECT_EQ(runTool({"build", path("m.dvs"), "-o", path("real")}).status, EXIT_PROBLEM);
+
+    if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        EXPECT_EQ(runTool({"build", path("m.dvs"), "-o", path("null")}).status, 0);
+        EXPECT_TRUE(std::filesystem::is_character_file(path("null")));
+    }
+#endif
 }
 
 TEST_F(Dravikc, StrictTurnsWarningsIntoFailures) {
@@ -175,6 +213,49 @@ TEST_F(Dravikc, ListShowsOffsetsLengthsAndSharedPages) {
               "    1        0       57  DocToc  (page shared with Contents)\n"
               "    2        0       57  Contents  (page shared with DocToc)\n"
               "    3       65        8  Keys\n");
+}
+
+// Output and work stay near-linear in the file: a page of twenty thousand
+// names lists a few of its other names per line, and the anchors of a page
+// are checked against each other once, not pairwise.
+TEST_F(Dravikc, ManyNamesAndAnchorsStayLinear) {
+    HelpFileImage image;
+    image.pages = {"shared"};
+    for (int i = 0; i < 20000; ++i) image.entries.push_back({"Name" + std::to_string(i), 0});
+    ASSERT_EQ(writeHelpFile(path("many.dat"), image, false), 1);
+    const ToolRun list = runTool({"list", path("many.dat")});
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_LT(list.out.size(), 20000u * 160u);
+    EXPECT_NE(list.out.find("  Name0  (page shared with Name1, Name2, Name3, Name4, Name5, Name6, Name7, Name8"
+                            " and 19991 more)\n"),
+              std::string::npos);
+    EXPECT_NE(list.out.find("  Name19999  (page shared with Name0, Name1, Name2, Name3, Name4, Name5, Name6, Name7"
+                            " and 19991 more)\n"),
+              std::string::npos);
+
+    std::string source = "@page DocToc\n[[#a79999|last]] [[#missing|none]]\n";
+    for (int i = 0; i < 80000; ++i) source += "{#a" + std::to_string(i) + "}\n";
+    source += "{#A5}\n";
+    writeFile(path("anchors.dvs"), source);
+    const ToolRun check = runTool({"check", path("anchors.dvs")});
+    EXPECT_EQ(check.status, EXIT_PROBLEM);
+    EXPECT_NE(check.err.find("anchor 'A5' is already defined on line 8"), std::string::npos) << check.err;
+    EXPECT_NE(check.err.find("no anchor 'missing'"), std::string::npos);
+    EXPECT_EQ(check.err.find("'a79999'"), std::string::npos);
+}
+
+// list and cat take what the viewer takes: a page past the page limits is
+// refused by both.
+TEST_F(Dravikc, ListAndCatFollowTheViewersLimits) {
+    HelpFileImage image;
+    image.pages = {std::string(std::size_t(MAX_PAGE_LINE_ENDS) + 1, '\n'), "small"};
+    image.entries = {{"DocToc", 0}, {"Small", 1}};
+    ASSERT_EQ(writeHelpFile(path("lines.daz"), image, true), 1);
+    const ToolRun list = runTool({"list", path("lines.daz")});
+    EXPECT_EQ(list.status, EXIT_PROBLEM);
+    EXPECT_NE(list.err.find("than the viewer accepts"), std::string::npos) << list.err;
+    EXPECT_EQ(runTool({"cat", path("lines.daz"), "DocToc"}).status, EXIT_PROBLEM);
+    EXPECT_EQ(runTool({"cat", path("lines.daz"), "Small"}).out, "small");
 }
 
 TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {

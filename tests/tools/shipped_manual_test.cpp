@@ -1,9 +1,12 @@
-// The manual that ships with the viewer: its help text fits one screen, and
-// the help file made from its sources comes back byte for byte through
-// extract, which exercises the writer on real pages.
+// The manual that ships with the viewer: its help text fits one screen, the
+// help file made from its sources comes back byte for byte through extract,
+// which exercises the writer on real pages, and the build's own compiled
+// manual tells the reader what new users ask first.
+#include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "tools_test_support.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -13,8 +16,13 @@ const std::string MANUAL = std::string(DRAVIK_SOURCE_DIR) + "/manual/";
 class ShippedManual : public ScratchDirectory {};
 
 TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
-    const std::string text = readFile(MANUAL + "dravik.txt");
-    ASSERT_FALSE(text.empty());
+    const std::string file = readFile(MANUAL + "dravik.txt");
+    ASSERT_FALSE(file.empty());
+    // UTF-8, read into code page 437 on a UTF-8 system; every character has
+    // a code page 437 form, so no "?" stands in for one.
+    std::string text;
+    ASSERT_TRUE(utf8ToPageText(file, text));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '?'), std::count(file.begin(), file.end(), '?'));
     std::istringstream lines(text);
     std::string line;
     int count = 0;
@@ -22,12 +30,34 @@ TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
         ++count;
         EXPECT_LE(line.size(), 78u) << "line " << count;
         for (unsigned char c : line) {
-            // Plain ASCII: the file is shown with the page rules, where a
-            // control byte would be markup and a UTF-8 byte a stray glyph.
-            EXPECT_TRUE(c >= 32 && c < 127) << "line " << count << " byte " << int(c);
+            // No control byte: the file is shown with the page rules, where
+            // one would be markup.
+            EXPECT_TRUE(c >= 32 && c != 127) << "line " << count << " byte " << int(c);
         }
     }
     EXPECT_LE(count, 46);
+}
+
+// The manual the build compiled with its own dravikc, beside the viewer.
+TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
+    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1)
+        << "the build's dravik.dat is missing";
+    auto page = [](std::string_view name) {
+        const int length = findPage(name);
+        std::string bytes(std::size_t(std::max(length, 0)), '\0');
+        if (length > 0 && !readPageBytes(bytes.data(), length)) bytes.clear();
+        return bytes;
+    };
+    const std::string mouse = page("Mouse");
+    const std::string keys = page("KeyReference");
+    closeHelpFile();
+    EXPECT_NE(mouse.find("Shift+drag"), std::string::npos);
+    EXPECT_NE(mouse.find("selects text in most terminals while the viewer has the"), std::string::npos);
+    EXPECT_NE(keys.find("Ctrl+L"), std::string::npos);
+
+    const std::string helpText = readFile(MANUAL + "dravik.txt");
+    EXPECT_NE(helpText.find("Shift+drag"), std::string::npos);
+    EXPECT_NE(helpText.find("Ctrl+L"), std::string::npos);
 }
 
 TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {

@@ -1,5 +1,7 @@
+#include "helpfile/file_text.h"
 #include "view/link_search.h"
 #include "view_fixture.h"
+#include "platform.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +26,13 @@ Indices indices() { return {historyRing().oldest, historyRing().current, history
 
 class HistoryTest : public ViewTest {
 protected:
-    void key(const std::string& k, int times = 1) {
+    void key(std::string_view k, int times = 1) {
         for (int i = 0; i < times; ++i) handleViewKey(&view, k);
     }
-    const std::string down = extended(80);
-    const std::string right = extended(77);
-    const std::string back = "\b";
-    const std::string forward = "\x06";
+    const std::string_view down = KEY_DOWN;
+    const std::string_view right = KEY_RIGHT;
+    const std::string_view back = KEY_BACKSPACE;
+    const std::string_view forward = KEY_CTRL_F;
 };
 
 TEST_F(HistoryTest, StartUpLeavesAnEmptySlotBehindTheFirstPage) {
@@ -61,18 +63,18 @@ TEST_F(HistoryTest, BackAndForwardRestoreEveryPagesPosition) {
     goToTopic(&view, "Anchors", 0);
     EXPECT_EQ(position(), (Position{0, 0, 0, 0}));
     EXPECT_EQ(bar.rangeMax, 200 - 48 + 1);
-    key(extended(81));
+    key(KEY_PAGE_DOWN);
     const Position onAnchors{0, 48, 0, 48};
     ASSERT_EQ(position(), onAnchors);
 
-    const std::string keys[] = {"\b", extended(115), extended(83)};  // Backspace, Ctrl+Left, Del
+    const std::string_view keys[] = {KEY_BACKSPACE, KEY_CTRL_LEFT, KEY_DELETE};
     for (const auto& backKey : keys) {
         key(backKey);
         EXPECT_EQ(view.topicName, "Long");
         EXPECT_EQ(position(), onLong);
         EXPECT_EQ(bar.rangeMax, 100 - 48 + 1);
         EXPECT_EQ(bar.position, onLong.topLine);
-        key(extended(116));  // Ctrl+Right
+        key(KEY_CTRL_RIGHT);
         EXPECT_EQ(view.topicName, "Anchors");
         EXPECT_EQ(position(), onAnchors);
         EXPECT_EQ(bar.position, onAnchors.topLine);
@@ -149,17 +151,42 @@ TEST_F(HistoryTest, APageNotFoundLeavesEverything) {
     EXPECT_EQ(screenRowText(1).substr(1, 7), "line 23");
 }
 
+// On a UTF-8 system a UTF-8 text file shows its characters; one that is not
+// UTF-8, or any file on another system, shows its bytes.
+TEST_F(HistoryTest, TextFilesAreReadInTheSystemsCharacterSet) {
+    struct Case {
+        FileTextEncoding encoding;
+        std::string file;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {FileTextEncoding::UTF8, "Caf\xC3\xA9 \xE2\x94\x80\xE2\x82\xAC", "Caf\x82 \xC4?"},
+        {FileTextEncoding::UTF8, "Caf\x82", "Caf\x82"},
+        {FileTextEncoding::RAW, "Caf\xC3\xA9", "Caf\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        setFileTextEncoding(c.encoding);
+        writeFile("notes.txt", c.file + "\r\nend");
+        goToTopic(&view, directory + "/notes.txt", 1);
+        ASSERT_EQ(view.document.lineCount, 2) << c.file;
+        EXPECT_EQ(view.document.lines[0].bytes(), c.shown);
+        EXPECT_EQ(view.document.lines[1].bytes(), "end");
+        EXPECT_EQ(std::string_view(view.document.text.get(), std::size_t(view.document.textLength) + 1).back(), '\0');
+    }
+    setFileTextEncoding(FileTextEncoding::RAW);
+}
+
 TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     useHelpFile({{"Files", link("*notes.txt", "notes") + " " + link("*missing.txt", "gone")}, {"Alpha", "alpha"}});
     writeFile("notes.txt", "first\r\n" + link("Alpha", "al"));
     startAt("Files");
-    key("\r");
-    EXPECT_EQ(view.topicName, directory + "/notes.txt");
+    key(KEY_ENTER);
+    EXPECT_EQ(view.topicName, directory + PATH_SEPARATOR + "notes.txt");
     EXPECT_EQ(view.isTextFile, 1);
     EXPECT_EQ(view.renderMode, RENDER_MARKUP);
     EXPECT_EQ(view.document.lineCount, 2);
-    key("\t");
-    key("\r");
+    key(KEY_TAB);
+    key(KEY_ENTER);
     EXPECT_EQ(view.topicName, "Alpha");
     EXPECT_EQ(view.isTextFile, 0);
     writeFile("notes.txt", "rewritten");
@@ -169,8 +196,8 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     key(back);
     EXPECT_EQ(view.topicName, "Files");
     place({6, 0, 0, 0});
-    expectNotice("Page not found:", [&] { key("\r"); });
-    EXPECT_TRUE(screenShows(directory + "/missing.txt"));
+    expectNotice("Page not found:", [&] { key(KEY_ENTER); });
+    EXPECT_TRUE(screenShows(directory + PATH_SEPARATOR + "missing.txt"));
     EXPECT_EQ(view.topicName, "Files");
 }
 
@@ -181,8 +208,8 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
     writeFile("notes.txt", longText);
     resetHistory();
     goToTopic(&view, directory + "/notes.txt", 1);
-    key(extended(117));           // Ctrl+End: the row below the last line
-    key(extended(118), 20);       // far to the right
+    key(KEY_CTRL_END);  // the row below the last line
+    key(KEY_CTRL_PAGE_DOWN, 20);       // far to the right
     goToTopic(&view, "Alpha", 0);
     writeFile("notes.txt", link("Alpha", "a") + "\r\nb");
     key(back);
@@ -191,7 +218,7 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
     EXPECT_LE(view.topLine, 1);
     EXPECT_LE(view.cursorColumn, MAX_COLUMN);
     // Every search, move and drawing of the restored view stays inside the page.
-    for (const std::string& k : {std::string("\t"), extended(15), std::string("x"), extended(79), extended(72)})
+    for (std::string_view k : {KEY_TAB, KEY_SHIFT_TAB, std::string_view("x"), KEY_END, KEY_UP})
         key(k);
     drawHelpView(&view);
     placeCursor(&view);

@@ -18,6 +18,8 @@
 #include "view/help_view.h"
 #include "view/help_view_keys.h"
 #include "view/scroll_bar.h"
+#include "platform.h"
+#include "temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +105,9 @@ protected:
     std::string directory;
 
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-view-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory = pattern;
-        setTextFileDirectory(directory + "/");
+        directory = makeTemporaryDirectory("dravik-view-");
+        ASSERT_FALSE(directory.empty());
+        setTextFileDirectory(directory + PATH_SEPARATOR);
         screenUseDevice(&console);
         resetModuleState();
         layout(80, 50);
@@ -166,7 +167,6 @@ protected:
 
     Position position() const { return {view.cursorColumn, view.cursorLine, view.leftColumn, view.topLine}; }
 
-    static std::string extended(int scan) { return std::string{char(0xFF), char(scan)}; }
 
     // The screen holds `text` somewhere: what a message box left behind.
     bool screenShows(const std::string& text) {

@@ -11,17 +11,13 @@
 
 namespace {
 
-// A run of at most this many unchanged cells between two changes is written
-// again rather than jumped over: a cursor move costs six to nine bytes, a
-// cell one to three.
-constexpr int MAX_REWRITTEN_GAP = 4;
-
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
-constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";
-constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B";
-// Reset before a full redraw so that the clear paints the default colour.
-constexpr std::string_view RESET_AND_CLEAR = "\x1b[0m\x1b[2J";
+constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";  // VT100 line-drawing set as G0
+constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B"; // ASCII as G0 again
+constexpr std::string_view RESET_AND_CLEAR =
+    "\x1b[0m"   // plain attributes, so that the clear paints the default colour
+    "\x1b[2J";  // erase the whole screen before a full redraw
 // Scrolling within a region: LF on its bottom row moves it up, reverse
 // index (ESC M) on its top row moves it down.  With DECSTBM these are the
 // forms that every VT100 descendant carries out, the Linux console and

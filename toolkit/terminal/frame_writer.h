@@ -44,6 +44,12 @@ struct ShownScreen {
     }
 };
 
+// A run of at most this many unchanged cells between two changes on a row
+// is written again rather than jumped over: a cursor move costs six to nine
+// bytes, a cell one to three.  The scroll detector prices a frame with the
+// same rule, so its estimate stays the cost the writer really pays.
+constexpr int MAX_REWRITTEN_GAP = 4;
+
 // Whether a terminal cell showing `shown` needs no writing to show `wanted`.
 inline bool showsCell(const ScreenCell& shown, const ScreenCell& wanted) {
     return shown.character == wanted.character && shown.attribute == (wanted.attribute & 0xFF);

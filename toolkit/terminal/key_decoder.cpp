@@ -132,9 +132,9 @@ constexpr std::array<std::uint8_t, 128> makeAltScanCodes() {
         std::string_view keys;
         int first;
     };
-    constexpr Row rows[] = {{"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43},
+    constexpr Row KEYBOARD_ROWS[] = {{"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43},
                             {"1234567890-=", 120}};
-    for (const Row& row : rows)
+    for (const Row& row : KEYBOARD_ROWS)
         for (std::size_t i = 0; i < row.keys.size(); ++i) {
             const char key = row.keys[i];
             codes[std::size_t(key)] = std::uint8_t(row.first + int(i));
@@ -425,7 +425,7 @@ DecodedInput decodeEscape(std::string_view bytes, bool atEnd, unsigned extra) {
 
 // One UTF-8 character, given as its code page 437 byte where it has one and
 // dropped otherwise.  Malformed bytes are dropped one by one.
-DecodedInput decodeUtf8(std::string_view bytes, bool atEnd) {
+DecodedInput decodeUtf8Key(std::string_view bytes, bool atEnd) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     std::size_t length = 0;
     char32_t character = 0;
@@ -465,5 +465,5 @@ DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd) {
     default: break;
     }
     if (byte < 0x80 || !utf8) return byteKey(byte, 1);
-    return decodeUtf8(bytes, atEnd);
+    return decodeUtf8Key(bytes, atEnd);
 }

@@ -15,10 +15,9 @@ namespace {
 // The estimate, in bytes, of what the writer sends: a cursor move is
 // "ESC [ row ; column H", a colour change "ESC [ fore ; back m", and a gap
 // of up to MAX_REWRITTEN_GAP unchanged cells between two changes is written
-// again rather than jumped, as the writer does.
+// again rather than jumped, as the writer does (the one constant both use).
 constexpr int MOVE_COST = 8;
 constexpr int COLOUR_COST = 8;
-constexpr int MAX_REWRITTEN_GAP = 4;
 // Setting the region, placing the cursor on its edge and resetting the
 // region ("ESC [ r"); each line scrolled adds an LF (up) or ESC M (down).
 constexpr int SCROLL_FIXED_COST = 2 * MOVE_COST + 3;
@@ -33,25 +32,21 @@ constexpr int MAX_CANDIDATES = 3;
 using Row = std::span<const ScreenCell>;
 using ByteTable = std::array<std::uint8_t, 256>;
 
-// Bytes each code page 437 glyph takes on the wire.
-const ByteTable& glyphBytes(bool utf8) {
-    static const ByteTable utf8Table = [] {
-        ByteTable table{};
-        std::string encoded;
-        for (int byte = 0; byte < 256; ++byte) {
-            encoded.clear();
-            appendUtf8(encoded, cp437ToUnicode(std::uint8_t(byte)));
-            table[std::size_t(byte)] = std::uint8_t(encoded.size());
-        }
-        return table;
-    }();
-    static const ByteTable singleBytes = [] {
-        ByteTable table{};
-        table.fill(1);
-        return table;
-    }();
-    return utf8 ? utf8Table : singleBytes;
-}
+// Bytes each code page 437 glyph takes on the wire, as UTF-8 and as the
+// one-byte stand-ins.
+constexpr ByteTable UTF8_GLYPH_BYTES = [] {
+    ByteTable table{};
+    for (int byte = 0; byte < 256; ++byte)
+        table[std::size_t(byte)] = std::uint8_t(utf8Length(cp437ToUnicode(std::uint8_t(byte))));
+    return table;
+}();
+constexpr ByteTable SINGLE_GLYPH_BYTES = [] {
+    ByteTable table{};
+    table.fill(1);
+    return table;
+}();
+
+const ByteTable& glyphBytes(bool utf8) { return utf8 ? UTF8_GLYPH_BYTES : SINGLE_GLYPH_BYTES; }
 
 // Estimated bytes to turn `shown` into `wanted`; an empty `shown` is a row
 // of unknown content, where every cell is written.
@@ -247,12 +242,12 @@ void applyScrollMove(ShownScreen& shown, const ScrollMove& move) {
     const auto rowStart = [&](int row) {
         return shown.cells.begin() + std::ptrdiff_t(row) * std::ptrdiff_t(shown.width);
     };
-    constexpr ScreenCell unknown{' ', UNKNOWN_ATTRIBUTE};
+    constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
     if (move.lines > 0) {
         std::copy(rowStart(move.top + lines), rowStart(move.bottom + 1), rowStart(move.top));
-        std::fill(rowStart(move.bottom + 1 - lines), rowStart(move.bottom + 1), unknown);
+        std::fill(rowStart(move.bottom + 1 - lines), rowStart(move.bottom + 1), UNKNOWN_CELL);
     } else {
         std::copy_backward(rowStart(move.top), rowStart(move.bottom + 1 - lines), rowStart(move.bottom + 1));
-        std::fill(rowStart(move.top), rowStart(move.top + lines), unknown);
+        std::fill(rowStart(move.top), rowStart(move.top + lines), UNKNOWN_CELL);
     }
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -106,6 +107,8 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &time);
         return double(time.tv_sec) + double(time.tv_nsec) * 1e-9;
     }
+
+    void forgetShown() override { shown.forget(); }
 
     unsigned takeEvents() override {
         collectSignals();
@@ -238,8 +241,16 @@ std::unique_ptr<ConsoleDevice> openTerminalConsole(std::string* whyNot) {
         if (whyNot) *whyNot = "dravik: standard input and output must be a terminal";
         return nullptr;
     }
+    const TerminalProfile profile = detectTerminalProfile();
+    if (!profile.addressesCursor) {
+        // Its screen would fill with escape sequences it cannot act on.
+        const char* term = std::getenv("TERM");
+        if (whyNot) *whyNot = std::string("dravik: this terminal (TERM=") + (term ? term : "") +
+                              ") cannot address the cursor";
+        return nullptr;
+    }
     try {
-        return std::make_unique<TerminalConsole>(detectTerminalProfile());
+        return std::make_unique<TerminalConsole>(profile);
     } catch (const std::bad_alloc&) {
         if (whyNot) *whyNot = "dravik: out of memory";
         return nullptr;

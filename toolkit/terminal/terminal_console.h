@@ -9,6 +9,7 @@
 #include <string>
 
 // The device for the terminal on standard input and output, or null (with a
-// one-line reason in `whyNot`) when either is not a terminal: escape
-// sequences must never go into a file or a pipe.
+// one-line reason in `whyNot`) when either is not a terminal, or the
+// terminal cannot address the cursor: escape sequences must never go into a
+// file, a pipe or a terminal that would print them.
 std::unique_ptr<ConsoleDevice> openTerminalConsole(std::string* whyNot);

@@ -14,8 +14,9 @@
 class TerminalInput {
 public:
     // Long enough for the rest of a sequence to follow its ESC over a slow
-    // link, short enough that the Esc key does not feel late.
-    static constexpr double ESC_DELAY = 0.04;  // seconds
+    // link (an SSH hop may hold bytes of one key 60 ms apart), short enough
+    // that the Esc key does not feel late: the figure editors settled on.
+    static constexpr double ESC_DELAY = 0.1;  // seconds
 
     explicit TerminalInput(bool utf8) : utf8(utf8) {}
 

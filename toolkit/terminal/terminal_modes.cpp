@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <exception>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,20 +13,33 @@
 
 namespace {
 
-// Alternate screen (saving the cursor), no automatic margins so that the
-// last cell of the screen can be written without scrolling, and button-event
-// mouse tracking with SGR coordinates (X10 coordinates where SGR is not
-// known).
-constexpr std::string_view ENTER_MODES = "\x1b[?1049h\x1b[?7l\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr std::string_view MOUSE_ON = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-// Mouse off, plain attributes, ASCII character set, margins and cursor
-// back, and the user's screen with the cursor where it was.
-constexpr std::string_view LEAVE_MODES =
-    "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b(B\x1b[?7h\x1b[?25h\x1b[?1049l";
+// Each group is written with one write(), also from the signal handlers.
+constexpr std::string_view ENTER_SCREEN =
+    "\x1b[?1049h"  // alternate screen, saving the cursor
+    "\x1b[?7l";    // no automatic margins: the last cell is written without scrolling
+// Button-event mouse tracking; a terminal that does not know SGR reports
+// keeps the X10 coordinates.
+constexpr std::string_view MOUSE_ON =
+    "\x1b[?1000h"  // report button presses and releases
+    "\x1b[?1002h"  // report motion while a button is held
+    "\x1b[?1006h"; // SGR coordinates
+constexpr std::string_view MOUSE_OFF =
+    "\x1b[?1006l"  // X10 coordinates again
+    "\x1b[?1002l"  // no motion reports
+    "\x1b[?1000l"; // no button reports
+constexpr std::string_view LEAVE_SCREEN =
+    "\x1b[0m"      // plain attributes
+    "\x1b(B"       // ASCII character set
+    "\x1b[?7h"     // automatic margins back
+    "\x1b[?25h"    // cursor shown
+    "\x1b[?1049l"; // the user's screen, with the cursor where it was
 // Blanked first: a terminal without an alternate screen (the Linux console)
 // keeps no page on it, and tmux, whose alternate screen was made wider,
 // carries cells beyond the old width over into the user's screen.
-constexpr std::string_view CLEAR_SCREEN = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view CLEAR_SCREEN =
+    "\x1b[0m"      // plain attributes, so the clear paints the default colour
+    "\x1b[H"       // cursor home
+    "\x1b[2J";     // erase the whole screen
 
 constexpr std::array FATAL_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array OTHER_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
@@ -83,14 +97,16 @@ termios rawModesOf(const termios& user) {
 
 void applyViewerModes() {
     tcsetattr(state.input, TCSADRAIN, &state.raw);
-    writeAll(state.output, ENTER_MODES);
+    writeAll(state.output, ENTER_SCREEN);
+    writeAll(state.output, MOUSE_ON);
     modesOn = 1;
 }
 
 void restoreUserModes() {
     if (!modesOn) return;
     writeAll(state.output, CLEAR_SCREEN);
-    writeAll(state.output, LEAVE_MODES);
+    writeAll(state.output, MOUSE_OFF);
+    writeAll(state.output, LEAVE_SCREEN);
     tcsetattr(state.input, TCSADRAIN, &state.user);
     modesOn = 0;
 }
@@ -114,10 +130,50 @@ sigset_t handledSignals() {
     return set;
 }
 
+// The last words of a process that ends abnormally, written once the
+// terminal is the user's again so that they stay readable.  Only write(),
+// which a signal handler may call.
+volatile sig_atomic_t lastWordsSaid = 0;
+
+void sayLastWords(std::string_view why) {
+    if (lastWordsSaid) return;
+    lastWordsSaid = 1;
+    writeAll(STDERR_FILENO, "dravik: ");
+    writeAll(STDERR_FILENO, why);
+    writeAll(STDERR_FILENO, "; the terminal has been restored\r\n");
+}
+
+// A fault, as opposed to a request to end (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT), which ends the viewer quietly.
+std::string_view faultName(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "ended by SIGSEGV (an internal fault)";
+    case SIGABRT: return "ended by SIGABRT (an internal fault)";
+    case SIGBUS: return "ended by SIGBUS (an internal fault)";
+    case SIGFPE: return "ended by SIGFPE (an internal fault)";
+    default: return {};
+    }
+}
+
 void onFatalSignal(int sig) {
+    const bool hadTerminal = modesOn;
     restoreUserModes();
+    if (hadTerminal && !faultName(sig).empty()) sayLastWords(faultName(sig));
     signal(sig, SIG_DFL);
     raise(sig);  // delivered with the default action once the handler returns
+}
+
+// The last resort for anything that would end the program through
+// std::terminate (an exception nobody caught, an allocation failure among
+// them): the terminal goes back first, then a word on what happened.
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void onTerminate() {
+    const bool hadTerminal = modesOn;
+    restoreUserModes();
+    if (hadTerminal) sayLastWords("ended by an internal error");
+    signal(SIGABRT, SIG_DFL);
+    std::abort();
 }
 
 void onResize(int) {
@@ -262,6 +318,7 @@ bool takeTerminal(int inputFd, int outputFd) {
         active = 1;
         applyViewerModes();
     });
+    previousTerminate = std::set_terminate(onTerminate);
     if (!state.exitHookSet) state.exitHookSet = std::atexit(restoreAtExit) == 0;
     return true;
 }
@@ -273,6 +330,7 @@ void giveBackTerminal() {
         active = 0;
         restoreHandlers();
     });
+    std::set_terminate(previousTerminate);
 }
 
 int modeEventFd() { return state.pipe[0]; }

@@ -1,6 +1,9 @@
 #include "toolkit/terminal/terminal_profile.h"
 
-#include <cctype>
+#include "helpfile/ascii_case.h"
+
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdlib>
 #include <langinfo.h>
@@ -8,17 +11,19 @@
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-    std::string lower;
-    for (char c : text) lower += char(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
+// The terminal types whose terminfo entries have no cursor addressing: the
+// dumb terminal and its variants ("dumb-emacs-ansi" only adds colours; the
+// dumb type is also what Emacs's shell buffers and many editors' output
+// panes set), and the printing terminals.
+constexpr std::array<std::string_view, 7> WITHOUT_CURSOR_ADDRESSING = {
+    "glasstty", "lpr", "printer", "tty33", "tty35", "tty37", "tty43",
+};
 
 }  // namespace
 
 TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     TerminalProfile profile;
-    const std::string set = lowerCase(codeset);
+    const std::string set = asciiLowered(codeset);
     profile.utf8 = set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
     // The families whose terminfo entries carry bce.  GNU screen is not
@@ -29,6 +34,9 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
         if (term.substr(0, family.size()) == family &&
             (term.size() == family.size() || term[family.size()] == '-'))
             profile.backgroundErase = true;
+    profile.addressesCursor = term != "dumb" && term.substr(0, 5) != "dumb-" &&
+                              std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(),
+                                        term) == WITHOUT_CURSOR_ADDRESSING.end();
     return profile;
 }
 

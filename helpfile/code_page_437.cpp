@@ -1,51 +1,64 @@
-#include "tools/code_page_437.h"
-
-#include "toolkit/terminal/glyph_table.h"
+#include "helpfile/code_page_437.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace {
+
+using CharToByte = std::pair<char32_t, unsigned char>;
 
 // Characters that fonts and keyboards often give in place of the glyph the
 // table holds (Greek beta for sharp s, micro for mu, ...); they are taken as
 // the same byte so that an author need not hunt for the exact code point.
-constexpr std::array<std::pair<char32_t, unsigned char>, 4> LOOKALIKES = {{
+constexpr std::array<CharToByte, 4> LOOKALIKES = {{
     {0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}, {0x2208, 0xEE},
 }};
 
-using CharToByte = std::pair<char32_t, unsigned char>;
-
 // Every character that stands for a byte, sorted by character for a binary
-// search; built once from the terminal's glyph table, so that the sources
-// and the screen can never disagree.  Byte 0 is left out: it shows as a
-// blank and is written with an escape.
-const std::vector<CharToByte>& reverseTable() {
-    static const std::vector<CharToByte> table = [] {
-        std::vector<CharToByte> pairs(LOOKALIKES.begin(), LOOKALIKES.end());
-        for (int byte = 1; byte < 256; ++byte) {
-            pairs.emplace_back(cp437ToUnicode(static_cast<std::uint8_t>(byte)),
-                               static_cast<unsigned char>(byte));
-        }
-        std::ranges::sort(pairs, {}, &CharToByte::first);
-        return pairs;
-    }();
-    return table;
-}
+// search; made from the glyph table at compile time, so that the sources and
+// the screen can never disagree.  Byte 0 is left out: it shows as a blank
+// and is written with an escape.
+constexpr auto CP437_REVERSE = [] {
+    std::array<CharToByte, 255 + LOOKALIKES.size()> pairs{};
+    std::size_t next = 0;
+    for (const CharToByte& lookalike : LOOKALIKES) pairs[next++] = lookalike;
+    for (int byte = 1; byte < 256; ++byte)
+        pairs[next++] = {cp437ToUnicode(std::uint8_t(byte)), static_cast<unsigned char>(byte)};
+    std::ranges::sort(pairs, {}, &CharToByte::first);
+    return pairs;
+}();
+
+// Two bytes with one glyph would make a source's character ambiguous.
+static_assert(std::ranges::adjacent_find(CP437_REVERSE, {}, &CharToByte::first) == CP437_REVERSE.end(),
+              "every character stands for one byte at most");
 
 }  // namespace
 
-char32_t cp437Glyph(unsigned char byte) { return byte == 0 ? U'\0' : cp437ToUnicode(byte); }
-
 int cp437ByteOf(char32_t character) {
-    const auto& table = reverseTable();
-    auto found = std::ranges::lower_bound(table, character, {}, &CharToByte::first);
-    if (found == table.end() || found->first != character) {
+    auto found = std::ranges::lower_bound(CP437_REVERSE, character, {}, &CharToByte::first);
+    if (found == CP437_REVERSE.end() || found->first != character) {
         return -1;
     }
     return found->second;
+}
+
+void appendUtf8(std::string& out, char32_t character) {
+    if (character < 0x80) {
+        out.push_back(char(character));
+    } else if (character < 0x800) {
+        out.push_back(char(0xC0 | (character >> 6)));
+        out.push_back(char(0x80 | (character & 0x3F)));
+    } else if (character < 0x10000) {
+        out.push_back(char(0xE0 | (character >> 12)));
+        out.push_back(char(0x80 | ((character >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (character & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (character >> 18)));
+        out.push_back(char(0x80 | ((character >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((character >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (character & 0x3F)));
+    }
 }
 
 Utf8Char decodeUtf8(std::string_view text, std::size_t at) {

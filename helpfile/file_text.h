@@ -1,0 +1,36 @@
+// Text at the file boundary.  Pages are code page 437 bytes, and so is
+// every text the viewer shows; files outside (a saved page, a "*" text
+// file, the viewer's own help text) are in the system's character set.  On
+// a UTF-8 system a saved page is written as the UTF-8 form of what it shows
+// and a UTF-8 text file is read into code page 437; on any other system the
+// bytes pass as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class FileTextEncoding { RAW, UTF8 };
+
+// The encoding files are read and written in, set once at start-up from
+// the locale; RAW until then.
+void setFileTextEncoding(FileTextEncoding encoding);
+FileTextEncoding fileTextEncoding();
+// The locale's character set, after setlocale(LC_CTYPE, ""): UTF8 when it
+// is UTF-8.
+FileTextEncoding localeFileTextEncoding();
+
+// Shown page bytes as a file holds them: each byte as the UTF-8 form of its
+// code page 437 character, TAB, CR and LF as they are.
+std::string pageTextToUtf8(std::string_view bytes);
+
+// A text file's bytes as a page, when they are valid UTF-8: ASCII stays as
+// it is, every other character becomes its code page 437 byte, or "?" when
+// it has none or its byte would act as markup or a control (the arrows and
+// faces that code page 437 keeps below 32).  A leading byte order mark is
+// dropped.  False, and `out` untouched, when the bytes are not UTF-8.
+bool utf8ToPageText(std::string_view bytes, std::string& out);
+
+// What a file's bytes become as a page under the encoding in force.
+std::string fileTextToPageText(std::string_view bytes);
+// What shown page bytes become in a file under the encoding in force.
+std::string pageTextToFileText(std::string_view bytes);

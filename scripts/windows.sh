@@ -1,0 +1,53 @@
+#!/bin/sh
+# Builds dravik for 64-bit Windows with mingw-w64 and makes the package:
+# build-win/dist/dravik-<version>-win64/ with dravik.exe, dravikc.exe,
+# dravik.dat and dravik.txt, and build-win/dravik-<version>-win64.zip of it.
+# With --test, runs the unit tests and the end-to-end test under Wine too.
+# Installs the Debian packages it needs first (as root).
+#   sh scripts/windows.sh [--test]
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/install-packages.sh windows
+
+BUILD=${WINDOWS_BUILD:-build-win}
+JOBS=${JOBS:-$(nproc)}
+mkdir -p "$BUILD"
+# A private Wine prefix in the build directory, made once; dravikc.exe runs
+# in it during the build (the manual) and the tests run in it after.
+export WINEPREFIX="$PWD/$BUILD/wineprefix"
+export WINEDEBUG=-all WINEARCH=win64 DISPLAY=
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# One wine server for the whole run instead of one per program started
+# (one already running for this prefix is used as it is).
+wineserver -p 2>/dev/null || true
+# Wine's services start here, with nothing of the build's open (see
+# tests/windows/wine-run.sh).
+wineboot -i </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_WERROR=ON -DDRAVIK_BENCH=OFF
+cmake --build "$BUILD" -j"$JOBS"
+if [ "${1:-}" = --test ]; then
+    ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+fi
+
+# The version the program itself prints ("v0.7b").
+version=$(sed -n 's/.*Version v\([^ ]*\) for.*/\1/p' app/version_text.cpp)
+name="dravik-$version-win64"
+dist="$BUILD/dist/$name"
+rm -rf "$dist" "$BUILD/$name.zip"
+mkdir -p "$dist"
+cp "$BUILD/dravik.exe" "$BUILD/dravikc.exe" "$BUILD/dravik.dat" "$BUILD/dravik.txt" "$dist/"
+x86_64-w64-mingw32-strip "$dist/dravik.exe" "$dist/dravikc.exe"
+(cd "$BUILD/dist" && zip -q -r -X "../$name.zip" "$name")
+if [ "${1:-}" = --test ]; then
+    # The packaged program, unpacked into a directory whose name has letters
+    # outside every ANSI code page: only wide names find its files there.
+    unpacked="$BUILD/unpacked/Ωmega ünïcode"
+    rm -rf "$BUILD/unpacked"
+    mkdir -p "$unpacked"
+    (cd "$unpacked" && unzip -q "$OLDPWD/$BUILD/$name.zip")
+    bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$unpacked/$name"
+fi
+echo "$BUILD/$name.zip"

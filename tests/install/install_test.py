@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""What a user gets from `cmake --install` and from the Debian package.
+
+    install_test.py tree BUILD_DIR      install into a temporary prefix
+    install_test.py package BUILD_DIR   cpack -G DEB, unpacked with dpkg -x
+    install_test.py man MAN_DIR         the man pages: groff lint and sections
+
+Both installed trees are checked file by file, and the installed viewer is
+started from another directory on a pseudo-terminal: it must find its manual
+through the link in bin/ and leave with status 0.  Nothing is installed into
+the machine's own /usr.  Exit status 77 when a tool the case needs is missing.
+"""
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+
+FILES = {
+    "lib/dravik/dravik": "program",
+    "lib/dravik/dravik.dat": "file",
+    "lib/dravik/dravik.txt": "file",
+    "bin/dravikc": "program",
+    "share/man/man1/dravik.1": "file",
+    "share/man/man1/dravikc.1": "file",
+    "share/doc/dravik/README.md": "file",
+    "share/doc/dravik/source-format.md": "file",
+}
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"]
+PAGE_SECTIONS = {"dravik.1": SECTIONS + ["KEYS", "ENVIRONMENT"], "dravikc.1": SECTIONS + ["COMMANDS"]}
+# The build's own cmake and cpack, passed by the test definition.
+CMAKE = os.environ.get("DRAVIK_CMAKE", "cmake")
+CPACK = os.environ.get("DRAVIK_CPACK", "cpack")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_tree(prefix):
+    for name, kind in FILES.items():
+        path = os.path.join(prefix, name)
+        check(os.path.isfile(path) and not os.path.islink(path), f"{name} missing")
+        if kind == "program":
+            check(os.access(path, os.X_OK), f"{name} is not executable")
+    link = os.path.join(prefix, "bin/dravik")
+    check(os.path.islink(link), "bin/dravik is not a symbolic link")
+    check(os.readlink(link) == "../lib/dravik/dravik",
+          f"bin/dravik points at {os.readlink(link)!r}, not at ../lib/dravik/dravik")
+
+
+def run_viewer(program, cwd):
+    """Starts the viewer on a pseudo-terminal in `cwd`, waits for its first
+    screen and leaves with Ctrl+X; returns (screen bytes, status)."""
+    master, slave = pty.openpty()
+    env = dict(os.environ, TERM="xterm", LANG="C.UTF-8")
+    child = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+                             env=env, start_new_session=True)
+    os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + 10
+    try:
+        while b"Zandrelic Manual" not in shown and time.monotonic() < deadline:
+            if select.select([master], [], [], 0.1)[0]:
+                try:
+                    shown += os.read(master, 65536)
+                except OSError:
+                    break
+        if b"Zandrelic Manual" in shown:
+            time.sleep(0.2)
+            os.write(master, b"\x18")  # Ctrl+X
+        try:
+            status = child.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            child.kill()
+            status = child.wait()
+        return shown, status
+    finally:
+        os.close(master)
+
+
+def check_programs(prefix, elsewhere):
+    """The installed programs, run from a directory that is not theirs."""
+    shown, status = run_viewer(os.path.join(prefix, "bin/dravik"), elsewhere)
+    check(b"Zandrelic Manual" in shown and b"unable to open help file" not in shown,
+          f"the installed viewer showed no manual: {shown[-200:]!r}")
+    check(status == 0, f"the installed viewer ended with status {status}")
+    done = subprocess.run([os.path.join(prefix, "bin/dravik"), "/version"], cwd=elsewhere,
+                          capture_output=True, text=True, timeout=20)
+    check(done.returncode == 0 and done.stdout.startswith("dravik - Version"),
+          f"dravik /version: {done.returncode} {done.stdout!r}")
+    done = subprocess.run([os.path.join(prefix, "bin/dravikc"), "list",
+                           os.path.join(prefix, "lib/dravik/dravik.dat")],
+                          cwd=elsewhere, capture_output=True, text=True, timeout=20)
+    check(done.returncode == 0 and "DocToc" in done.stdout,
+          f"dravikc list of the installed manual: {done.returncode} {done.stderr!r}")
+    if shutil.which("man"):
+        # What `man dravik` finds with the tree's man directory on the path.
+        env = dict(os.environ, MANPATH=os.path.join(prefix, "share/man"))
+        for page in ("dravik", "dravikc"):
+            done = subprocess.run(["man", "-w", page], env=env, capture_output=True, text=True,
+                                  cwd=elsewhere, timeout=20)
+            want = os.path.join(prefix, f"share/man/man1/{page}.1")
+            check(done.stdout.strip() == want, f"man -w {page}: {done.stdout.strip()!r}, want {want!r}")
+
+
+def case_tree(build, work):
+    prefix = os.path.join(work, "prefix")
+    done = subprocess.run([CMAKE, "--install", build, "--prefix", prefix],
+                          capture_output=True, text=True, timeout=120)
+    check(done.returncode == 0, f"cmake --install: {done.returncode}\n{done.stdout}{done.stderr}")
+    check_tree(prefix)
+    # A tree moved whole keeps working: the link is relative.
+    moved = os.path.join(work, "moved")
+    os.rename(prefix, moved)
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    check_programs(moved, elsewhere)
+    print("install tree: ok")
+
+
+def installed_version(package):
+    done = subprocess.run(["dpkg-query", "-W", "-f=${Status} ${Version}", package],
+                          capture_output=True, text=True)
+    fields = done.stdout.split()
+    if done.returncode != 0 or fields[:3] != ["install", "ok", "installed"]:
+        return None
+    return fields[3]
+
+
+def dependency_met(alternative):
+    """One alternative of a Depends field, such as "libc6 (>= 2.34)"."""
+    name, _, constraint = alternative.strip().partition(" ")
+    version = installed_version(name.split(":")[0])
+    if version is None:
+        return False
+    if not constraint:
+        return True
+    relation, wanted = constraint.strip("() ").split()
+    return subprocess.run(["dpkg", "--compare-versions", version, relation, wanted]).returncode == 0
+
+
+def case_package(build, work):
+    for tool in (CPACK, "dpkg-deb", "dpkg-shlibdeps", "file"):
+        if not shutil.which(tool):
+            print(f"debian package: skipped ({tool} is not installed)")
+            return SKIPPED
+    out = os.path.join(work, "package")
+    done = subprocess.run([CPACK, "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                           "-B", out], capture_output=True, text=True, timeout=300)
+    check(done.returncode == 0, f"cpack: {done.returncode}\n{done.stdout}{done.stderr}")
+    debs = [name for name in os.listdir(out) if name.endswith(".deb")]
+    check(len(debs) == 1, f"cpack made {debs}")
+    deb = os.path.join(out, debs[0])
+
+    def field(name):
+        return subprocess.run(["dpkg-deb", "-f", deb, name], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    check(field("Package") == "dravik", f"package name {field('Package')!r}")
+    depends = field("Depends")
+    for library in ("libc6", "libstdc++6", "zlib1g"):
+        check(library in depends, f"Depends {depends!r} does not name {library}")
+    # What dpkg -i would ask for is on this machine, the one it was built on.
+    for group in depends.split(","):
+        check(any(dependency_met(a) for a in group.split("|")), f"dependency {group.strip()!r} not met")
+
+    root = os.path.join(work, "root")
+    subprocess.run(["dpkg-deb", "-x", deb, root], check=True, timeout=60)
+    prefix = os.path.join(root, "usr")
+    check_tree(prefix)
+    packed = {os.path.relpath(os.path.join(d, f), prefix) for d, _, files in os.walk(root) for f in files}
+    extra = sorted(packed - set(FILES) - {"bin/dravik"})
+    check(not extra, f"the package holds more than the install tree: {extra}")
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    check_programs(prefix, elsewhere)
+    print(f"debian package: ok ({debs[0]}, Depends: {depends})")
+
+
+def case_man(man_dir, work):
+    if not shutil.which("groff"):
+        print("man pages: skipped (groff is not installed)")
+        return SKIPPED
+    for page in ("dravik.1", "dravikc.1"):
+        path = os.path.join(man_dir, page)
+        done = subprocess.run(["groff", "-man", "-ww", "-z", path], capture_output=True, text=True,
+                              timeout=30)
+        check(done.returncode == 0 and not done.stderr, f"groff -man -ww -z {page}: {done.stderr}")
+        text = subprocess.run(["groff", "-man", "-Tascii", "-P-cbou", path], capture_output=True,
+                              text=True, timeout=30).stdout
+        headings = [line for line in text.splitlines() if line and not line[0].isspace()]
+        missing = [s for s in PAGE_SECTIONS[page] if s not in headings]
+        check(not missing, f"{page}: no section {missing}")
+    print("man pages: ok")
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("tree", "package", "man"):
+        sys.exit(__doc__)
+    case = {"tree": case_tree, "package": case_package, "man": case_man}[sys.argv[1]]
+    with tempfile.TemporaryDirectory(prefix="dravik-install-") as work:
+        try:
+            return case(os.path.abspath(sys.argv[2]), work) or 0
+        except Failure as why:
+            print(f"{sys.argv[1]}: FAILED: {why}")
+            return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,144 @@
+"""A program in a pane of a private tmux server, for the end-to-end tests:
+start it, type at it, click it, and wait for what the pane shows.  Every
+harness that drives a real terminal uses this one module, so a wait or a
+click means the same in all of them.
+
+Import it from a harness elsewhere in the tree with
+    sys.path.insert(0, os.path.join(<repository>, "tests"))
+    from tmux_helper import TmuxPane
+A shell harness runs it as a command on its own server's pane:
+    python3 tests/tmux_helper.py SOCKET SESSION wait-for [--regex] [--timeout S] -- TEXT
+    python3 tests/tmux_helper.py SOCKET SESSION click COLUMN ROW
+wait-for ends with status 1, silently, when the text never shows.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+
+class TmuxPane:
+    """One session of a tmux server of its own (socket named after the
+    caller and the process), killed with the server on close()."""
+
+    def __init__(self, name, session="pane", socket=None):
+        self.socket = socket or f"dravik-{name}-{os.getpid()}"
+        self.session = session
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def tmux(self, *args, check=True):
+        # The pane holds UTF-8 whatever the caller's locale says.
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null", *args],
+                              capture_output=True, encoding="utf-8", errors="replace",
+                              check=check).stdout
+
+    def start(self, command, columns=80, rows=24, utf8=False):
+        """A new session running `command` in a pane of the given size;
+        `utf8` tells tmux that the outer terminal takes UTF-8 (-u)."""
+        self.tmux(*(["-u"] if utf8 else []), "new-session", "-d", "-s", self.session,
+                  "-x", str(columns), "-y", str(rows), command)
+
+    def close(self):
+        self.tmux("kill-server", check=False)
+
+    def screen(self, escapes=False):
+        """The pane's text; with `escapes`, with its colour and character set
+        sequences (capture-pane -e)."""
+        return self.tmux("capture-pane", "-p", *(["-e"] if escapes else []), "-t", self.session,
+                         check=False)
+
+    def flag(self, name):
+        """A pane variable such as alternate_on or mouse_sgr_flag."""
+        return self.tmux("display-message", "-p", "-t", self.session, f"#{{{name}}}").strip()
+
+    def keys(self, *keys):
+        """Keys by tmux's names (Up, F1, C-w, M-x, BTab ...) or plain text."""
+        self.tmux("send-keys", "-t", self.session, *keys)
+
+    def literal(self, text):
+        self.tmux("send-keys", "-t", self.session, "-l", text)
+
+    def send_bytes(self, data):
+        """Raw bytes as a terminal would send them."""
+        self.tmux("send-keys", "-t", self.session, "-H", *[f"{b:02x}" for b in data])
+
+    def click(self, column, row, pause=0.1):
+        """A left click on the 0-based cell, as the SGR press and release
+        reports (ESC [ < 0 ; column ; row M, then m) a terminal sends."""
+        for final in ("M", "m"):
+            self.send_bytes(f"\x1b[<0;{column + 1};{row + 1}{final}".encode())
+            time.sleep(pause)
+
+    def shows(self, text, regex=False):
+        """Whether the pane shows `text` now; a `regex` is matched with ^ and $
+        at the ends of lines."""
+        shown = self.screen()
+        return bool(re.search(text, shown, re.MULTILINE)) if regex else text in shown
+
+    def wait_for(self, text, timeout=8.0, regex=False):
+        """Polls the pane until it shows `text`; returns the screen, or raises
+        AssertionError with the screen as it was."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shown = self.screen()
+            if (re.search(text, shown, re.MULTILINE) if regex else text in shown):
+                return shown
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"never shown: {text!r}\n--- pane ---\n{shown}")
+            time.sleep(0.05)
+
+    def wait_without(self, text, timeout=8.0, regex=False):
+        """Polls the pane until `text` is gone."""
+        deadline = time.monotonic() + timeout
+        while self.shows(text, regex):
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"still shown: {text!r}\n--- pane ---\n{self.screen()}")
+            time.sleep(0.05)
+
+
+def wait_until(condition, timeout=4.0):
+    """Polls `condition` (a function) until it holds; returns its last answer."""
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="wait for or click on a tmux pane")
+    parser.add_argument("socket")
+    parser.add_argument("session")
+    commands = parser.add_subparsers(dest="command", required=True)
+    wait = commands.add_parser("wait-for")
+    wait.add_argument("--regex", action="store_true")
+    wait.add_argument("--timeout", type=float, default=8.0)
+    wait.add_argument("text")
+    click = commands.add_parser("click")
+    click.add_argument("column", type=int)
+    click.add_argument("row", type=int)
+    args = parser.parse_args(argv)
+
+    pane = TmuxPane(None, args.session, socket=args.socket)
+    if args.command == "click":
+        pane.click(args.column, args.row)
+        return 0
+    # The text as the shell gave it, UTF-8 whatever the locale of the caller.
+    text = os.fsencode(args.text).decode("utf-8", "replace")
+    try:
+        pane.wait_for(text, timeout=args.timeout, regex=args.regex)
+    except AssertionError:
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,96 @@
+#!/bin/bash
+# dravik.exe end to end under Wine, in a tmux pane of a private server: it
+# refuses a redirected console, prints its version for win32, draws the
+# contents page with its frame and glyphs, follows a link with Tab and
+# Enter, goes back with Backspace, shows its help text on F1, and after
+# Alt+X and Enter on Yes leaves with status 0.
+#
+# Wine's console in a tmux pane delivers neither mouse nor resize records,
+# so those are tested through the translation functions (console_keys_test,
+# console_size_test) and not here.
+#
+# Usage: dravik_wine_tmux.sh <wine-run.sh> <wine prefix> <directory with dravik.exe, dravik.dat, dravik.txt>
+set -u
+wine_run=$1
+prefix=$2
+directory=$3
+socket="dravik-wine-$$"
+tmux=(tmux -L "$socket" -f /dev/null)
+failures=0
+passes=0
+
+cleanup() { "${tmux[@]}" kill-server >/dev/null 2>&1; }
+trap cleanup EXIT
+
+run() { "$wine_run" "$prefix" "$directory/dravik.exe" "$@"; }
+screen() { "${tmux[@]}" capture-pane -p -t viewer; }
+keys() { "${tmux[@]}" send-keys -t viewer "$@"; }
+
+pass() { passes=$((passes + 1)); }
+fail() {
+    failures=$((failures + 1))
+    echo "FAIL: $1"
+    screen 2>/dev/null | sed 's/^/    | /'
+}
+
+# Polls the pane until the extended regular expression matches; Wine takes
+# a few seconds to start, so the first wait is long.
+wait_for() {
+    local pattern=$1 what=$2 tries=${3:-100}
+    for _ in $(seq "$tries"); do
+        if screen | grep -Eq -- "$pattern"; then pass; return 0; fi
+        sleep 0.1
+    done
+    fail "never shown: $what"
+    return 1
+}
+
+# --- Outside a console: a one-line reason and status 1 --------------------
+output=$(run </dev/null 2>&1)
+status=$?
+output=$(printf '%s' "$output" | tr -d '\r')
+if [ "$status" -eq 1 ] && [ "$output" = "dravik: standard input and output must be a console" ]; then
+    pass
+else
+    fail "without a console: status $status, output '$output'"
+fi
+
+output=$(run /version | tr -d '\r' | head -1)
+if [ "$output" = "dravik - Version v0.7b for win32" ]; then pass; else fail "version line '$output'"; fi
+
+# --- In a console ----------------------------------------------------------
+"${tmux[@]}" new-session -d -s viewer -x 90 -y 55 \
+    "WINEPREFIX='$prefix' WINEDEBUG=-all DISPLAY= TERM=xterm-256color wine '$directory/dravik.exe'"
+"${tmux[@]}" set-option -t viewer remain-on-exit on >/dev/null
+
+# The frame's corners and title, the scroll bar's arrows and track: every
+# one a code page 437 glyph drawn as its character.
+wait_for '^┌─+ Zandrelic Manual ─+.*┐$' "the frame's top border with its title" 300 || { echo "$failures failed"; exit 1; }
+wait_for '^│ +Zandrelic Manual +↑$' "the contents page heading beside the up arrow"
+wait_for '^│.*░$' "the scroll bar's track"
+wait_for '↓$' "the scroll bar's down arrow"
+wait_for '^└─+┘$|^ +dravik v0\.7b' "the bottom of the frame"
+
+keys Tab
+sleep 0.5
+keys Enter
+wait_for '^│What dravik is' "the first link's page after Tab and Enter"
+
+keys BSpace
+wait_for '^│ +Zandrelic Manual +↑$' "the contents again after Backspace"
+
+keys F1
+wait_for 'dravik - keys and mouse' "the help text after F1"
+
+keys M-x
+wait_for 'Are you sure you want to exit dravik\?' "the exit question after Alt+X"
+keys Enter
+for _ in $(seq 100); do
+    [ "$("${tmux[@]}" display-message -p -t viewer '#{pane_dead}')" = 1 ] && break
+    sleep 0.1
+done
+status=$("${tmux[@]}" display-message -p -t viewer '#{pane_dead_status}')
+if [ "$status" = 0 ]; then pass; else fail "after Yes: status '$status', not 0"; fi
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
