@@ -3,7 +3,9 @@
 // findPage below for the pages; help_limits.h bounds what any file costs.
 #include "helpfile/help_file.h"
 
+#if __has_include(<sys/mman.h>)
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
