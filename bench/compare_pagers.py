@@ -223,12 +223,24 @@ def main():
     parser.add_argument("--down", type=int, default=1000, help="Down presses per scrolling run")
     parser.add_argument("--idle", type=float, default=10.0, help="seconds of the idle test")
     parser.add_argument("--quick", action="store_true", help="skip the 50 MB manual")
+    parser.add_argument("--text", choices=("synthetic", "real", "both"), default="both",
+                        help="the generated text, the machine's info manuals, or both")
+    parser.add_argument("--sizes", default="80x50,200x60,400x120",
+                        help="terminal sizes of the real-text figures")
+    parser.add_argument("--before", metavar="DIR",
+                        help="a directory with an earlier dravik and dravikc, measured in the same "
+                             "runs on real text for a before/after table")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     for tool in ("dravik", "dravikc"):
         if not os.access(os.path.join(build, tool), os.X_OK):
             sys.exit(f"{build}/{tool} is not built")
     peers = install_peers()
+    if args.text in ("real", "both"):
+        with tempfile.TemporaryDirectory(prefix="dravik-real-") as work:
+            real_text(build, work, args, peers)
+    if args.text == "real":
+        return
     dravik_quit = [KEYS["CTRL_X"]]
 
     with tempfile.TemporaryDirectory(prefix="dravik-bench-") as work:
@@ -327,6 +339,224 @@ def startup_rows(build, work, runs):
     for k, argv in peers.items():
         rows.append([f"  same text, {k}", argv[0], fmt(median(peer_times[k]), "s"), ""])
     return rows
+
+
+# --- the machine's info manuals -----------------------------------------------
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCROLL_PAGE_BYTES = 5_000_000
+BIG_PAGE_BYTES = 50_000_000
+PER_KEY = 600           # Down, Up and PgDn presses per run
+BURST = 2000            # Down keys in one write
+PAGE_COUNTS = (1_000, 100_000)
+# How each program is started on the text and what it is sent: the info
+# readers get the text as the one node of an Info file.
+REAL_PEERS = {
+    "less": lambda text: ["less", text],
+    "most": lambda text: ["most", text],
+    "info": lambda text: ["info", "--file", info_with_menu(text)],
+    "pinfo": lambda text: ["pinfo", info_with_menu(text)],
+}
+QUIT = {"dravik": [KEYS["CTRL_X"]], "before": [KEYS["CTRL_X"]], "less": [b"q"], "most": [b"q"], "info": [b"q"], "pinfo": [b"q", b"q"]}
+# To the end of the text, for the Up figures.
+TO_END = {"dravik": b"\x1b[1;5F", "before": b"\x1b[1;5F", "less": b"G", "most": b"B", "info": b"\x1b[F", "pinfo": b"\x1b[F"}
+
+
+def info_with_menu(path):
+    """The text as the node Top of an Info file whose first line is a menu
+    entry to a one-line node, so that Tab and Enter follow a link."""
+    info = path + ".info"
+    if not os.path.exists(info):
+        name = os.path.basename(info).encode()
+        with open(path, "rb") as src, open(info, "wb") as out:
+            out.write(b"This is " + name + b".\n\n\x1f\n")
+            out.write(b"File: " + name + b",  Node: Top,  Next: Small,  Up: (dir)\n\n")
+            out.write(b"* Menu:\n\n* Small::  a small node\n\n")
+            shutil.copyfileobj(src, out)
+            out.write(b"\n\x1f\nFile: " + name + b",  Node: Small,  Prev: Top,  Up: Top\n\nA small node.\n")
+    return info
+
+
+def real_manual(build, work, name, *options):
+    """A help file made from the info manuals by info_to_help.py, and the
+    plain text of its DocToc for the peers."""
+    source = os.path.join(work, name + ".page")
+    run_checked([sys.executable, os.path.join(HERE, "info_to_help.py"), "-o", source, *options])
+    dat = os.path.join(work, name + ".dat")
+    run_checked([os.path.join(build, "dravikc"), "build", "--no-check", source, "-o", dat])
+    text = os.path.join(work, name + ".txt")
+    with open(text, "wb") as f:
+        f.write(run_checked([os.path.join(build, "dravikc"), "cat", dat, "DocToc"]))
+    return dat, text
+
+
+def key_run(argv, size, setup, keys, pause, quit_keys, quiet=0.3):
+    """One run: the first screen, the setup keys, then the measured keys.
+    Returns exact CPU seconds of the whole run (rusage), the bytes written
+    after the setup, the peak RSS in kB, and the time from the last key to
+    the last byte it caused."""
+    columns, rows = size
+    with Terminal(argv, columns, rows) as t:
+        t.wait_quiet(quiet=quiet)
+        if setup:
+            t.type_keys([t.keys_for(k) for k in setup], 0.0005)
+            t.wait_quiet(quiet=quiet)
+        before = t.bytes_written
+        keys = [t.keys_for(k) for k in keys]
+        if pause is None:  # one write: a burst the program finds queued
+            t.send(b"".join(keys))
+        else:
+            t.type_keys(keys[:-1], pause)
+        sent = time.monotonic()
+        if pause is not None and keys:
+            t.send(keys[-1])
+            sent = time.monotonic()
+        last = t.wait_quiet(quiet=quiet, timeout=120) + t.started
+        written = t.bytes_written - before
+        for key in quit_keys:
+            t.send(key)
+            t.type_keys([], 0.05)
+        if not t.wait_exit(3.0):
+            print(f"warning: {argv[0]} did not end", file=sys.stderr)
+        return {"cpu": t.cpu_seconds(), "bytes": written, "rss_kb": t.rusage.ru_maxrss if t.rusage else 0,
+                "latency": max(0.0, last - sent)}
+
+
+def per_key(samples, base, count):
+    """Median over runs of (CPU with the keys - CPU without them) / count."""
+    return median([max(0.0, s["cpu"] - b["cpu"]) / count for s, b in zip(samples, base)])
+
+
+def real_text(build, work, args, peers):
+    """Per-key figures at several sizes, the 50 MB page, many pages and a
+    burst, on the machine's info manuals; everything side by side."""
+    sizes = [tuple(int(v) for v in s.split("x")) for s in args.sizes.split(",")]
+    scroll_dat, scroll_text = real_manual(build, work, "scroll", "--repeat-bytes", str(SCROLL_PAGE_BYTES))
+    big_dat, big_text = real_manual(build, work, "big", "--repeat-bytes", str(BIG_PAGE_BYTES))
+    page_files = {n: real_manual(build, work, f"pages{n}", "--pages", str(n))[0] for n in PAGE_COUNTS}
+    dravik_scroll = viewer_dir(build, work, scroll_dat, "scroll")
+    dravik_big = viewer_dir(build, work, big_dat, "big")
+    page_viewers = {("dravik", n): viewer_dir(build, work, dat, f"pages{n}") for n, dat in page_files.items()}
+    programs = {"dravik": [dravik_scroll]}
+    before = os.path.abspath(args.before) if args.before else None
+    if before:
+        programs["before"] = [viewer_dir(before, work, scroll_dat, "before-scroll")]
+        page_viewers.update({("before", n): viewer_dir(before, work, dat, f"before-pages{n}")
+                             for n, dat in page_files.items()})
+    programs.update({p: REAL_PEERS[p](scroll_text) for p in peers if p in REAL_PEERS})
+    big_programs = {"dravik": [dravik_big]}
+    if before:
+        big_programs["before"] = [viewer_dir(before, work, big_dat, "before-big")]
+    big_programs.update({p: REAL_PEERS[p](big_text) for p in peers if p in REAL_PEERS})
+    down, up, pgdn = KEYS["DOWN"], KEYS["UP"], KEYS["PGDN"]
+    figures = {}
+
+    def add(key, name, value):
+        figures.setdefault(key, {}).setdefault(name, []).append(value)
+
+    for run in range(args.runs):
+        for size in sizes:
+            rows = size[1]
+            for name, argv in programs.items():
+                q = QUIT[name]
+                to_bottom = [down] * rows
+                to_end = [TO_END[name]] + [up] * rows
+                base_down = key_run(argv, size, to_bottom, [], 0, q)
+                base_up = key_run(argv, size, to_end, [], 0, q)
+                base_top = key_run(argv, size, [], [], 0, q)
+                for label, setup, keys, base in (("Down", to_bottom, [down] * PER_KEY, base_down),
+                                                 ("Up", to_end, [up] * PER_KEY, base_up),
+                                                 ("PgDn", [], [pgdn] * (PER_KEY // 4), base_top)):
+                    r = key_run(argv, size, setup, keys, 0.001, q)
+                    add((label, "cpu", size), name, max(0.0, r["cpu"] - base["cpu"]) / len(keys))
+                    add((label, "bytes", size), name, r["bytes"] / len(keys))
+                if size == sizes[0]:
+                    r = key_run(argv, size, [], [down] * BURST, None, q)
+                    add(("burst", "cpu", size), name, max(0.0, r["cpu"] - base_top["cpu"]))
+        size = sizes[0]
+        for name, argv in big_programs.items():
+            r = key_run(argv, size, [], [], 0, QUIT[name], quiet=1.0)
+            add(("big", "rss", size), name, r["rss_kb"] * 1024)
+            with Terminal(argv, *size) as t:
+                add(("big", "first", size), name, t.wait_quiet(quiet=1.0))
+                for key in QUIT[name]:
+                    t.send(key)
+                    t.type_keys([], 0.05)
+                t.wait_exit(10)
+            if name in ("dravik", "before", "info", "pinfo"):
+                r = key_run(argv, size, [KEYS["TAB"]], [KEYS["ENTER"]], 0, QUIT[name], quiet=1.0)
+                add(("big", "enter", size), name, r["latency"])
+        for (name, n), viewer in page_viewers.items():
+            with Terminal([viewer], *size) as t:
+                add(("pages", n, size), name, t.wait_quiet(quiet=1.0))
+                t.send(KEYS["CTRL_X"])
+                t.wait_exit(10)
+        with Terminal(["less", scroll_text], *size) as t:
+            add(("pages", "less", size), "less", t.wait_quiet(quiet=1.0))
+            t.send(b"q")
+            t.wait_exit(10)
+        print(f"real text: run {run + 1}/{args.runs} done", file=sys.stderr)
+
+    big_size = os.path.getsize(big_text)
+    head = ["figure (median of %d, per key)" % args.runs, "size"]
+    head += ["before", "ratio before"] if before else []
+    rows = [head + ["dravik", "best peer", "ratio"]]
+
+    def value_row(label, size, values, unit):
+        """values: program -> median; the best peer is the lowest figure
+        of a program that is not dravik (a 0 is a failed measurement)."""
+        others = {n: v for n, v in values.items() if n not in ("dravik", "before") and v > 0}
+        best = min(others, key=others.get) if others else None
+        peer = others.get(best)
+        r = [label, size]
+        if before:
+            b = values.get("before")
+            r += [fmt_unit(b, unit) if b is not None else "", ratio(b, peer) if b is not None and peer else ""]
+        d = values.get("dravik")
+        r += [fmt_unit(d, unit), f"{best} {fmt_unit(peer, unit)}" if best else "", ratio(d, peer) if peer else ""]
+        rows.append(r)
+
+    def row(label, key, size, unit):
+        values = {name: median(v) for name, v in figures.get(key, {}).items()}
+        if "dravik" in values:
+            value_row(label, size, values, unit)
+
+    for size in sizes:
+        label = f"{size[0]}x{size[1]}"
+        for what in ("Down", "Up", "PgDn"):
+            row(f"{what}, CPU", (what, "cpu", size), label, "ms")
+            row(f"{what}, bytes written", (what, "bytes", size), label, "B1")
+    s0 = sizes[0]
+    l0 = f"{s0[0]}x{s0[1]}"
+    row(f"first screen of one {big_size / 1e6:.0f} MB page", ("big", "first", s0), l0, "ms")
+    row("  peak RSS", ("big", "rss", s0), l0, "MB")
+    row("Enter from it to a small page", ("big", "enter", s0), l0, "ms")
+    row(f"burst of {BURST} Down keys, CPU", ("burst", "cpu", s0), l0, "ms")
+    less_first = median(figures[("pages", "less", s0)]["less"])
+    firsts = {}
+    for n in PAGE_COUNTS:
+        values = {name: median(v) for name, v in figures[("pages", n, s0)].items()}
+        firsts[n] = values
+        values["less"] = less_first
+        value_row(f"first screen, {n} pages", l0, values, "ms")
+    growth = {name: firsts[PAGE_COUNTS[1]][name] / firsts[PAGE_COUNTS[0]][name]
+              for name in ("before", "dravik") if name in firsts[PAGE_COUNTS[0]]}
+    r = [f"  growth {PAGE_COUNTS[0]} -> {PAGE_COUNTS[1]} pages", l0]
+    if before:
+        r += [f"{growth['before']:.2f}x", ""]
+    rows.append(r + [f"{growth['dravik']:.2f}x", "less 1.00x", ""])
+    print(table(rows))
+    print(f"\nreal text: the info manuals of this machine ({SCROLL_PAGE_BYTES / 1e6:.0f} MB DocToc for the "
+          f"keys, {big_size / 1e6:.0f} MB for the big page); a ratio is dravik's figure over the best peer's; "
+          f"TERM=xterm-256color; {os.cpu_count()} CPUs; {time.strftime('%Y-%m-%d')}\n")
+
+
+def fmt_unit(value, unit):
+    if unit == "ms":
+        return f"{value * 1000:.3f} ms"
+    if unit == "MB":
+        return f"{value / 1e6:.1f} MB"
+    return f"{value:.0f}"
 
 
 def fmt(value, unit):

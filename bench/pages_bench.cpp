@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "pages/text_document.h"
@@ -48,7 +49,7 @@ void BM_LoadSplitLink(benchmark::State& state) {
         loadTextFile(&document, pageFile().path);
         splitLines(&document);
         buildLinkTables(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(pageFile().size));
     freeDocument(&document);
@@ -63,7 +64,7 @@ void BM_SplitLink(benchmark::State& state) {
         std::copy(page.begin(), page.end(), document.text.get());
         splitLines(&document);
         buildLinkTables(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
     freeDocument(&document);
@@ -77,12 +78,35 @@ void BM_SplitOnly(benchmark::State& state) {
     for (auto _ : state) {
         document.lines.clear();
         splitLines(&document);
-        benchmark::DoNotOptimize(document.lines.data());
+        benchmark::DoNotOptimize(document.lines.size());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(page.size()));
 }
 
+// The same on a page of real text: the file DRAVIK_REAL_PAGE names (run.sh
+// makes it, the info manuals of the machine repeated to 50 MB).
+void BM_LoadSplitLinkRealText(benchmark::State& state) {
+    const char* path = std::getenv("DRAVIK_REAL_PAGE");
+    if (path == nullptr || *path == 0) {
+        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
+        return;
+    }
+    TextDocument document;
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        loadTextFile(&document, path);
+        splitLines(&document);
+        buildLinkTables(&document);
+        bytes += document.textLength;
+        benchmark::DoNotOptimize(document.lines.size());
+    }
+    state.SetBytesProcessed(bytes);
+    state.counters["lines"] = double(document.lineCount);
+    freeDocument(&document);
+}
+
 BENCHMARK(BM_LoadSplitLink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadSplitLinkRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitOnly)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,20 @@ BUILD=${1:?usage: run.sh BUILD_DIR [compare_pagers.py options]}
 shift
 HERE=$(cd "$(dirname "$0")" && pwd)
 
+# Real text for the benchmarks that take it: the machine's info manuals as a
+# help file (DocToc a page of 5 MB) and as one page of 50 MB.
+REAL=$(mktemp -d "${TMPDIR:-/tmp}/dravik-real-XXXXXX")
+trap 'rm -rf "$REAL"' EXIT
+if python3 "$HERE/info_to_help.py" --repeat-bytes 5000000 -o "$REAL/scroll.page" &&
+    "$BUILD/dravikc" build --no-check "$REAL/scroll.page" -o "$REAL/scroll.dat" &&
+    python3 "$HERE/info_to_help.py" --repeat-bytes 50000000 -o "$REAL/big.page" &&
+    "$BUILD/dravikc" build --no-check "$REAL/big.page" -o "$REAL/big.dat" &&
+    "$BUILD/dravikc" cat "$REAL/big.dat" DocToc > "$REAL/big.txt"; then
+    export DRAVIK_REAL_TEXT="$REAL/scroll.dat" DRAVIK_REAL_PAGE="$REAL/big.txt"
+else
+    echo "no real text (no info manuals under /usr/share/info?): the real-text benchmarks are skipped" >&2
+fi
+
 found=0
 for program in "$BUILD"/bench/bench_* "$BUILD"/bench_*; do
     [ -x "$program" ] && [ -f "$program" ] || continue

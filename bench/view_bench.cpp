@@ -1,6 +1,9 @@
 // The help view on a page of 10,000 lines: the CPU time of one keystroke
 // (cursor move, page down, following a link, Back) and of a full repaint
-// into the in-memory console.
+// into the in-memory console.  BM_DownKey* take one Down key through the
+// whole path, view, screen layer and frame writer, at three screen sizes,
+// on the synthetic page or, when DRAVIK_REAL_TEXT names a help file (see
+// run.sh), on that file's DocToc: the machine's info manuals.
 #include "toolkit/keys.h"
 #include "toolkit/module_state.h"
 #include "view/link_search.h"
@@ -48,33 +51,53 @@ std::string bigPage() {
     return text;
 }
 
+// A terminal that takes frames as the terminal console does: through the
+// frame writer, with background erase, keeping the bytes of the last one.
+class WriterConsole final : public MemoryConsole {
+public:
+    using MemoryConsole::MemoryConsole;
+    void present(const ScreenFrame& frame) override {
+        out.clear();
+        writeFrame(shown, frame, FrameWriterOptions{true, ColourProfile::ANSI_16, true}, out);
+    }
+    ShownScreen shown;
+    std::string out;
+};
+
 // The main screen's view and bar on an in-memory console, over a help file
 // with the big page in a private directory.
 struct ViewRig {
-    MemoryConsole console;
+    WriterConsole console;
     ContainerWindow desktop{};
     ScrollBar bar{};
     HelpView view{};
     std::string directory;
 
-    ViewRig(int columns, int rows) : console(columns, rows) {
+    ViewRig(int columns, int rows, const char* realText = nullptr) : console(columns, rows), realText(realText) {
         std::string pattern = (std::filesystem::temp_directory_path() / "dravik-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) std::abort();
         directory = pattern;
         setTextFileDirectory(directory + "/");
-        HelpFileImage image;
-        image.entries.push_back({"Big", 0});
-        image.pages.push_back(bigPage());
-        if (!writeHelpFile(directory + "/bench.dat", image, false) || !openHelpFile(directory + "/bench.dat"))
-            std::abort();
         screenUseDevice(&console);
         resetModuleState();
         initWindow(nullptr, &desktop, 0, 0, columns, rows, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         buildPageWindows(&desktop, &bar, &view, columns, rows);
         pushTopLevel(&desktop);
+        if (realText && *realText) {
+            if (!openHelpFile(realText)) std::abort();
+            goToTopic(&view, "DocToc", 0);
+            return;
+        }
+        HelpFileImage image;
+        image.entries.push_back({"Big", 0});
+        image.pages.push_back(bigPage());
+        if (!writeHelpFile(directory + "/bench.dat", image, false) || !openHelpFile(directory + "/bench.dat"))
+            std::abort();
         goToTopic(&view, "Big", 0);
         if (view.document.lineCount != PAGE_LINES + 1) std::abort();
     }
+
+    const char* realText = nullptr;
     ~ViewRig() {
         removeTopLevel(&desktop);
         freeDocument(&view.document);
@@ -187,6 +210,51 @@ void BM_TerminalBytes(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_TerminalBytes)->Arg(0)->Arg(1)->Arg(48);
+
+// One Down key as the main loop takes it, with the cursor on the view's
+// last row, so that every key scrolls: the key, the repaint of what it
+// flagged, the cursor, and the flush through the frame writer.  Per key,
+// CPU and bytes for the terminal; the arguments are columns and rows.
+void downKeys(benchmark::State& state, const char* realText) {
+    ViewRig rig(int(state.range(0)), int(state.range(1)), realText);
+    const auto restart = [&] {
+        scrollViewTo(&rig.view, 0, 0);
+        moveCursorTo(&rig.view, 0, rig.view.height - 1);
+        repaintChildren(&rig.desktop, 1);
+        placeCursor(&rig.view);
+        screenFlush();
+    };
+    restart();
+    std::size_t bytes = 0;
+    std::int64_t keys = 0;
+    for (auto _ : state) {
+        if (rig.view.cursorLine + 1 >= rig.view.document.lineCount) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+        handleViewKey(&rig.view, KEY_DOWN);
+        repaintChildren(&rig.desktop, 0);
+        if (rig.view.flags & WF_CURSOR) placeCursor(&rig.view);
+        screenFlush();
+        bytes += rig.console.out.size();
+        ++keys;
+    }
+    state.counters["bytes"] = keys ? double(bytes) / double(keys) : 0.0;
+}
+
+void BM_DownKeySynthetic(benchmark::State& state) { downKeys(state, nullptr); }
+BENCHMARK(BM_DownKeySynthetic)->Args({80, 50})->Args({200, 60})->Args({400, 120});
+
+void BM_DownKeyRealText(benchmark::State& state) {
+    const char* realText = std::getenv("DRAVIK_REAL_TEXT");
+    if (realText == nullptr || *realText == 0) {
+        state.SkipWithError("DRAVIK_REAL_TEXT names no help file");
+        return;
+    }
+    downKeys(state, realText);
+}
+BENCHMARK(BM_DownKeyRealText)->Args({80, 50})->Args({200, 60})->Args({400, 120});
 
 }  // namespace
 

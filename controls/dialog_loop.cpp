@@ -209,6 +209,7 @@ void layoutDialog(DialogWindows& dialog, int columns) {
 }
 
 int runDialog(DialogWindows& dialog) {
+    refreshRunningLoop();
     pushTopLevel(&dialog.frame);
     int savedColumn = 0;
     int savedRow = 0;

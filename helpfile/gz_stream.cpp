@@ -2,10 +2,11 @@
 
 #include "helpfile/file_io.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <limits>
 #include <new>
@@ -33,6 +34,8 @@ bool startsWithGzipMagic(int fd) {
 
 int GzStream::open(const std::string& path) {
     close();
+    struct stat info {};
+    if (pathStatus(path, &info) && S_ISREG(info.st_mode)) fileBytes_ = std::int64_t(info.st_size);
     if (openCompressed(path)) return 1;
     file_ = openGzipFile(path, "rb");
     if (file_ == nullptr) return 0;
@@ -60,7 +63,20 @@ int GzStream::openCompressed(const std::string& path) {
     return 0;
 }
 
+std::int64_t GzStream::plainBytesLeft() {
+    if (!isOpen() || fileBytes_ < 0 || compressed_ != nullptr || !gzdirect(file_)) return -1;
+    return std::max<std::int64_t>(0, std::min(fileBytes_, limit_) - position_);
+}
+
+std::int64_t GzStream::bytesLeftAtMost() {
+    if (!isOpen() || fileBytes_ < 0) return -1;
+    if (const std::int64_t plain = plainBytesLeft(); plain >= 0) return plain;
+    if (fileBytes_ > std::numeric_limits<std::int64_t>::max() / MAX_INFLATE_RATIO) return -1;
+    return std::max<std::int64_t>(0, std::min(fileBytes_ * MAX_INFLATE_RATIO, limit_) - position_);
+}
+
 void GzStream::close() {
+    fileBytes_ = -1;
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();

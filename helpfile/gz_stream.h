@@ -44,6 +44,15 @@ public:
     // A little-endian 32-bit signed word; 0 when it did not arrive whole.
     int readWord(std::int32_t* value);
 
+    // At most how many bytes the stream can still deliver from where it
+    // stands, as far as the file's size on disk tells (a gzip member packs
+    // at most MAX_INFLATE_RATIO bytes into one); -1 when it does not (a
+    // pipe).  A length a file claims is trusted only up to this.
+    std::int64_t bytesLeftAtMost();
+    // The bytes a plain (not compressed) file still holds from where the
+    // stream stands; -1 for any other stream.
+    std::int64_t plainBytesLeft();
+    static constexpr std::int64_t MAX_INFLATE_RATIO = 1032;
     // Treats the stream as ending at `bytes`: seeks beyond fail and reads
     // stop there.  Stays until close().
     void limitTo(std::int64_t bytes) { limit_ = bytes; }
@@ -66,6 +75,7 @@ private:
 
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
+    std::int64_t fileBytes_ = -1;  // size on disk of a regular file
     std::int64_t position_ = 0;  // where the next read starts
     std::int64_t limit_ = INT64_MAX;
 };

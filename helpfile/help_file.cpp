@@ -3,8 +3,14 @@
 // findPage below for the pages; help_limits.h bounds what any file costs.
 #include "helpfile/help_file.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -23,32 +29,67 @@ struct OpenHelpFile {
     // pays for them again.  One bit per index entry.
     std::vector<bool> badEntries;
     // The text of the page the last findPage found, read ahead so that its
-    // length is known to exist; readPageBytes hands it out and then lets it
-    // go.  It lives only between a lookup and its read, so pages are still
-    // read again on every visit.
-    std::vector<char> pageText;
+    // length is known to exist; readPageBytes (or takePageText, whole) hands
+    // it out and then lets it go.  It lives only between a lookup and its
+    // read, so pages are still read again on every visit.  It is read once,
+    // into a buffer with a 0 after it, which takePageText hands over as it is.
+    std::unique_ptr<char[]> pageText;
+    std::size_t pageTextSize = 0;
     std::size_t pageTextUsed = 0;
 };
 
 OpenHelpFile helpFile;
 
+// A page of many megabytes is faulted in by the read that fills it; with
+// large pages that costs one fault per 2 MB instead of one per 4 kB.  Only
+// a hint: where the system has no such pages, nothing changes.
+void preferLargePages(char* buffer, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(LARGE_PAGE - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
 void releasePageText() {
-    std::vector<char>().swap(helpFile.pageText);
+    helpFile.pageText.reset();
+    helpFile.pageTextSize = 0;
     helpFile.pageTextUsed = 0;
 }
 
 // A page whose claimed length runs past the end of the stream is cut to the
 // bytes that exist: the reader returns what it could read, so a caller that
 // allocates length + 1 bytes never pays for bytes the file does not hold.
+// The buffer is sized once, to the claimed length where the file's size
+// on disk allows that many bytes to follow; the pages of it that no byte
+// reaches are never touched.  Where the size tells nothing (a pipe), the
+// text grows as it arrives and is then put into a buffer of its own size.
 // 1 when the page is staged, 0 when it is not to be had.
 int stagePage(std::int32_t claimedLength) {
+    releasePageText();
+    const std::int64_t bound = helpFile.stream.bytesLeftAtMost();
     try {
-        readAvailable(helpFile.stream, std::size_t(claimedLength), &helpFile.pageText);
+        if (bound >= 0) {
+            const auto room = std::size_t(std::min<std::int64_t>(claimedLength, bound));
+            helpFile.pageText = std::make_unique_for_overwrite<char[]>(room + 1);
+            preferLargePages(helpFile.pageText.get(), room + 1);
+            helpFile.pageTextSize = helpFile.stream.read(helpFile.pageText.get(), room);
+        } else {
+            std::vector<char> grown;
+            readAvailable(helpFile.stream, std::size_t(claimedLength), &grown);
+            helpFile.pageText = std::make_unique_for_overwrite<char[]>(grown.size() + 1);
+            std::copy(grown.begin(), grown.end(), helpFile.pageText.get());
+            helpFile.pageTextSize = grown.size();
+        }
     } catch (const std::bad_alloc&) {
         releasePageText();
         return 0;
     }
-    helpFile.pageTextUsed = 0;
+    helpFile.pageText[helpFile.pageTextSize] = 0;
     return 1;
 }
 
@@ -70,7 +111,7 @@ Candidate tryEntry(std::size_t e) {
         releasePageText();
         return Candidate::GiveUp;
     }
-    if (!pageWithinLimits(std::string_view(helpFile.pageText.data(), helpFile.pageText.size()))) {
+    if (!pageWithinLimits(std::string_view(helpFile.pageText.get(), helpFile.pageTextSize))) {
         releasePageText();
         return Candidate::Bad;
     }
@@ -111,7 +152,7 @@ int findPage(std::string_view name) {
         if (checks == MAX_TAG_CHECKS) return -1;
         ++checks;
         switch (tryEntry(e)) {
-        case Candidate::Found: return int(helpFile.pageText.size());
+        case Candidate::Found: return int(helpFile.pageTextSize);
         case Candidate::Bad: helpFile.badEntries[e] = true; break;
         case Candidate::GiveUp: return -1;
         }
@@ -123,14 +164,21 @@ int readPageBytes(char* buffer, int count) {
     if (!helpFile.stream.isOpen() || buffer == nullptr) return 0;
     if (count <= 0) return 1;
     std::size_t want = std::size_t(count);
-    std::size_t staged = std::min(want, helpFile.pageText.size() - helpFile.pageTextUsed);
-    if (staged > 0) std::memcpy(buffer, helpFile.pageText.data() + helpFile.pageTextUsed, staged);
+    std::size_t staged = std::min(want, helpFile.pageTextSize - helpFile.pageTextUsed);
+    if (staged > 0) std::memcpy(buffer, helpFile.pageText.get() + helpFile.pageTextUsed, staged);
     helpFile.pageTextUsed += staged;
-    if (helpFile.pageTextUsed == helpFile.pageText.size()) releasePageText();
+    if (helpFile.pageTextUsed == helpFile.pageTextSize) releasePageText();
     // Bytes beyond the page read on from the stream, which stands right after
     // the staged text; what the stream does not deliver stays as the caller
     // left it.
     if (staged < want) helpFile.stream.read(buffer + staged, want - staged);
+    return 1;
+}
+
+int takePageText(std::unique_ptr<char[]>* text) {
+    if (text == nullptr || helpFile.pageText == nullptr || helpFile.pageTextUsed != 0) return 0;
+    *text = std::move(helpFile.pageText);
+    releasePageText();
     return 1;
 }
 

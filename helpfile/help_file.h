@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ int findPage(std::string_view name);
 // Reads `count` bytes from where findPage left the stream.  0 when no file is
 // open or the buffer is null, else 1.
 int readPageBytes(char* buffer, int count);
+// Hands over, instead of readPageBytes, the whole text of the page findPage
+// found: its length in bytes, then a 0.  1 when given; 0 when no page is
+// staged or part of it was read already.
+int takePageText(std::unique_ptr<char[]>* text);
 void closeHelpFile();
 
 // Read-only views of the open file's index, for the tools.

@@ -67,28 +67,12 @@ int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>*
         fail(error, "NAME chunk is larger than the viewer accepts (8 MiB)");
         return 0;
     }
-    if (readAvailable(stream, std::size_t(length), blob) != std::size_t(length)) {
+    if (readAvailable(stream, std::size_t(length), blob, 1) != std::size_t(length)) {
         fail(error, "NAME chunk is truncated");
         return 0;
     }
     blob->push_back(0);
     return 1;
-}
-
-// The offset of every NUL in the blob, ascending; the blob's last byte is
-// the appended NUL, so every offset inside the blob has one at or after it.
-std::vector<std::uint32_t> nulPositions(const std::vector<char>& blob) {
-    std::vector<std::uint32_t> positions;
-    const char* begin = blob.data();
-    const char* end = begin + blob.size();
-    for (const char* p = begin; p < end;) {
-        const void* hit = std::memchr(p, 0, std::size_t(end - p));
-        if (hit == nullptr) break;
-        const char* nul = static_cast<const char*>(hit);
-        positions.push_back(std::uint32_t(nul - begin));
-        p = nul + 1;
-    }
-    return positions;
 }
 
 // INDX chunk.  A negative count, or fewer entries than the count claims,
@@ -115,7 +99,6 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
         fail(error, "INDX chunk is truncated");
         return 0;
     }
-    std::vector<std::uint32_t> nuls = nulPositions(index->nameBlob);
     std::int64_t blobLength = std::int64_t(index->nameBlob.size()) - 1;  // without the appended NUL
     index->entries.reserve(std::size_t(count));
     for (std::size_t at = 0; at < bytes; at += ENTRY_BYTES) {
@@ -124,9 +107,7 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
             ++index->droppedEntries;
             continue;
         }
-        auto nul = std::lower_bound(nuls.begin(), nuls.end(), std::uint32_t(nameOffset));
-        index->entries.push_back({std::uint32_t(nameOffset), *nul - std::uint32_t(nameOffset),
-                                  wordAt(raw.data() + at + 4)});
+        index->entries.push_back({std::uint32_t(nameOffset), wordAt(raw.data() + at + 4)});
     }
     return 1;
 }
@@ -162,8 +143,16 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position) {
     return length < 0 ? -1 : length;
 }
 
-std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out) {
+std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare) {
     out->clear();
+    // Where a plain file's size shows that the bytes are there, one buffer
+    // of their size (and the spare room the caller appends) and one read.
+    if (const std::int64_t left = stream.plainBytesLeft(); left >= 0 && std::uint64_t(left) >= count) {
+        out->reserve(count + spare);
+        out->resize(count);
+        out->resize(stream.read(out->data(), count));
+        return out->size();
+    }
     std::size_t step = FIRST_READ_BYTES;
     while (out->size() < count) {
         std::size_t have = out->size();

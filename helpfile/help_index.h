@@ -12,9 +12,8 @@
 #include "helpfile/help_file.h"
 
 struct HelpIndexEntry {
-    std::uint32_t nameStart = 0;   // byte offset inside the name blob
-    std::uint32_t nameLength = 0;  // bytes up to the name's NUL
-    std::int32_t pageOffset = 0;   // relative to the header's pageBase
+    std::uint32_t nameStart = 0;  // byte offset inside the name blob
+    std::int32_t pageOffset = 0;  // relative to the header's pageBase
 };
 
 struct HelpIndex {
@@ -26,10 +25,10 @@ struct HelpIndex {
     // outside the blob.
     std::int64_t droppedEntries = 0;
 
-    std::string_view name(std::size_t entry) const {
-        const HelpIndexEntry& e = entries[entry];
-        return {nameBlob.data() + e.nameStart, e.nameLength};
-    }
+    // The bytes up to the name's NUL, found when asked for: opening a file
+    // of many pages then costs no walk over its names.  The blob's appended
+    // NUL bounds every name.
+    std::string_view name(std::size_t entry) const { return nameBlob.data() + entries[entry].nameStart; }
 };
 
 // Reads and checks the signature, header, NAME and INDX chunks, holding the
@@ -51,4 +50,6 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position);
 // Reads up to `count` bytes into `out` (replacing its content), growing it
 // only as bytes arrive: a length claimed by a damaged file costs no more
 // memory than the stream really holds.  Returns the number of bytes read.
-std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out);
+// `spare` bytes of room beyond them are reserved where the bytes are known
+// to exist, for what the caller appends.
+std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare = 0);

@@ -8,12 +8,17 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -30,58 +35,36 @@ std::uint64_t load8(const unsigned char* p) {
     std::memcpy(&word, p, 8);
     return word;
 }
-// Some byte of `word` is 0.
-bool hasZeroByte(std::uint64_t word) { return ((word - ONES) & ~word & HIGHS) != 0; }
 // The high bit set in every byte of `word` below 32, the only bytes the link
 // walk acts on (the markup bytes, TAB and 27).  Exact up to the first such
 // byte; a borrow may flag bytes after it, which the walk never trusts.
 std::uint64_t controlBytes(std::uint64_t word) { return (word - ONES * 32) & ~word & HIGHS; }
 
-// The first CR or LF at or after `p`, or `end`.
-const unsigned char* nextLineEndByte(const unsigned char* p, const unsigned char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word = load8(p);
-        if (hasZeroByte(word ^ (ONES * LF)) || hasZeroByte(word ^ (ONES * CR))) break;
-        p += 8;
-    }
-    while (p < end && *p != CR && *p != LF) ++p;
-    return p;
-}
-
-// Calls onBreak(lineEnd, nextLineStart) for every line break of the text, in
-// order.  A CR or LF right after a 27 is the second byte of a literal pair
-// and breaks nothing.  CR LF is one break and its LF belongs to no line.  An
-// LF after a literal CR (27, 13, 10) ends the line itself, so that no shown
-// byte before it is lost from every line.
-template <class OnBreak>
-void forEachBreak(const unsigned char* text, std::size_t length, OnBreak onBreak) {
-    const unsigned char* begin = text;
+// Calls visit(p) for every CR, LF and DLE of the text, in order: the bytes
+// that end lines and the bytes that start links.  One pass, sixteen bytes
+// at a time where the processor has SSE2 (every x86-64 does).
+template <class Visit>
+void forEachLineOrSpanByte(const unsigned char* text, std::size_t length, Visit visit) {
+    const unsigned char* p = text;
     const unsigned char* end = text + length;
-    for (const unsigned char* p = nextLineEndByte(begin, end); p < end; p = nextLineEndByte(p, end)) {
-        if (p > begin && p[-1] == MARKUP_ESCAPE) {
-            ++p;
-            continue;
-        }
-        const unsigned char* next = p + 1;
-        if (*p == CR && next < end && *next == LF) ++next;
-        onBreak(p, next);
-        p = next;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8(char(LF));
+    const __m128i cr = _mm_set1_epi8(char(CR));
+    const __m128i dle = _mm_set1_epi8(char(MARKUP_SPAN_START));
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                                          _mm_cmpeq_epi8(block, dle));
+        for (auto mask = unsigned(_mm_movemask_epi8(hits)); mask != 0; mask &= mask - 1)
+            visit(p + std::countr_zero(mask));
     }
+#endif
+    for (; p < end; ++p)
+        if (*p == LF || *p == CR || *p == MARKUP_SPAN_START) visit(p);
 }
 
 const unsigned char* bytesOf(const TextDocument& document) {
     return reinterpret_cast<const unsigned char*>(document.text.get());
-}
-
-std::size_t countByte(const char* p, const char* end, unsigned char value) {
-    std::size_t count = 0;
-    while (p < end) {
-        const void* hit = std::memchr(p, value, std::size_t(end - p));
-        if (hit == nullptr) break;
-        ++count;
-        p = static_cast<const char*>(hit) + 1;
-    }
-    return count;
 }
 
 // The span being read on one line; positions are null while unset.
@@ -95,9 +78,9 @@ struct OpenSpan {
 // An ETB closes the span opened by the line's last DLE: an anchor when a GS
 // was seen after it, else a link when an STX was.  Anything else records
 // nothing.
-void recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column,
-                std::vector<LinkSpan>* links) {
-    if (span.dle == nullptr) return;
+bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column,
+                LinkSpan* slot) {
+    if (span.dle == nullptr) return false;
     LinkSpan entry;
     entry.line = lineIndex;
     entry.column = span.column;
@@ -110,21 +93,24 @@ void recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, s
         entry.targetLength = std::int32_t(span.stx - span.dle - 1);
         entry.displayText = span.stx + 1;
     } else {
-        return;
+        return false;
     }
-    links->push_back(entry);
+    *slot = entry;
+    return true;
 }
 
-// Fills one line's link table, whose capacity is reserved already.  Columns
-// follow the one display rule: an ordinary byte or literal pair 1, a TAB 3,
-// a colour pair and every markup or hidden byte 0.
-void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
-    const char* p = line->start;
-    const char* end = line->start + line->byteCount;
+// Fills one line's slice of the link array, `capacity` entries from
+// `slots`; returns the entries recorded.  Columns follow the one display
+// rule: an ordinary byte or literal pair 1, a TAB 3, a colour pair and
+// every markup or hidden byte 0.
+std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
+    const char* p = line.start;
+    const char* end = line.start + line.byteCount;
     OpenSpan span;
     std::int32_t column = 0;
     bool hidden = false;
-    while (p < end && line->links.size() < capacity) {
+    std::size_t recorded = 0;
+    while (p < end && recorded < capacity) {
         // Ordinary bytes are skipped eight at a time, up to the next byte
         // below 32: each is one column when shown and none when hidden.
         if (end - p >= 8) {
@@ -145,7 +131,7 @@ void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
             hidden = false;
             span.stx = p;
         } else if (c == MARKUP_SPAN_END) {
-            recordSpan(span, p, lineIndex, column, &line->links);
+            if (recordSpan(span, p, lineIndex, column, slots + recorded)) ++recorded;
             hidden = false;
         } else if (hidden) {
             // Hidden bytes pass one at a time; a 27 does not pair here.
@@ -161,17 +147,65 @@ void scanLinks(TextLine* line, std::int32_t lineIndex, std::size_t capacity) {
         }
         ++p;
     }
-    line->linkCount = std::int32_t(line->links.size());
+    return recorded;
+}
+
+template <class T>
+void release(std::vector<T>& table) {
+    std::vector<T>().swap(table);
 }
 
 }  // namespace
 
+void LineTable::clear() {
+    linksCounted = false;
+    release(starts);
+    release(links);
+    release(linked);
+    text = nullptr;
+    textLength = 0;
+}
+
+// A line ends before the break that the next line starts after: CR LF (a
+// CR that is not the second byte of a literal pair, then LF) or one byte.
+std::uint32_t LineTable::endOf(std::size_t line) const {
+    if (line + 1 >= starts.size()) return textLength;
+    const std::uint32_t next = starts[line + 1];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const bool pair = next >= starts[line] + 2 && bytes[next - 1] == LF && bytes[next - 2] == CR &&
+                      (next < 3 || bytes[next - 3] != MARKUP_ESCAPE);
+    return next - (pair ? 2 : 1);
+}
+
+TextLine LineTable::operator[](std::size_t line) const {
+    TextLine result;
+    if (line >= starts.size()) return result;
+    result.start = text + starts[line];
+    result.byteCount = std::int32_t(endOf(line) - starts[line]);
+    const auto found = std::lower_bound(linked.begin(), linked.end(), line,
+                                        [](const LinkedLine& entry, std::size_t l) { return entry.line < l; });
+    if (found != linked.end() && found->line == line) {
+        result.linkCount = std::int32_t(found->count);
+        result.links = LineLinks{{links.data() + found->first, found->count}, found->reserved};
+    }
+    return result;
+}
+
 void freeDocument(TextDocument* document) {
     if (document == nullptr) return;
-    std::vector<TextLine>().swap(document->lines);
+    document->lines.clear();
     document->text.reset();
     document->textLength = 0;
     document->lineCount = 0;
+}
+
+int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n) {
+    if (document == nullptr) return 0;
+    freeDocument(document);
+    if (text == nullptr || n < 0) return 0;
+    document->text = std::move(text);
+    document->textLength = n;
+    return 1;
 }
 
 int allocateDocument(TextDocument* document, std::int32_t n) {
@@ -225,48 +259,80 @@ int loadTextFile(TextDocument* document, const std::string& path) {
     return 1;
 }
 
+// One pass: every line break starts a line, and every DLE sets aside a
+// link entry for the line it is on.  A CR or LF right after a 27 is the
+// second byte of a literal pair and breaks nothing.  CR LF is one break and
+// its LF belongs to no line.  An LF after a literal CR (27, 13, 10) ends the
+// line itself, so that no shown byte before it is lost from every line.
+// The table is reserved for a line every 32 bytes, which real text seldom
+// exceeds; memory reserved and never written costs nothing.
 int splitLines(TextDocument* document) {
     if (document == nullptr || document->text == nullptr) return 0;
     const unsigned char* text = bytesOf(*document);
-    std::size_t length = std::size_t(document->textLength);
-    std::size_t breaks = 0;
-    forEachBreak(text, length, [&](const unsigned char*, const unsigned char*) { ++breaks; });
-    if (breaks >= std::size_t(std::numeric_limits<std::int32_t>::max())) return 0;
+    const std::size_t length = std::size_t(document->textLength);
+    const unsigned char* end = text + length;
+    LineTable& lines = document->lines;
+    lines.clear();
     try {
-        document->lines.resize(breaks + 1);
+        lines.starts.reserve(length / 32 + 1);
+        lines.starts.push_back(0);
+        std::uint32_t reservedLinks = 0;
+        const unsigned char* resume = text;  // after the last break
+        forEachLineOrSpanByte(text, length, [&](const unsigned char* p) {
+            if (*p == MARKUP_SPAN_START) {
+                const auto line = std::uint32_t(lines.starts.size() - 1);
+                if (lines.linked.empty() || lines.linked.back().line != line)
+                    lines.linked.push_back({line, reservedLinks, 0, 0});
+                ++lines.linked.back().reserved;
+                ++reservedLinks;
+                return;
+            }
+            if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
+            const unsigned char* next = p + 1;
+            if (*p == CR && next < end && *next == LF) ++next;
+            lines.starts.push_back(std::uint32_t(next - text));
+            resume = next;
+        });
     } catch (const std::bad_alloc&) {
+        lines.clear();
         return 0;
     }
-    std::size_t index = 0;
-    const unsigned char* start = text;
-    auto setLine = [&](const unsigned char* from, const unsigned char* to) {
-        TextLine& line = document->lines[index++];
-        line.start = reinterpret_cast<const char*>(from);
-        line.byteCount = std::int32_t(to - from);
-    };
-    forEachBreak(text, length, [&](const unsigned char* lineEnd, const unsigned char* next) {
-        setLine(start, lineEnd);
-        start = next;
-    });
-    setLine(start, text + length);
-    document->lineCount = std::int32_t(breaks + 1);
+    if (lines.starts.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        lines.clear();
+        return 0;
+    }
+    lines.text = document->text.get();
+    lines.textLength = std::uint32_t(length);
+    lines.linksCounted = true;
+    document->lineCount = std::int32_t(lines.starts.size());
     return 1;
 }
 
+// Every line's links go into one array, in line order: splitLines found
+// the lines that hold a DLE and set aside one entry per DLE; this fills
+// each line's slice.
 int buildLinkTables(TextDocument* document) {
     if (document == nullptr) return 0;
-    for (std::int32_t i = 0; i < document->lineCount; ++i) {
-        TextLine& line = document->lines[std::size_t(i)];
-        std::vector<LinkSpan>().swap(line.links);
-        line.linkCount = 0;
-        std::size_t capacity = countByte(line.start, line.start + line.byteCount, MARKUP_SPAN_START);
-        if (capacity == 0) continue;
-        try {
-            line.links.reserve(capacity);
-        } catch (const std::bad_alloc&) {
-            return 0;
-        }
-        scanLinks(&line, i, capacity);
+    LineTable& lines = document->lines;
+    release(lines.links);
+    const std::size_t count = std::min(lines.size(), std::size_t(std::max(document->lineCount, 0)));
+    if (count == 0 || lines.text == nullptr || !lines.linksCounted) {
+        release(lines.linked);
+        return 1;
+    }
+    std::size_t total = 0;
+    for (const LineTable::LinkedLine& entry : lines.linked) total += entry.reserved;
+    try {
+        lines.links.resize(total);
+    } catch (const std::bad_alloc&) {
+        for (LineTable::LinkedLine& entry : lines.linked) entry.count = 0;
+        return 0;
+    }
+    for (LineTable::LinkedLine& entry : lines.linked) {
+        if (entry.line >= count) break;
+        const TextLine line = lines[entry.line];
+        entry.count = std::uint32_t(
+            scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
     }
     return 1;
 }

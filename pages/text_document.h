@@ -6,7 +6,9 @@
 #include "helpfile/page_markup.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,25 +30,88 @@ struct LinkSpan {
     std::string_view anchor() const { return {anchorName, anchorName ? std::size_t(anchorLength) : 0}; }
 };
 
+// One line's links: the entries recorded for it, a slice of the document's
+// one link array.  `capacity()` is the slice the line reserved, one entry
+// per DLE on it.
+struct LineLinks : std::span<const LinkSpan> {
+    std::size_t reserved = 0;
+    std::size_t capacity() const { return reserved; }
+};
+
+// A line as the rest of the program reads it, made on demand from the
+// document's compact tables.
 struct TextLine {
     std::int32_t byteCount = 0;   // without the bytes that ended it
     const char* start = nullptr;  // inside TextDocument::text
     std::int32_t linkCount = 0;
-    std::vector<LinkSpan> links;
+    LineLinks links;
 
     std::string_view bytes() const { return {start, start ? std::size_t(byteCount) : 0}; }
+};
+
+// The line table of a page: four bytes per line (where it starts; where it
+// ends follows from the next start and the break between them), and the
+// links of every line in one shared array, with a small entry for each
+// line that has any.  A page of a million lines costs a few megabytes and
+// a handful of allocations, so loading and leaving it run at memory speed.
+class LineTable {
+public:
+    struct LinkedLine {
+        std::uint32_t line = 0;
+        std::uint32_t first = 0;     // index of its first entry in `links`
+        std::uint32_t count = 0;     // entries recorded
+        std::uint32_t reserved = 0;  // entries set aside (one per DLE)
+    };
+
+    std::size_t size() const { return starts.size(); }
+    bool empty() const { return starts.empty(); }
+    void clear();
+    TextLine operator[](std::size_t line) const;
+
+    class Iterator {
+    public:
+        using value_type = TextLine;
+        using difference_type = std::ptrdiff_t;
+        Iterator(const LineTable* table, std::size_t line) : table(table), line(line) {}
+        TextLine operator*() const { return (*table)[line]; }
+        Iterator& operator++() {
+            ++line;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return line == other.line; }
+
+    private:
+        const LineTable* table;
+        std::size_t line;
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+    // Filled by splitLines and buildLinkTables.
+    const char* text = nullptr;
+    std::uint32_t textLength = 0;
+    std::vector<std::uint32_t> starts;
+    std::vector<LinkSpan> links;
+    std::vector<LinkedLine> linked;  // by ascending line
+    bool linksCounted = false;       // `linked` holds every line's reserved entries
+
+private:
+    std::uint32_t endOf(std::size_t line) const;
 };
 
 struct TextDocument {
     std::int32_t textLength = 0;
     std::int32_t lineCount = 0;
-    std::vector<TextLine> lines;
+    LineTable lines;
     // textLength + 1 bytes, the last always 0; null when the document is empty.
     std::unique_ptr<char[]> text;
 };
 
 void freeDocument(TextDocument* document);
 int allocateDocument(TextDocument* document, std::int32_t n);
+// Frees the document, then gives it `text`, which holds n bytes and a 0
+// after them: a page read straight into the buffer it is shown from.
+int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n);
 int loadTextFile(TextDocument* document, const std::string& path);
 int splitLines(TextDocument* document);
 int buildLinkTables(TextDocument* document);

@@ -16,6 +16,37 @@ struct MouseReading {
     int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
 };
 
+// The columns of one row that may differ from the frame presented last;
+// none when first > last.
+struct RowDamage {
+    int first = 0;
+    int last = -1;
+
+    bool empty() const { return first > last; }
+    void add(int from, int to) {
+        if (from > to) return;
+        if (empty()) {
+            first = from;
+            last = to;
+        } else {
+            first = from < first ? from : first;
+            last = to > last ? to : last;
+        }
+    }
+};
+
+// Cells of the rows `top` to `bottom`, columns `left` to `right` (all
+// inclusive) that moved up by `lines` since the last frame (down when
+// negative): a cell there that no RowDamage covers shows what the last
+// frame showed `lines` rows further down.  `lines` 0 means no move.
+struct ScreenMove {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+    int lines = 0;
+};
+
 struct ScreenFrame {
     int width = 0;
     int height = 0;
@@ -23,6 +54,11 @@ struct ScreenFrame {
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorVisible = true;
+    // What changed since the frame presented last, when the screen layer
+    // knows it: one entry per row, and the move of a block of rows.  Empty
+    // when unknown; then every cell counts as possibly changed.
+    std::span<const RowDamage> damage;
+    ScreenMove move;
 };
 
 class ConsoleDevice {
@@ -36,7 +72,10 @@ public:
     virtual int rows() = 0;
 
     virtual std::string readKey() = 0;        // "" when no key waits; never blocks
+    virtual bool keyWaiting() { return false; }  // a key is there for readKey; never blocks
     virtual MouseReading readMouse() = 0;     // next queued reading, else the last one
+    // Shows the frame.  A frame's damage is relative to the frame presented
+    // before it: a device that did not show that one looks at every cell.
     virtual void present(const ScreenFrame& frame) = 0;
     virtual int wait(double seconds) = 0;     // 1 when input or an event arrived
     virtual double now() = 0;

@@ -10,13 +10,20 @@ namespace {
 // Without a mouse every value reads -1, which is no held button.
 bool leftButtonHeld(const MouseSample& mouse) { return mouse.buttons > 0 && (mouse.buttons & LEFT_BUTTON); }
 
+// The loop running now, for refreshRunningLoop.
+const LoopSteps* runningLoop = nullptr;
+
 }  // namespace
 
 bool runLoopPass(LoopState& state, const LoopSteps& steps) {
     const unsigned events = screenTakeEvents();
     if ((events & SCREEN_HANGUP) || screenHungUp()) return false;
     if (steps.events) steps.events(events);
-    if (steps.refresh) steps.refresh();
+    // Keys already typed are all applied before the windows are drawn once:
+    // a burst costs one drawing, not one per key.  The first pass draws in
+    // any case, so that a dialog shows even when its answer was typed ahead.
+    if (steps.refresh && (!state.drawnOnce || !screenKeyWaiting())) steps.refresh();
+    state.drawnOnce = true;
 
     MouseSample mouse;
     readMouse(&mouse.column, &mouse.row, &mouse.wheel, &mouse.buttons);
@@ -39,8 +46,15 @@ bool runLoopPass(LoopState& state, const LoopSteps& steps) {
     return true;
 }
 
+void refreshRunningLoop() {
+    if (runningLoop != nullptr && runningLoop->refresh) runningLoop->refresh();
+}
+
 void runLoop(const LoopSteps& steps) {
+    const LoopSteps* outer = runningLoop;
+    runningLoop = &steps;
     LoopState state;
     while (runLoopPass(state, steps)) {
     }
+    runningLoop = outer;
 }

@@ -37,6 +37,7 @@ struct LoopSteps {
 
 struct LoopState {
     MouseSample lastMouse;
+    bool drawnOnce = false;
 };
 
 // Runs one pass; false when the loop is to end (a step said so, or the
@@ -44,3 +45,7 @@ struct LoopState {
 bool runLoopPass(LoopState& state, const LoopSteps& steps);
 // Runs passes until one ends the loop.
 void runLoop(const LoopSteps& steps);
+// Draws what the innermost running loop has flagged.  A pass that finds
+// keys waiting applies them without drawing; a dialog opened by one of them
+// calls this first, so that it opens over the screen as those keys left it.
+void refreshRunningLoop();

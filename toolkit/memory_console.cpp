@@ -1,5 +1,6 @@
 #include "toolkit/memory_console.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,8 +38,33 @@ MouseReading MemoryConsole::readMouse() {
     return lastReading;
 }
 
+// A frame that says what changed is checked against the one before it:
+// every cell outside its damage must be the previous frame's cell, moved
+// where the frame's move says.
 void MemoryConsole::present(const ScreenFrame& frame) {
     ++presents;
+    const std::size_t width = std::size_t(std::max(frame.width, 0));
+    if (!frame.damage.empty() && width * std::size_t(frame.height) == frame.cells.size() &&
+        shown.size() == frame.cells.size() && frame.damage.size() == std::size_t(frame.height)) {
+        const ScreenMove& move = frame.move;
+        for (int row = 0; row < frame.height; ++row) {
+            const RowDamage& damage = frame.damage[std::size_t(row)];
+            for (int column = 0; column < frame.width; ++column) {
+                if (!damage.empty() && column >= damage.first && column <= damage.last) continue;
+                int from = row;
+                if (move.lines != 0 && row >= move.top && row <= move.bottom && column >= move.left &&
+                    column <= move.right)
+                    from = row + move.lines;
+                if (from < 0 || from >= frame.height) {
+                    ++damageFaults;
+                    continue;
+                }
+                const ScreenCell& was = shown[std::size_t(from) * width + std::size_t(column)];
+                const ScreenCell& is = frame.cells[std::size_t(row) * width + std::size_t(column)];
+                if (was.character != is.character || was.attribute != is.attribute) ++damageFaults;
+            }
+        }
+    }
     shown.assign(frame.cells.begin(), frame.cells.end());
 }
 

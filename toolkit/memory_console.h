@@ -36,6 +36,9 @@ public:
     bool inputPending() const { return !keys.empty() || !mouse.empty(); }
     bool eventsPending() const { return pendingEvents != 0; }
     const std::vector<ScreenCell>& shownCells() const { return shown; }
+    // Cells that a frame's damage said were unchanged but were not: a fault
+    // of the screen layer's bookkeeping, which the fixtures check is 0.
+    long damageFaultCount() const { return damageFaults; }
 
     // ConsoleDevice.
     void start() override { ++starts; }
@@ -43,6 +46,7 @@ public:
     int columns() override { return width; }
     int rows() override { return height; }
     std::string readKey() override;
+    bool keyWaiting() override { return !keys.empty(); }
     MouseReading readMouse() override;
     void present(const ScreenFrame& frame) override;
     int wait(double seconds) override;
@@ -64,5 +68,6 @@ private:
     int waits = 0;
     int forgets = 0;
     long idleWaits = 0;
+    long damageFaults = 0;
     std::vector<ScreenCell> shown;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -43,8 +45,30 @@ struct OffScreen {
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorVisible = true;
+    // What changed since the last flush: per row the columns written with
+    // other cells than they held, and the one move of a block of rows.  A
+    // flush hands both to the device, so its cost follows the changes.
+    std::vector<RowDamage> damage;
+    ScreenMove move;
 };
 OffScreen screen;
+
+// The rectangle a window tracks, and whether anything touched it since.
+struct TrackedRegion {
+    int column = 0;
+    int row = 0;
+    int width = 0;
+    int height = 0;
+    bool intact = false;
+};
+TrackedRegion tracked;
+
+void touchRegion(int column, int row, int width, int height) {
+    if (!tracked.intact) return;
+    if (column < tracked.column + tracked.width && tracked.column < column + width &&
+        row < tracked.row + tracked.height && tracked.row < row + height)
+        tracked.intact = false;
+}
 
 // Row tables for one output call each: filled, then copied into the grid,
 // so no call allocates.
@@ -70,6 +94,21 @@ void syncGridSize() {
         screen.width = 0;
         screen.height = 0;
     }
+    // A frame of another size is drawn whole: nothing is known to be shown.
+    screen.damage.clear();
+    screen.move = ScreenMove{};
+    tracked.intact = false;
+}
+
+void clearDamage() {
+    screen.damage.assign(std::size_t(screen.height), RowDamage{});
+    screen.move = ScreenMove{};
+}
+
+// Every row counts as changed: after anything that is not a plain write.
+void damageAll() {
+    screen.damage.assign(std::size_t(screen.height), RowDamage{0, screen.width - 1});
+    screen.move = ScreenMove{};
 }
 
 // Writes cells into one row of the grid; cells outside the screen are dropped.
@@ -79,8 +118,20 @@ void writeRow(int column, int row, const ScreenCell* cells, int count) {
     int first = 0;
     if (column < 0) first = -column;
     const int last = std::min(count, screen.width - column);
-    for (int i = first; i < last; ++i)
-        screen.cells[std::size_t(row) * std::size_t(screen.width) + std::size_t(column + i)] = cells[i];
+    if (first >= last) return;
+    touchRegion(column + first, row, last - first, 1);
+    ScreenCell* target = screen.cells.data() + std::size_t(row) * std::size_t(screen.width) + std::size_t(column);
+    int changedFirst = INT_MAX;
+    int changedLast = -1;
+    for (int i = first; i < last; ++i) {
+        ScreenCell& cell = target[i];
+        if (cell.character == cells[i].character && cell.attribute == cells[i].attribute) continue;
+        cell = cells[i];
+        changedFirst = std::min(changedFirst, i);
+        changedLast = i;
+    }
+    if (changedLast >= 0 && std::size_t(row) < screen.damage.size())
+        screen.damage[std::size_t(row)].add(column + changedFirst, column + changedLast);
 }
 
 }  // namespace
@@ -90,13 +141,17 @@ void screenUseDevice(ConsoleDevice* newDevice) {
     hungUp = false;
     pendingEvents = 0;
     screen = OffScreen{};
+    tracked = TrackedRegion{};
     syncGridSize();
+    damageAll();
 }
 
 void screenInit() {
     if (device) device->start();
     syncGridSize();
     std::fill(screen.cells.begin(), screen.cells.end(), BLANK_CELL);
+    damageAll();
+    tracked.intact = false;
 }
 
 void screenRestore() {
@@ -135,6 +190,74 @@ void putCells(int column, int row, const ScreenCell* cells, int count) {
     if (cells == nullptr) return;
     writeRow(column, row, cells, std::min(count, CELL_ROW_MAX));
 }
+
+void scrollRect(int column, int row, int width, int height, int lines) {
+    syncGridSize();
+    // Clipped to the screen; a move by the rectangle's height or more
+    // leaves nothing of it in place, and the caller draws it all anyway.
+    const int left = std::max(column, 0);
+    const int right = std::min(column + width, screen.width) - 1;
+    const int top = std::max(row, 0);
+    const int bottom = std::min(row + height, screen.height) - 1;
+    const int span = bottom - top + 1;
+    if (lines == 0 || left > right || span <= 0) return;
+    touchRegion(left, top, right - left + 1, span);
+    if (std::abs(lines) >= span) return;
+    if (screen.damage.size() != std::size_t(screen.height)) damageAll();
+
+    const std::size_t stride = std::size_t(screen.width);
+    const std::size_t cellsPerRow = std::size_t(right - left + 1);
+    const auto rowAt = [&](int r) { return screen.cells.data() + std::size_t(r) * stride + std::size_t(left); };
+    if (lines > 0)
+        for (int r = top; r + lines <= bottom; ++r) std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+    else
+        for (int r = bottom; r + lines >= top; --r) std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+
+    // Earlier moves of another block are no longer told apart from writes.
+    ScreenMove& move = screen.move;
+    if (move.lines != 0 && (move.top != top || move.bottom != bottom || move.left != left || move.right != right)) {
+        for (int r = move.top; r <= move.bottom; ++r) screen.damage[std::size_t(r)].add(move.left, move.right);
+        move = ScreenMove{};
+    }
+    // What changed in a row that moved moves with it; the row keeps its own
+    // damage for the columns beside the block, and the rows that came in
+    // count as changed.
+    std::vector<RowDamage>& damage = screen.damage;
+    const auto carried = [&](int from) {
+        RowDamage moved = damage[std::size_t(from)];
+        if (moved.empty()) return moved;
+        return RowDamage{std::max(moved.first, left), std::min(moved.last, right)};
+    };
+    if (lines > 0) {
+        for (int r = top; r + lines <= bottom; ++r) {
+            const RowDamage moved = carried(r + lines);
+            damage[std::size_t(r)].add(moved.first, moved.last);
+        }
+        for (int r = bottom - lines + 1; r <= bottom; ++r) damage[std::size_t(r)].add(left, right);
+    } else {
+        for (int r = bottom; r + lines >= top; --r) {
+            const RowDamage moved = carried(r + lines);
+            damage[std::size_t(r)].add(moved.first, moved.last);
+        }
+        for (int r = top; r < top - lines; ++r) damage[std::size_t(r)].add(left, right);
+    }
+    move = ScreenMove{top, bottom, left, right, move.lines + lines};
+    if (std::abs(move.lines) >= span) {
+        for (int r = top; r <= bottom; ++r) damage[std::size_t(r)].add(left, right);
+        move = ScreenMove{};
+    }
+}
+
+void screenTrackRegion(int column, int row, int width, int height) {
+    tracked = TrackedRegion{column, row, width, height, true};
+}
+
+int screenRegionIntact() {
+    syncGridSize();
+    return tracked.intact ? 1 : 0;
+}
+
+int screenKeyWaiting() { return device && device->keyWaiting() ? 1 : 0; }
 
 void setCursorPosition(int column, int row) {
     screen.cursorColumn = column;
@@ -175,6 +298,10 @@ void screenFlush() {
     frame.width = screen.width;
     frame.height = screen.height;
     frame.cells = screen.cells;
+    if (screen.damage.size() == std::size_t(screen.height)) {
+        frame.damage = screen.damage;
+        frame.move = screen.move;
+    }
     frame.cursorColumn = screen.cursorColumn;
     frame.cursorRow = screen.cursorRow;
     // A cursor outside the screen cannot be shown.
@@ -182,6 +309,7 @@ void screenFlush() {
                           screen.cursorColumn < screen.width && screen.cursorRow >= 0 &&
                           screen.cursorRow < screen.height;
     device->present(frame);
+    clearDamage();
 }
 
 int screenWait(double seconds) {

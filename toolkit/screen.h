@@ -50,6 +50,20 @@ void setColorEnabled(int flag);
 void putText(int column, int row, const char* text, int length);
 void putCells(int column, int row, const ScreenCell* cells, int count);
 
+// Moves the cells of the rectangle up by `lines` rows (down when negative),
+// as a window does that scrolls its content; the rows that come in keep
+// their old cells until the caller draws them.  The next flush lets the
+// terminal's own scrolling move the rows, so a one-line scroll costs one
+// new row, not a screen.
+void scrollRect(int column, int row, int width, int height, int lines);
+
+// A window that draws only what changed needs to know that nobody else
+// wrote over it since its last drawing: after drawing, it tracks its
+// rectangle; screenRegionIntact() stays 1 until any output call, move or
+// size change touches the rectangle (the owner's next drawing included).
+void screenTrackRegion(int column, int row, int width, int height);
+int screenRegionIntact();
+
 void setCursorPosition(int column, int row);
 void getCursorPosition(int* column, int* row);
 void showCursor();
@@ -65,6 +79,10 @@ std::string readKey();
 
 // Sends what changed since the last flush to the console, with the cursor.
 void screenFlush();
+
+// 1 when a key is waiting to be read, so that a loop can apply every key
+// already typed before it draws once.
+int screenKeyWaiting();
 
 // Flushes, then blocks until input, a console event or `seconds` have
 // passed (a negative value waits without limit).  1 when something arrived.

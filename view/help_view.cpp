@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +27,36 @@ double lastRepeatTime = 0.0;  // seconds on screenClock()
 int pressColumn = INT_MIN;
 int pressLine = INT_MIN;
 const int viewStateReset = registerStateReset(resetHelpViewState);
+
+// What the view's rows on the screen were drawn from.  When only topLine
+// changed since, by less than a screen, the rows that stay are moved
+// instead of built again, and only the rows that came in are drawn.
+struct DrawnRows {
+    bool valid = false;
+    const HelpView* view = nullptr;
+    int x = 0, y = 0, width = 0, height = 0;
+    int topLine = 0;
+    int leftColumn = 0;
+    int renderMode = 0;
+    const char* text = nullptr;
+    int lineCount = 0;
+    int foreColor = 0, backColor = 0, colorEnabled = 0;
+
+    bool sameBut(const HelpView& v) const {
+        return valid && view == &v && x == v.x && y == v.y && width == v.width && height == v.height &&
+               leftColumn == v.leftColumn && renderMode == v.renderMode && text == v.document.text.get() &&
+               lineCount == v.document.lineCount && foreColor == v.foreColor && backColor == v.backColor &&
+               colorEnabled == ::colorEnabled;
+    }
+};
+DrawnRows drawn;
+
+void rememberDrawn(const HelpView& v) {
+    drawn = DrawnRows{true,          &v,          v.x,         v.y,          v.width,
+                      v.height,      v.topLine,   v.leftColumn, v.renderMode, v.document.text.get(),
+                      v.document.lineCount, v.foreColor, v.backColor, ::colorEnabled};
+    screenTrackRegion(v.x, v.y, v.width, v.height);
+}
 
 ViewPosition positionOf(const HelpView& view) {
     return {view.topLine, view.leftColumn, view.cursorLine, view.cursorColumn};
@@ -84,15 +115,26 @@ void drawRow(HelpView* view, int row) {
 }  // namespace
 
 void resetHelpViewState() {
+    drawn = DrawnRows{};
     snapshot = ViewPosition{};
     lastRepeatTime = 0.0;
     pressColumn = INT_MIN;
     pressLine = INT_MIN;
 }
 
+void forgetDrawnRows() { drawn.valid = false; }
+
 void drawHelpView(HelpView* view) {
     if (view == nullptr) return;
-    for (int row = 0; row < view->height; ++row) drawRow(view, row);
+    const int lines = view->topLine - drawn.topLine;
+    if (lines != 0 && std::abs(lines) < view->height && drawn.sameBut(*view) && screenRegionIntact()) {
+        scrollRect(view->x, view->y, view->width, view->height, lines);
+        const int first = lines > 0 ? view->height - lines : 0;
+        for (int row = first; row < first + std::abs(lines); ++row) drawRow(view, row);
+    } else {
+        for (int row = 0; row < view->height; ++row) drawRow(view, row);
+    }
+    rememberDrawn(*view);
     view->flags &= ~WF_REDRAW;
 }
 

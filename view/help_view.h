@@ -44,6 +44,10 @@ struct HelpView : Window {
 
 int helpViewHandler(Window* window, const WindowMessage* message);
 void drawHelpView(HelpView* view);
+// The view's rows on the screen no longer show the page as last drawn
+// (a new document, a change of how rows are built): the next drawing
+// builds every row.
+void forgetDrawnRows();
 void placeCursor(HelpView* view);
 void snapshotPosition(HelpView* view);
 void commitMove(HelpView* view, int flags);

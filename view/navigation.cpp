@@ -42,7 +42,10 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
     }
     if (isTextFile) return readTextFile(document, name);
     const int length = findPage(name);
-    if (length < 0 || !allocateDocument(document, length)) return 0;
+    if (length < 0) return 0;
+    // The text as the reader read it, with no copy.
+    if (std::unique_ptr<char[]> staged; takePageText(&staged)) return adoptDocumentText(document, std::move(staged), length);
+    if (!allocateDocument(document, length)) return 0;
     if (!readPageBytes(document->text.get(), length)) {
         freeDocument(document);
         return 0;
@@ -60,6 +63,7 @@ int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     buildLinkTables(&loaded);
     freeDocument(&view->document);
     view->document = std::move(loaded);
+    forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;
     view->topicName = name;

@@ -55,6 +55,8 @@ protected:
         };
     }
     void TearDown() override {
+        // Every frame's account of what changed was true.
+        EXPECT_EQ(console.damageFaultCount(), 0);
         console.onIdle = nullptr;
         tearDownMainScreen(screen);
         screenUseDevice(nullptr);

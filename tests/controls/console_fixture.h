@@ -33,7 +33,11 @@ protected:
         setCursorPosition(0, 0);
         setCursorVisible(1);
     }
-    void TearDown() override { screenUseDevice(nullptr); }
+    void TearDown() override {
+        // Every frame's account of what changed was true.
+        EXPECT_EQ(console.damageFaultCount(), 0);
+        screenUseDevice(nullptr);
+    }
 
     static std::string cells(int column, int row, int count) { return screenRowText(row).substr(column, count); }
     static std::string attributes(int column, int row, int count) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "help_fixture.h"
 
 using namespace helpfixture;
@@ -48,6 +51,25 @@ TEST_P(BothForms, EveryPageReadsBackByteForByte) {
             EXPECT_EQ(helpFileEntryName(int(e)), image.entries[e].name);
         }
     }
+}
+
+// The text findPage read is handed over whole, with a 0 after it, once;
+// after part of it was read the rest goes through readPageBytes only.
+TEST_P(BothForms, StagedPageIsHandedOverWholeOnce) {
+    HelpFileImage image = sampleImage();
+    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
+    ASSERT_EQ(findPage("Bytes"), 256);
+    std::unique_ptr<char[]> text;
+    ASSERT_EQ(takePageText(&text), 1);
+    EXPECT_EQ(std::string(text.get(), 256), allByteValues());
+    EXPECT_EQ(text[256], 0);
+    EXPECT_EQ(takePageText(&text), 0) << "nothing is staged any more";
+    EXPECT_EQ(takePageText(nullptr), 0);
+
+    ASSERT_EQ(findPage("Bytes"), 256);
+    char first[10];
+    ASSERT_EQ(readPageBytes(first, 10), 1);
+    EXPECT_EQ(takePageText(&text), 0) << "part of the page was read already";
 }
 
 TEST_P(BothForms, PageOfLengthZeroIsFound) {

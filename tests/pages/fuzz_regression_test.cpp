@@ -35,7 +35,7 @@ struct Loaded {
         buildLinkTables(&document);
     }
     ~Loaded() { freeDocument(&document); }
-    const TextLine& line(int l) const { return document.lines[std::size_t(l)]; }
+    TextLine line(int l) const { return document.lines[std::size_t(l)]; }
 };
 
 void expectSpansInsideLines(const TextDocument& d) {

@@ -2,6 +2,7 @@
 // cursor move, a resize, a forgotten screen and rows that scrolled, that no
 // byte of a page reaches the terminal as a control character, and that a
 // small terminal fed its output shows every frame exactly.
+#include "toolkit/screen.h"
 #include "toolkit/terminal/colour_map.h"
 #include "toolkit/terminal/frame_writer.h"
 #include "toolkit/terminal/glyph_table.h"
@@ -243,8 +244,10 @@ public:
         int colour = 7;
     };
 
-    TinyTerminal(int width, int height, bool utf8)
-        : width(width), height(height), utf8(utf8), bottom(height - 1),
+    // With `backgroundErase` the rows a scroll brings in are blank in the
+    // current colour, as on a terminal with bce; else they are marked.
+    TinyTerminal(int width, int height, bool utf8, bool backgroundErase = false)
+        : width(width), height(height), utf8(utf8), backgroundErase(backgroundErase), bottom(height - 1),
           cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
 
     void feed(const std::string& bytes) {
@@ -353,6 +356,20 @@ private:
         case 'm':
             for (int v : values) colour = sgr(v, colour);
             return;
+        case 'K':
+            EXPECT_EQ(parameters, "");
+            for (int c = column; c < width; ++c) cells[std::size_t(row * width + c)] = Cell{U' ', colour};
+            pendingWrap = false;
+            return;
+        case 'X':
+            for (int c = column; c < std::min(width, column + value(0, 1)); ++c)
+                cells[std::size_t(row * width + c)] = Cell{U' ', colour};
+            pendingWrap = false;
+            return;
+        case 'C':
+            column = std::min(column + value(0, 1), width - 1);
+            pendingWrap = false;
+            return;
         case 'J':
             EXPECT_EQ(parameters, "2");
             for (Cell& cell : cells) cell = Cell{U' ', colour};
@@ -404,7 +421,8 @@ private:
             for (int c = 0; c < width; ++c)
                 cells[std::size_t(r * width + c)] = from >= top && from <= bottom
                                                         ? region[std::size_t((from - top) * width + c)]
-                                                        : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
+                                                        : backgroundErase ? Cell{U' ', colour}
+                                                                          : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
         }
     }
 
@@ -420,6 +438,7 @@ private:
 
     int width, height;
     bool utf8;
+    bool backgroundErase;
     int top = 0, bottom;
     std::vector<Cell> cells;
     int row = 0, column = 0;
@@ -530,6 +549,126 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
     }
     // The moves were taken often enough for the check to mean something.
     EXPECT_GT(scrolls, frames / 10) << scrolls << " of " << frames;
+}
+
+// The screen layer's output calls, flushed through the writer into the
+// small terminal: a device as the terminal console is, less the terminal.
+class WriterDevice final : public ConsoleDevice {
+public:
+    WriterDevice(int width, int height, FrameWriterOptions options)
+        : width(width), height(height), options(options),
+          terminal(width, height, options.utf8, options.backgroundErase) {}
+
+    void start() override {}
+    void stop() override {}
+    int columns() override { return width; }
+    int rows() override { return height; }
+    std::string readKey() override { return {}; }
+    MouseReading readMouse() override { return {-1, -1, -1, -1}; }
+    void present(const ScreenFrame& frame) override {
+        std::string out;
+        writeFrame(shown, frame, options, out);
+        terminal.feed(out);
+        last = out;
+        if (frame.move.lines != 0) ++movesTold;
+    }
+    int wait(double) override { return 0; }
+    double now() override { return 0; }
+    unsigned takeEvents() override { return 0; }
+
+    int width, height;
+    FrameWriterOptions options;
+    ShownScreen shown;
+    TinyTerminal terminal;
+    std::string last;
+    int movesTold = 0;
+};
+
+Grid screenGrid(int width, int height) {
+    Grid grid(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const ScreenCell cell = screenCellAt(column, row);
+            grid.set(column, row, static_cast<char>(cell.character), cell.attribute);
+        }
+    int column = 0, row = 0;
+    getCursorPosition(&column, &row);
+    grid.cursorColumn = column;
+    grid.cursorRow = row;
+    grid.cursorVisible = isCursorVisible() != 0;
+    return grid;
+}
+
+// Random writes and random moves of blocks of rows, several between two
+// flushes at times: after every flush the terminal shows the screen
+// layer's grid exactly, with and without background erase.
+TEST(FrameWriter, DamageAndMovesFromTheScreenLayerShowEveryFrame) {
+    std::mt19937 random(77);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    static const char glyphs[] = "ab  \xb0\xdb .";
+    int moves = 0;
+    for (int round = 0; round < 40; ++round) {
+        const int width = pick(4, 40);
+        const int height = pick(3, 20);
+        const bool erase = round % 2 == 0;
+        WriterDevice device(width, height, {round % 3 != 0, ColourProfile::ANSI_16, erase});
+        screenUseDevice(&device);
+        for (int step = 0; step < 30; ++step) {
+            for (int change = pick(0, 4); change > 0; --change) {
+                if (pick(0, 2) == 0) {
+                    const int left = pick(0, width - 1), top = pick(0, height - 1);
+                    scrollRect(left, top, pick(1, width - left), pick(1, height - top), pick(-3, 3));
+                    continue;
+                }
+                std::vector<ScreenCell> row(std::size_t(pick(1, width)));
+                const std::uint16_t colour = std::uint16_t(pick(0, 1) ? 0x17 : 0x1E);
+                for (ScreenCell& cell : row)
+                    cell = ScreenCell{std::uint8_t(glyphs[pick(0, sizeof glyphs - 2)]), colour};
+                putCells(pick(-2, width - 1), pick(0, height - 1), row.data(), int(row.size()));
+            }
+            setCursorPosition(pick(0, width - 1), pick(0, height - 1));
+            setCursorVisible(pick(0, 1));
+            screenFlush();
+            ASSERT_EQ(device.terminal.differenceFrom(screenGrid(width, height), device.options.utf8), "")
+                << "round " << round << " step " << step << " " << width << "x" << height;
+        }
+        moves += device.movesTold;
+        screenUseDevice(nullptr);
+    }
+    EXPECT_GT(moves, 100);
+}
+
+// The viewer's one-line scroll as the view makes it: the block inside the
+// frame moves, one row is drawn.  The terminal scrolls; where it fills with
+// the background colour, the new row's trailing blanks cost nothing.
+TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
+    std::size_t written = 0;
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "background erase" : "blanks written");
+        WriterDevice device(80, 50, {true, ColourProfile::ANSI_16, erase});
+        screenUseDevice(&device);
+        const Grid before = viewerScreen(80, 50, 100);
+        for (int row = 0; row < 50; ++row) putCells(0, row, &before.cells[std::size_t(row * 80)], 80);
+        screenFlush();
+        const Grid after = viewerScreen(80, 50, 101);
+        scrollRect(1, 1, 78, 48, 1);
+        putCells(1, 48, &after.cells[std::size_t(48 * 80 + 1)], 78);
+        for (int row = 1; row < 49; ++row) putCells(79, row, &after.cells[std::size_t(row * 80 + 79)], 1);
+        screenFlush();
+        EXPECT_EQ(device.terminal.differenceFrom(screenGrid(80, 50), true), "");
+        // The new row is written where the scroll left the cursor, with
+        // the region set until the frame's end.
+        EXPECT_EQ(device.last.find("\x1b[2;49r\x1b[49;1H\n"), erase ? 8u : 0u) << device.last;
+        EXPECT_NE(device.last.find("\x1b[r"), std::string::npos) << device.last;
+        // The row's 32 trailing blanks: written, or left as the terminal
+        // filled the row that came in.
+        EXPECT_EQ(device.last.find(std::string(32, ' ')) == std::string::npos, erase) << device.last;
+        if (erase) {
+            EXPECT_LT(device.last.size() + 20, written) << device.last;
+        }
+        written = device.last.size();
+        screenUseDevice(nullptr);
+    }
 }
 
 TEST(ColourMap, ConsoleColoursAsSgr) {

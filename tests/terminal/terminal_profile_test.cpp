@@ -18,16 +18,20 @@ TEST(TerminalProfile, FromTermAndCodeset) {
         bool utf8;
         bool linuxConsole;
         bool addressesCursor = true;
+        bool backgroundErase = false;
     };
     const Case cases[] = {
-        {"xterm-256color", "UTF-8", true, false},
-        {"tmux-256color", "utf8", true, false},
+        {"xterm-256color", "UTF-8", true, false, true, true},
+        {"tmux-256color", "utf8", true, false, true, true},
         {"screen", "en_US.UTF-8", true, false},  // a locale name, where the locale is not installed
-        {"xterm", "ANSI_X3.4-1968", false, false},
-        {"xterm", "ISO-8859-1", false, false},
-        {"linux", "UTF-8", true, true},
-        {"linux-16color", "ANSI_X3.4-1968", false, true},
+        {"screen-256color", "UTF-8", true, false},  // screen erases with the default colour
+        {"xterm", "ANSI_X3.4-1968", false, false, true, true},
+        {"xterm", "ISO-8859-1", false, false, true, true},
+        {"vte-256color", "UTF-8", true, false, true, true},
+        {"linux", "UTF-8", true, true, true, true},
+        {"linux-16color", "ANSI_X3.4-1968", false, true, true, true},
         {"linuxish", "UTF-8", true, false},
+        {"vt100", "UTF-8", true, false},
         {"", "", false, false},  // unset: taken for the xterm kind
         {"dumb", "UTF-8", true, false, false},
         {"lpr", "ANSI_X3.4-1968", false, false, false},
@@ -40,6 +44,7 @@ TEST(TerminalProfile, FromTermAndCodeset) {
         EXPECT_EQ(profile.utf8, c.utf8);
         EXPECT_EQ(profile.linuxConsole, c.linuxConsole);
         EXPECT_EQ(profile.addressesCursor, c.addressesCursor);
+        EXPECT_EQ(profile.backgroundErase, c.backgroundErase);
     }
 }
 

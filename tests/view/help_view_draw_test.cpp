@@ -184,3 +184,29 @@ TEST_F(HelpViewDrawTest, ScrolledViewDrawsFromItsTopLineAndLeftColumn) {
 }
 
 }  // namespace
+
+// A short scroll moves the rows already drawn and draws only those that
+// came in; the screen then holds what a whole drawing gives, and anything
+// written over the view in between makes the next drawing whole.
+TEST_F(HelpViewDrawTest, MovedRowsMatchAWholeDrawing) {
+    startAt("Long");
+    drawHelpView(&view);
+    const auto screenText = [] {
+        std::string all;
+        for (int row = 0; row < screenHeight(); ++row) all += screenRowText(row) + screenRowAttributes(row);
+        return all;
+    };
+    for (const int top : {1, 4, 2, 30, 29, 0, 52, 5}) {
+        SCOPED_TRACE(top);
+        scrollViewTo(&view, 0, top);
+        drawHelpView(&view);
+        const std::string moved = screenText();
+        forgetDrawnRows();
+        drawHelpView(&view);
+        EXPECT_EQ(moved, screenText());
+    }
+    putText(10, 10, "over the view", -1);
+    scrollViewTo(&view, 0, view.topLine + 1);
+    drawHelpView(&view);
+    EXPECT_EQ(screenRowText(10).find("over the view"), std::string::npos);
+}

@@ -115,6 +115,8 @@ protected:
     }
 
     void TearDown() override {
+        // Every frame's account of what changed was true.
+        EXPECT_EQ(console.damageFaultCount(), 0);
         freeDocument(&view.document);
         closeHelpFile();
         screenUseDevice(nullptr);

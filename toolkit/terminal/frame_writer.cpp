@@ -4,7 +4,10 @@
 #include "toolkit/terminal/scroll_detect.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <charconv>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +28,15 @@ constexpr std::string_view RESET_REGION = "\x1b[r";
 
 constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 
+// With background erase, a run of at least this many blanks is erased
+// ("ESC [ n X", then "ESC [ n C" past it) rather than written; a run that
+// reaches the right edge is erased to the end of the line ("ESC [ K").
+constexpr int MIN_ERASED_RUN = 12;
+constexpr int MIN_ERASED_TAIL = 4;
+// A frame that changes more rows than this hides the cursor while it is
+// written.
+constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
+
 // The output of one frame, with what the terminal's cursor and character
 // set are known to be while it is written.
 class FrameOutput {
@@ -37,9 +49,14 @@ public:
     void begin() {
         if (started) return;
         started = true;
+        if (!hideWhileDrawing) return;
         if (shown.cursorVisible) out += HIDE_CURSOR;
         shown.cursorVisible = false;
     }
+
+    // A frame of a few changed rows goes out in one write, which terminals
+    // draw at once: hiding the cursor for it would only cost bytes.
+    bool hideWhileDrawing = true;
 
     void clearAll() {
         begin();
@@ -49,8 +66,16 @@ public:
 
     // Moves the rows of `move` with the terminal's scroll region.  The
     // output has no post-processing (raw mode), so LF only moves down.
-    void scroll(const ScrollMove& move) {
+    // With `keepRegion` the region stays set until endRegion(), and the
+    // cursor is known to stand on the first row that came in; with
+    // `fillColour` 0 or more, the terminal is to fill the rows that come in
+    // with that colour (where it erases with the background colour).
+    void scroll(const ScrollMove& move, bool keepRegion = false, int fillColour = -1) {
         begin();
+        if (fillColour >= 0 && fillColour != shown.colour) {
+            appendColourSgr(out, CellAttribute(fillColour), options.colours);
+            shown.colour = fillColour;
+        }
         out += "\x1b[";
         appendNumber(move.top + 1);
         out += ';';
@@ -62,6 +87,10 @@ public:
         } else {
             moveTo(0, move.top);
             for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
+        }
+        if (keepRegion) {
+            regionSet = true;
+            return;
         }
         // Setting the region homes the cursor on every terminal that follows
         // the VT100, but the next change needs a move in any case, so its
@@ -108,7 +137,47 @@ public:
         moveTo(column, row);
     }
 
+    // Erases `count` cells from where the cursor is in `cell`'s colour; the
+    // cursor stays.  `toEnd` when the cells reach the right edge.
+    void erase(const ScreenCell& cell, int count, bool toEnd) {
+        const int colour = cell.attribute & 0xFF;
+        if (colour != shown.colour) {
+            appendColourSgr(out, CellAttribute(colour), options.colours);
+            shown.colour = colour;
+        }
+        out += "\x1b[";
+        if (toEnd) {
+            out += 'K';
+            return;
+        }
+        appendNumber(count);
+        out += 'X';
+    }
+
+    // Moves right along the row when that is shorter than a full move.
+    void reachForward(const ScreenFrame& frame, int column, int row) {
+        const int gap = column - cursorColumn;
+        const bool sameRow = cursorRow == row && gap > 0;
+        const bool rewrite = sameRow && gap <= MAX_REWRITTEN_GAP && gapKeepsColour(frame, cursorColumn, column, row);
+        if (sameRow && !rewrite && gap < 1000) {
+            out += "\x1b[";
+            appendNumber(gap);
+            out += 'C';
+            cursorColumn = column;
+            return;
+        }
+        reach(frame, column, row);
+    }
+
+    void endRegion() {
+        if (!regionSet) return;
+        out += RESET_REGION;
+        regionSet = false;
+        cursorRow = -1;
+    }
+
     void end() {
+        endRegion();
         if (lineDrawing) out += LINE_DRAWING_OFF;
         lineDrawing = false;
     }
@@ -144,6 +213,7 @@ private:
     const FrameWriterOptions& options;
     std::string& out;
     bool started = false;
+    bool regionSet = false;
     bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
     int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
     int cursorRow = -1;
@@ -164,26 +234,108 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
 
     FrameOutput output(shown, options, out);
     const bool whole = !shown.known || shown.width != width || shown.height != height;
+    const bool damageKnown = !whole && height == frame.height && frame.damage.size() == std::size_t(height);
+    ScrollMove told;
+    if (damageKnown) {
+        const ScreenMove& m = frame.move;
+        if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width &&
+            m.left <= m.right && std::abs(m.lines) < m.bottom - m.top + 1)
+            told = {m.top, m.bottom, m.lines};
+    }
     if (whole) {
         output.clearAll();
         shown.width = width;
         shown.height = height;
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
         shown.known = true;
+    } else if (damageKnown) {
+        int damagedRows = 0;
+        for (const RowDamage& d : frame.damage) damagedRows += d.empty() ? 0 : 1;
+        output.hideWhileDrawing = damagedRows > MAX_ROWS_DRAWN_UNHIDDEN;
+        if (told.lines != 0) {
+            // The rows that come in are filled with the colour of the block's
+            // right column in the first of them, the fill of a text window.
+            const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
+            const int fill = options.backgroundErase
+                                 ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)]
+                                           .attribute & 0xFF
+                                 : -1;
+            output.scroll(told, true, fill);
+            applyScrollMove(shown, told);
+            if (fill >= 0) {
+                const ScreenCell blank{' ', std::uint16_t(fill)};
+                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r)
+                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(r) * width, width, blank);
+            }
+        }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
         output.scroll(move);
         applyScrollMove(shown, move);
     }
-    for (int row = 0; row < height; ++row) {
+
+    // Writes the cells of columns `from` to `to` of a row that differ from
+    // what the terminal shows.
+    const auto writeCells = [&](int row, int from, int to) {
         const std::size_t base = std::size_t(row) * std::size_t(width);
-        for (int column = 0; column < width; ++column) {
+        for (int column = from; column <= to; ++column) {
             const ScreenCell& cell = frame.cells[base + std::size_t(column)];
             ScreenCell& old = shown.cells[base + std::size_t(column)];
             if (showsCell(old, cell)) continue;
             output.begin();
-            output.reach(safe, column, row);
+            if (options.backgroundErase && cell.character == ' ') {
+                int run = 1;
+                while (column + run < width && frame.cells[base + std::size_t(column + run)].character == ' ' &&
+                       (frame.cells[base + std::size_t(column + run)].attribute & 0xFF) == (cell.attribute & 0xFF))
+                    ++run;
+                const bool toEnd = column + run == width;
+                if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
+                    output.reach(safe, column, row);
+                    output.erase(cell, run, toEnd);
+                    const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
+                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(base) + column, run, blank);
+                    column += run - 1;
+                    continue;
+                }
+            }
+            if (options.backgroundErase) output.reachForward(safe, column, row);
+            else output.reach(safe, column, row);
             output.put(cell, width);
             old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
+        }
+    };
+    // The rows that came in first, where the scroll left the cursor; then
+    // the others from the top.
+    const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
+    const int countIn = std::abs(told.lines);
+    for (int step = 0; step < height; ++step) {
+        int row = step;
+        if (countIn > 0) row = step < countIn ? firstIn + step : step - countIn < firstIn ? step - countIn : step;
+        if (!damageKnown) {
+            writeCells(row, 0, width - 1);
+            continue;
+        }
+        // Beside a block the terminal scrolled, the cells moved that the
+        // screen kept in place: those columns are compared too.
+        const RowDamage& damage = frame.damage[std::size_t(row)];
+        const int first = std::max(damage.first, 0);
+        const int last = std::min(damage.last, width - 1);
+        const bool moved = told.lines != 0 && row >= told.top && row <= told.bottom;
+        if (!moved) {
+            if (first <= last) writeCells(row, first, last);
+            continue;
+        }
+        const int left = frame.move.left;
+        const int right = frame.move.right;
+        // The columns left of the block, the damage and the columns right
+        // of it, in order and without overlap.
+        std::array<std::pair<int, int>, 3> spans{{{0, left - 1}, {first, last}, {right + 1, width - 1}}};
+        std::sort(spans.begin(), spans.end());
+        int next = 0;
+        for (auto [from, to] : spans) {
+            from = std::max(from, next);
+            if (from > to) continue;
+            writeCells(row, from, to);
+            next = to + 1;
         }
     }
     output.end();

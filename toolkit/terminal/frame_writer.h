@@ -13,6 +13,9 @@
 struct FrameWriterOptions {
     bool utf8 = true;  // glyphs as UTF-8; else ASCII and VT100 line drawing
     ColourProfile colours = ColourProfile::ANSI_16;
+    // The terminal erases with the current background colour (terminfo's
+    // bce): a long run of blanks is then erased rather than written.
+    bool backgroundErase = false;
 };
 
 // The attribute of a shown cell whose content is not known, such as a row
@@ -56,6 +59,8 @@ inline bool showsCell(const ScreenCell& shown, const ScreenCell& wanted) {
 // `shown` describe the result.  Only changed cells are written; where a
 // band of rows moved up or down, the terminal's scroll region moves it
 // first when that saves bytes.  A frame of another size than the one
-// shown, or an unknown screen, is drawn whole.
+// shown, or an unknown screen, is drawn whole.  A frame that carries its
+// damage (and `shown` is the frame before it) costs what changed: only the
+// damaged columns are compared, and its move, if any, is the scroll.
 void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options,
                 std::string& out);

@@ -28,7 +28,8 @@ class TerminalConsole final : public ConsoleDevice {
 public:
     explicit TerminalConsole(TerminalProfile profile)
         : input(profile.utf8),
-          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16} {
+          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16,
+                  profile.backgroundErase} {
         refreshSize();
     }
 
@@ -59,25 +60,35 @@ public:
         return height;
     }
 
+    // Input already decoded is handed out without asking the terminal
+    // again, and the terminal is asked once between two waits: a loop
+    // goes to wait() whenever a pass finds nothing, and that reads on.
     std::string readKey() override {
-        pump();
+        if (!input.hasKey()) pumpOnce();
         return input.takeKey();
     }
 
+    bool keyWaiting() override {
+        if (!input.hasKey()) pumpOnce();
+        return input.hasKey();
+    }
+
     MouseReading readMouse() override {
-        pump();
+        if (!input.hasInput()) pumpOnce();
         return input.takeMouse();
     }
 
     void present(const ScreenFrame& frame) override {
         collectSignals();
-        if (!taken || hungUp) return;
+        // A frame not shown leaves the next one's damage without a base.
+        if (!taken || hungUp) return shown.forget();
         output.clear();
         writeFrame(shown, frame, options, output);
         if (!output.empty()) writeOut(output);
     }
 
     int wait(double seconds) override {
+        pumpedSinceWait = false;
         pump();
         if (ready()) return 1;
         const double limit = seconds < 0 ? HUGE_VAL : now() + seconds;
@@ -120,8 +131,13 @@ private:
         return int(std::clamp(milliseconds, 0.0, double(INT_MAX)));
     }
 
+    void pumpOnce() {
+        if (!pumpedSinceWait) pump();
+    }
+
     // Takes in everything the terminal and the signals have delivered.
     void pump() {
+        pumpedSinceWait = true;
         collectSignals();
         readAvailable();
         input.expire(now());
@@ -211,6 +227,7 @@ private:
     std::string output;
     bool taken = false;
     bool hungUp = false;
+    bool pumpedSinceWait = false;
     unsigned events = 0;
     int width = FALLBACK_COLUMNS;
     int height = FALLBACK_ROWS;

@@ -30,6 +30,7 @@ public:
     double deadline() const;
 
     bool hasInput() const { return !keys.empty() || !mouse.empty(); }
+    bool hasKey() const { return !keys.empty(); }
     std::string takeKey();  // "" when none waits
     MouseReading takeMouse() { return mouse.take(); }
 

@@ -61,6 +61,9 @@ ModeState state;
 volatile sig_atomic_t active = 0;   // between takeTerminal and giveBackTerminal
 volatile sig_atomic_t modesOn = 0;  // the terminal is in the viewer's modes now
 volatile sig_atomic_t resizeSignals = 0;
+// One more for every event written to the pipe, so that a pass with none
+// costs no read of it.
+volatile sig_atomic_t notifications = 0;
 
 // --- Async-signal-safe steps ------------------------------------------------
 
@@ -75,6 +78,7 @@ void writeAll(int fd, std::string_view bytes) {
 
 void notify(char event) {
     const int savedErrno = errno;
+    notifications = notifications + 1;
     if (state.pipe[1] >= 0) (void)!::write(state.pipe[1], &event, 1);
     errno = savedErrno;
 }
@@ -334,6 +338,12 @@ int modeEventFd() { return state.pipe[0]; }
 unsigned takeModeEvents() {
     unsigned events = 0;
     if (state.pipe[0] < 0) return events;
+    // The handler counts and writes before the loop runs on, so an unchanged
+    // count means an empty pipe.
+    static sig_atomic_t seen = -1;
+    const sig_atomic_t now = notifications;
+    if (now == seen) return events;
+    seen = now;
     char buffer[64];
     for (;;) {
         const ssize_t count = ::read(state.pipe[0], buffer, sizeof buffer);

@@ -26,6 +26,14 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     const std::string set = asciiLowered(codeset);
     profile.utf8 = set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
+    // The families whose terminfo entries carry bce.  GNU screen is not
+    // among them: it erases with the default colour unless told otherwise.
+    static constexpr std::string_view ERASING_FAMILIES[] = {"xterm", "tmux", "linux", "vte",  "gnome",
+                                                            "konsole", "rxvt", "putty", "kitty", "alacritty", "foot"};
+    for (std::string_view family : ERASING_FAMILIES)
+        if (term.substr(0, family.size()) == family &&
+            (term.size() == family.size() || term[family.size()] == '-'))
+            profile.backgroundErase = true;
     profile.addressesCursor = term != "dumb" && term.substr(0, 5) != "dumb-" &&
                               std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(),
                                         term) == WITHOUT_CURSOR_ADDRESSING.end();

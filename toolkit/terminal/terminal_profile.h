@@ -11,6 +11,8 @@ struct TerminalProfile {
     bool addressesCursor = true;  // false for dumb and paper terminals
     bool utf8 = true;
     bool linuxConsole = false;
+    // Erasing fills with the current background colour (terminfo's bce).
+    bool backgroundErase = false;
 };
 
 // From the terminal type ($TERM) and the character set of the locale.  An
