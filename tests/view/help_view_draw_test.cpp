@@ -1,4 +1,5 @@
 #include "view/row_render.h"
+#include "view/page_search.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -209,4 +210,20 @@ TEST_F(HelpViewDrawTest, MovedRowsMatchAWholeDrawing) {
     scrollViewTo(&view, 0, view.topLine + 1);
     drawHelpView(&view);
     EXPECT_EQ(screenRowText(10).find("over the view"), std::string::npos);
+
+    // A new highlight with a short scroll: no row keeps the old one.
+    setPageHighlight(&view, makeSearchText("line"));
+    scrollViewTo(&view, 0, view.topLine + 1);
+    drawHelpView(&view);
+    const std::string highlighted = screenText();
+    forgetDrawnRows();
+    drawHelpView(&view);
+    EXPECT_EQ(highlighted, screenText());
+    setPageHighlight(&view, makeSearchText(""));
+    scrollViewTo(&view, 0, view.topLine - 1);
+    drawHelpView(&view);
+    const std::string cleared = screenText();
+    forgetDrawnRows();
+    drawHelpView(&view);
+    EXPECT_EQ(cleared, screenText());
 }
