@@ -3,6 +3,8 @@
 // point into the document's one text buffer.
 #include "pages/text_document.h"
 
+#include "pages/byte_words.h"
+
 #include "helpfile/file_io.h"
 #include "helpfile/page_limits.h"
 
@@ -24,21 +26,6 @@ namespace {
 
 constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;
-
-// Word-at-a-time byte tests: eight bytes are tested at once, since most of
-// a page is ordinary text and these scans decide how fast a page loads.
-constexpr std::uint64_t ONES = 0x0101010101010101ull;
-constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
-
-std::uint64_t load8(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-// The high bit set in every byte of `word` below 32, the only bytes the link
-// walk acts on (the markup bytes, TAB and 27).  Exact up to the first such
-// byte; a borrow may flag bytes after it, which the walk never trusts.
-std::uint64_t controlBytes(std::uint64_t word) { return (word - ONES * 32) & ~word & HIGHS; }
 
 // Calls visit(p) for every CR, LF and DLE of the text, in order: the bytes
 // that end lines and the bytes that start links.  One pass, sixteen bytes
@@ -114,7 +101,7 @@ std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* sl
         // Ordinary bytes are skipped eight at a time, up to the next byte
         // below 32: each is one column when shown and none when hidden.
         if (end - p >= 8) {
-            std::uint64_t found = controlBytes(load8(reinterpret_cast<const unsigned char*>(p)));
+            std::uint64_t found = controlBytes(loadWord(reinterpret_cast<const unsigned char*>(p)));
             int ordinary = found == 0 ? 8 : std::countr_zero(found) / 8;
             p += ordinary;
             if (!hidden) column += ordinary;

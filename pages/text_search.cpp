@@ -4,6 +4,7 @@
 #include "pages/text_search.h"
 
 #include "helpfile/ascii_case.h"
+#include "pages/byte_words.h"
 #include "pages/text_document.h"
 
 #include <algorithm>
@@ -15,26 +16,14 @@ constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;
 constexpr std::size_t SLICE_BYTES = 64 * 1024;  // shown text matched at a time
 
-constexpr std::uint64_t ONES = 0x0101010101010101ull;
-constexpr std::uint64_t HIGHS = 0x8080808080808080ull;
-
-std::uint64_t load8(const unsigned char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// Some byte of `word` is below 32: a markup byte, a TAB, a line end or 27
-// may be among them.  Exact up to the first such byte, which is all the
-// walk relies on.
-bool hasControlByte(std::uint64_t word) { return ((word - ONES * 32) & ~word & HIGHS) != 0; }
+bool hasControlByte(std::uint64_t word) { return controlBytes(word) != 0; }
 
 // A-Z to a-z in all eight bytes at once; bytes of 128 and more stay.
 std::uint64_t foldWord(std::uint64_t word) {
-    const std::uint64_t low7 = word & ~HIGHS;
-    const std::uint64_t atLeastA = low7 + ONES * (128 - 'A');
-    const std::uint64_t pastZ = low7 + ONES * (128 - 'Z' - 1);
-    const std::uint64_t upper = atLeastA & ~pastZ & ~word & HIGHS;
+    const std::uint64_t low7 = word & ~BYTE_HIGHS;
+    const std::uint64_t atLeastA = low7 + BYTE_ONES * (128 - 'A');
+    const std::uint64_t pastZ = low7 + BYTE_ONES * (128 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~pastZ & ~word & BYTE_HIGHS;
     return word | (upper >> 2);
 }
 
@@ -52,7 +41,7 @@ char* writeShown(const unsigned char* p, const unsigned char* end, char* out) {
         if (!hidden) {
             // Runs of ordinary text, eight bytes at a time.
             while (end - p >= 8) {
-                std::uint64_t word = load8(p);
+                std::uint64_t word = loadWord(p);
                 if (hasControlByte(word)) break;
                 if (FOLD) word = foldWord(word);
                 std::memcpy(out, &word, 8);
@@ -61,7 +50,7 @@ char* writeShown(const unsigned char* p, const unsigned char* end, char* out) {
             }
             if (p == end) break;
         } else {
-            while (end - p >= 8 && !hasControlByte(load8(p))) p += 8;
+            while (end - p >= 8 && !hasControlByte(loadWord(p))) p += 8;
             if (p == end) break;
         }
         const unsigned char c = *p++;
@@ -95,7 +84,7 @@ const unsigned char* writeShownLine(const unsigned char* p, const unsigned char*
     while (p < limit) {
         if (!hidden) {
             while (limit - p >= 8) {
-                std::uint64_t word = load8(p);
+                std::uint64_t word = loadWord(p);
                 if (hasControlByte(word)) break;
                 if (FOLD) word = foldWord(word);
                 std::memcpy(out, &word, 8);
@@ -103,7 +92,7 @@ const unsigned char* writeShownLine(const unsigned char* p, const unsigned char*
                 p += 8;
             }
         } else {
-            while (limit - p >= 8 && !hasControlByte(load8(p))) p += 8;
+            while (limit - p >= 8 && !hasControlByte(loadWord(p))) p += 8;
         }
         if (p == limit) break;
         const unsigned char c = *p;
