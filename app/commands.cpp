@@ -60,9 +60,9 @@ void saveTopicAsText(MainScreen& screen) {
         }
         std::string problem;
         if (write && !exportTopic(view.topicName, name, &problem))
-            messageBox(problem.empty() ? std::string("Error writing topic file.")
-                                       : "Error writing topic file.\n\n" + problem,
-                       nullptr, {"OK"});
+            messageBox(
+                problem.empty() ? std::string("Error writing topic file.") : "Error writing topic file.\n\n" + problem,
+                nullptr, {"OK"});
     }
     repaintChildren(&screen.desktop, 1);
 }

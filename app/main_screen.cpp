@@ -27,7 +27,17 @@ namespace {
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
 enum class GlobalAction {
-    Contents, HelpText, LeaveNow, Save, RequestExit, Repaint, Find, FindNext, FindPrevious, TopicFinder, SearchManual
+    Contents,
+    HelpText,
+    LeaveNow,
+    Save,
+    RequestExit,
+    Repaint,
+    Find,
+    FindNext,
+    FindPrevious,
+    TopicFinder,
+    SearchManual
 };
 
 struct GlobalKey {
@@ -37,17 +47,26 @@ struct GlobalKey {
 
 // Alt forms come both as 255 + scan code and as the small letter + 128.
 constexpr GlobalKey GLOBAL_KEYS[] = {
-    {KEY_ALT_I, GlobalAction::Contents},     {KEY_ALT_I_HIGH, GlobalAction::Contents},
-    {KEY_F2, GlobalAction::Contents},        {KEY_F1, GlobalAction::HelpText},
-    {KEY_CTRL_X, GlobalAction::LeaveNow},    {KEY_CTRL_C, GlobalAction::LeaveNow},
-    {KEY_CTRL_W, GlobalAction::Save},        {KEY_ALT_W, GlobalAction::Save},
-    {KEY_ALT_W_HIGH, GlobalAction::Save},    {KEY_ESC, GlobalAction::RequestExit},
-    {KEY_ALT_F4, GlobalAction::RequestExit}, {KEY_ALT_X, GlobalAction::RequestExit},
+    {KEY_ALT_I, GlobalAction::Contents},
+    {KEY_ALT_I_HIGH, GlobalAction::Contents},
+    {KEY_F2, GlobalAction::Contents},
+    {KEY_F1, GlobalAction::HelpText},
+    {KEY_CTRL_X, GlobalAction::LeaveNow},
+    {KEY_CTRL_C, GlobalAction::LeaveNow},
+    {KEY_CTRL_W, GlobalAction::Save},
+    {KEY_ALT_W, GlobalAction::Save},
+    {KEY_ALT_W_HIGH, GlobalAction::Save},
+    {KEY_ESC, GlobalAction::RequestExit},
+    {KEY_ALT_F4, GlobalAction::RequestExit},
+    {KEY_ALT_X, GlobalAction::RequestExit},
     {KEY_ALT_X_HIGH, GlobalAction::RequestExit},
     {KEY_CTRL_L, GlobalAction::Repaint},
-    {KEY_CTRL_S, GlobalAction::Find},        {KEY_F7, GlobalAction::Find},
-    {KEY_F3, GlobalAction::FindNext},        {KEY_SHIFT_F3, GlobalAction::FindPrevious},
-    {KEY_CTRL_G, GlobalAction::TopicFinder}, {KEY_ALT_S, GlobalAction::SearchManual},
+    {KEY_CTRL_S, GlobalAction::Find},
+    {KEY_F7, GlobalAction::Find},
+    {KEY_F3, GlobalAction::FindNext},
+    {KEY_SHIFT_F3, GlobalAction::FindPrevious},
+    {KEY_CTRL_G, GlobalAction::TopicFinder},
+    {KEY_ALT_S, GlobalAction::SearchManual},
     {KEY_ALT_S_HIGH, GlobalAction::SearchManual},
 };
 

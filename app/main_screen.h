@@ -19,7 +19,7 @@ struct MainScreen {
     ScrollBar scrollBar{};
     HelpView view{};
     std::string programDirectory;
-    int laidOutWidth = 0;   // the screen size the windows were placed for
+    int laidOutWidth = 0;  // the screen size the windows were placed for
     int laidOutHeight = 0;
     int footerPending = 1;
     double loopStartTime = 0.0;

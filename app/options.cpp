@@ -96,6 +96,4 @@ StartupOptions parseOptions(const std::vector<std::string>& arguments) {
     return options;
 }
 
-bool optionsEndStartup(const StartupOptions& options) {
-    return options.invalid || options.help || options.version;
-}
+bool optionsEndStartup(const StartupOptions& options) { return options.invalid || options.help || options.version; }

@@ -10,7 +10,7 @@ struct StartupOptions {
     bool version = false;
     bool invalid = false;
     bool blackAndWhite = false;
-    int exitStatus = 0;  // used when start-up ends early
+    int exitStatus = 0;               // used when start-up ends early
     std::vector<std::string> output;  // lines to print, in order
 };
 

@@ -71,6 +71,4 @@ const std::string& programDirectory() {
     return directory;
 }
 
-void setProgramDirectory(const std::string& directory) {
-    directoryStore() = ensureTrailingSeparator(directory);
-}
+void setProgramDirectory(const std::string& directory) { directoryStore() = ensureTrailingSeparator(directory); }

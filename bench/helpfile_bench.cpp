@@ -24,8 +24,8 @@ HelpFileImage manual() {
         std::string name = "Topic" + std::to_string(p);
         std::string page;
         for (int line = 0; page.size() < 2000; ++line)
-            page += "Line " + std::to_string(line) + " of " + name + ", see \x10Topic" + std::to_string((p * 31 + line) % PAGE_COUNT) +
-                    "\x02the next topic\x17.\r\n";
+            page += "Line " + std::to_string(line) + " of " + name + ", see \x10Topic" +
+                    std::to_string((p * 31 + line) % PAGE_COUNT) + "\x02the next topic\x17.\r\n";
         image.pages.push_back(std::move(page));
         image.entries.push_back({std::move(name), p});
     }

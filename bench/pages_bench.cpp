@@ -17,9 +17,15 @@ namespace {
 std::string bigPage() {
     std::string page;
     for (int line = 0; page.size() < 1024 * 1024; ++line) {
-        page += "Some words of line " + std::to_string(line) + " with \x1b\x8e" "colour\x1b\x87 and \x10Topic" +
+        page += "Some words of line " + std::to_string(line) +
+                " with \x1b\x8e"
+                "colour\x1b\x87 and \x10Topic" +
                 std::to_string(line) + "\x02a link\x17 then \x10#anchor\x02another\x17 more text.\t(tab)";
-        if (line % 4 == 0) page += "\x10\x1d" "Anchor" + std::to_string(line) + "\x17";
+        if (line % 4 == 0)
+            page +=
+                "\x10\x1d"
+                "Anchor" +
+                std::to_string(line) + "\x17";
         page += "\r\n";
     }
     return page;

@@ -33,9 +33,9 @@ constexpr int RARE_EVERY = 33;            // pages holding the rare word: about 
 const char* const RARE_WORD = "quixotic";
 const char* const ABSENT_WORD = "zebrafish";
 
-const char* const WORDS[] = {"the", "value", "of", "an", "expression", "is", "computed", "before", "call",
-                             "Zandrelic", "module", "returns", "list", "string", "index", "loop", "when",
-                             "record", "field", "type"};
+const char* const WORDS[] = {"the",    "value", "of",        "an",     "expression", "is",   "computed",
+                             "before", "call",  "Zandrelic", "module", "returns",    "list", "string",
+                             "index",  "loop",  "when",      "record", "field",      "type"};
 
 // A line of page markup: words, a link now and then, a colour pair.
 std::string pageLine(unsigned& seed, int page, int line) {
@@ -43,9 +43,12 @@ std::string pageLine(unsigned& seed, int page, int line) {
     while (out.size() < 64) {
         seed = seed * 1103515245u + 12345u;
         const unsigned r = seed >> 16;
-        if (r % 11 == 0) out += "\x10Topic" + std::to_string((page * 7 + line) % PAGE_COUNT) + "\x02" + WORDS[r % 20] + "\x17 ";
-        else if (r % 17 == 0) out += std::string("\x1b\x8c") + WORDS[r % 20] + "\x1b\x80 ";
-        else out += std::string(WORDS[r % 20]) + " ";
+        if (r % 11 == 0)
+            out += "\x10Topic" + std::to_string((page * 7 + line) % PAGE_COUNT) + "\x02" + WORDS[r % 20] + "\x17 ";
+        else if (r % 17 == 0)
+            out += std::string("\x1b\x8c") + WORDS[r % 20] + "\x1b\x80 ";
+        else
+            out += std::string(WORDS[r % 20]) + " ";
     }
     return out;
 }

@@ -43,7 +43,11 @@ std::string bigPage() {
     for (int i = 0; i < PAGE_LINES; ++i) {
         if (i == 0) text += link("Big", "Big") + " ";
         if (i % 7 == 0) text += "\t";
-        if (i % 3 == 0) text += "\x1b\x8c" "Heading " + std::to_string(i) + "\x1b\x80 ";
+        if (i % 3 == 0)
+            text +=
+                "\x1b\x8c"
+                "Heading " +
+                std::to_string(i) + "\x1b\x80 ";
         text += "The quick brown fox jumps over the lazy dog, line " + std::to_string(i);
         if (i % 5 == 0) text += " see " + link("Page" + std::to_string(i % 50), "Topic " + std::to_string(i));
         text += "\r\n";

@@ -25,7 +25,6 @@ constexpr int TEXT_ROW = 2;
 constexpr int FIELD_ROW = 6;
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-
 enum class DialogKey { Previous, Next, Accept, Cancel };
 
 struct DialogKeyBinding {
@@ -55,8 +54,10 @@ void moveFocus(const DialogWindows& dialog, DialogKey direction) {
     const int first = firstFocus(dialog);
     const int last = dialog.buttonCount;
     if (last < first) return;  // nothing to move to
-    if (direction == DialogKey::Next) dialogFocus = dialogFocus >= last ? first : dialogFocus + 1;
-    else dialogFocus = dialogFocus <= first ? last : dialogFocus - 1;
+    if (direction == DialogKey::Next)
+        dialogFocus = dialogFocus >= last ? first : dialogFocus + 1;
+    else
+        dialogFocus = dialogFocus <= first ? last : dialogFocus - 1;
     placeFocusCursor(dialog);
 }
 
@@ -75,14 +76,11 @@ KeyOutcome actOnKey(DialogWindows& dialog, std::string_view key) {
     if (binding == std::end(DIALOG_KEYS)) return {};
     switch (binding->action) {
     case DialogKey::Previous:
-    case DialogKey::Next:
-        moveFocus(dialog, binding->action);
-        return {};
+    case DialogKey::Next: moveFocus(dialog, binding->action); return {};
     case DialogKey::Accept:
         // Enter in the field chooses the first button.
         return {true, std::max(dialogFocus, 1)};
-    case DialogKey::Cancel:
-        return {true, 0};
+    case DialogKey::Cancel: return {true, 0};
     }
     return {};
 }
@@ -220,8 +218,10 @@ int runDialog(DialogWindows& dialog) {
     dialogFocus = firstFocus(dialog);
     placeFocusCursor(dialog);
     Window* focus = nullptr;
-    if (dialog.hasField) focus = &dialog.field;
-    else if (dialog.buttonCount > 0) focus = &dialog.buttons[0];
+    if (dialog.hasField)
+        focus = &dialog.field;
+    else if (dialog.buttonCount > 0)
+        focus = &dialog.buttons[0];
     Window* previousFocus = setFocusWindow(focus);
 
     const int result = runPasses(dialog);

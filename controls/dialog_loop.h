@@ -43,7 +43,7 @@ struct DialogContent {
     std::string_view title;  // empty: a plain top border
     std::string_view text;
     int textRows = 0;
-    EditBuffer* fieldBuffer = nullptr;  // with one, the dialog has an entry field
+    EditBuffer* fieldBuffer = nullptr;            // with one, the dialog has an entry field
     std::initializer_list<const char*> captions;  // the first three are used
 };
 

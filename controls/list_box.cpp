@@ -45,9 +45,12 @@ void drawScrollBar(const ListBox& list) {
     const int thumb = thumbRow(list);
     for (int r = 0; r < list.height; ++r) {
         char glyph = TRACK;
-        if (r == 0) glyph = ARROW_UP;
-        else if (r == list.height - 1) glyph = ARROW_DOWN;
-        else if (r - 1 == thumb) glyph = THUMB;
+        if (r == 0)
+            glyph = ARROW_UP;
+        else if (r == list.height - 1)
+            glyph = ARROW_DOWN;
+        else if (r - 1 == thumb)
+            glyph = THUMB;
         putText(column, list.y + r, &glyph, 1);
     }
 }
@@ -61,10 +64,14 @@ void scrollBy(ListBox& list, int rows) {
 // A click in the bar's column: the arrows move a row, the track a page.
 void clickScrollBar(ListBox& list, int y) {
     const int r = y - list.y;
-    if (r == 0) scrollBy(list, -1);
-    else if (r == list.height - 1) scrollBy(list, 1);
-    else if (r - 1 < thumbRow(list)) scrollBy(list, -list.height);
-    else if (r - 1 > thumbRow(list)) scrollBy(list, list.height);
+    if (r == 0)
+        scrollBy(list, -1);
+    else if (r == list.height - 1)
+        scrollBy(list, 1);
+    else if (r - 1 < thumbRow(list))
+        scrollBy(list, -list.height);
+    else if (r - 1 > thumbRow(list))
+        scrollBy(list, list.height);
 }
 
 bool onScrollBar(const ListBox& list, int x) { return hasScrollBar(list) && x == list.x + list.width - 1; }
@@ -92,11 +99,8 @@ void mouse(ListBox& list, const WindowMessage& message) {
     case MSG_WHEEL:
         if (list.selected >= 0) listBoxSelect(&list, list.selected + message.delta);
         break;
-    case MSG_CAPTURE_LOST:
-        listPressedItem = -1;
-        break;
-    default:
-        break;
+    case MSG_CAPTURE_LOST: listPressedItem = -1; break;
+    default: break;
     }
 }
 
@@ -129,13 +133,20 @@ int listBoxKey(ListBox* list, std::string_view key) {
     if (list == nullptr) return 0;
     const int page = std::max(list->height - 1, 1);
     int to = 0;
-    if (key == KEY_UP) to = list->selected - 1;
-    else if (key == KEY_DOWN) to = list->selected + 1;
-    else if (key == KEY_PAGE_UP) to = list->selected - page;
-    else if (key == KEY_PAGE_DOWN) to = list->selected + page;
-    else if (key == KEY_CTRL_HOME) to = 0;
-    else if (key == KEY_CTRL_END) to = itemCount(*list) - 1;
-    else return 0;
+    if (key == KEY_UP)
+        to = list->selected - 1;
+    else if (key == KEY_DOWN)
+        to = list->selected + 1;
+    else if (key == KEY_PAGE_UP)
+        to = list->selected - page;
+    else if (key == KEY_PAGE_DOWN)
+        to = list->selected + page;
+    else if (key == KEY_CTRL_HOME)
+        to = 0;
+    else if (key == KEY_CTRL_END)
+        to = itemCount(*list) - 1;
+    else
+        return 0;
     listBoxSelect(list, to);
     return 1;
 }
@@ -146,12 +157,15 @@ void listBoxDraw(ListBox* list) {
     for (int r = 0; r < list->height; ++r) {
         const int item = list->topItem + r;
         std::string row(" ");
-        if (item < itemCount(*list)) row.append(list->items[std::size_t(item)].substr(0, std::size_t(std::max(width - 2, 0))));
+        if (item < itemCount(*list))
+            row.append(list->items[std::size_t(item)].substr(0, std::size_t(std::max(width - 2, 0))));
         padTo(row, width);
         row.resize(std::size_t(width));
         // The selection stands out in the window's inverse colours.
-        if (item == list->selected) setColor(list->backColor, list->foreColor);
-        else setColor(list->foreColor, list->backColor);
+        if (item == list->selected)
+            setColor(list->backColor, list->foreColor);
+        else
+            setColor(list->foreColor, list->backColor);
         putText(list->x, list->y + r, row.data(), width);
     }
     setColor(list->foreColor, list->backColor);
@@ -162,7 +176,9 @@ void listBoxDraw(ListBox* list) {
 int listBoxHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto* list = static_cast<ListBox*>(window);
-    if (message->code == MSG_DRAW) listBoxDraw(list);
-    else mouse(*list, *message);
+    if (message->code == MSG_DRAW)
+        listBoxDraw(list);
+    else
+        mouse(*list, *message);
     return 0;
 }

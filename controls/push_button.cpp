@@ -29,8 +29,7 @@ void trackPointer(PushButton& button, const WindowMessage& message) {
 
 void release(PushButton& button, const WindowMessage& message) {
     // The parent acts on the command while the button still looks pressed.
-    if (buttonArmed && inside(button, message))
-        sendMessage(button.parent, MSG_COMMAND, button.tag, 0, 0, 0, nullptr);
+    if (buttonArmed && inside(button, message)) sendMessage(button.parent, MSG_COMMAND, button.tag, 0, 0, 0, nullptr);
     buttonArmed = 0;
     button.flags &= ~PB_PRESSED;
     button.flags |= WF_CURSOR;
@@ -51,8 +50,10 @@ void pushButtonDraw(PushButton* button) {
 
 void pushButtonDrawCaption(PushButton* button) {
     if (button == nullptr) return;
-    if (button->flags & PB_PRESSED) setColor(button->foreColor, button->backColor);
-    else setColor(button->backColor, button->foreColor);
+    if (button->flags & PB_PRESSED)
+        setColor(button->foreColor, button->backColor);
+    else
+        setColor(button->backColor, button->foreColor);
     // A caption wider than the button is written whole, over the end block.
     std::string text;
     appendRun(text, (button->width - int(button->caption.size())) / 2, ' ');
@@ -66,12 +67,8 @@ int pushButtonHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto& button = *static_cast<PushButton*>(window);
     switch (message->code) {
-    case MSG_DRAW:
-        pushButtonDraw(&button);
-        break;
-    case MSG_CURSOR:
-        pushButtonDrawCaption(&button);
-        break;
+    case MSG_DRAW: pushButtonDraw(&button); break;
+    case MSG_CURSOR: pushButtonDrawCaption(&button); break;
     case MSG_MOUSE_DOWN:
         if (inside(button, *message)) {
             buttonArmed = 1;
@@ -79,20 +76,15 @@ int pushButtonHandler(Window* window, const WindowMessage* message) {
         }
         button.flags |= WF_CURSOR;
         break;
-    case MSG_MOUSE_UP:
-        release(button, *message);
-        break;
+    case MSG_MOUSE_UP: release(button, *message); break;
     case MSG_MOUSE_DRAG:
-    case MSG_MOUSE_HOLD:
-        trackPointer(button, *message);
-        break;
+    case MSG_MOUSE_HOLD: trackPointer(button, *message); break;
     case MSG_CAPTURE_LOST:
         buttonArmed = 0;
         button.flags &= ~PB_PRESSED;
         button.flags |= WF_CURSOR;
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -33,9 +33,8 @@ struct FieldKeyBinding {
 };
 
 constexpr FieldKeyBinding FIELD_KEYS[] = {
-    {KEY_LEFT, FieldEdit::Left},           {KEY_RIGHT, FieldEdit::Right},
-    {KEY_HOME, FieldEdit::Home},           {KEY_END, FieldEdit::End},
-    {KEY_BACKSPACE, FieldEdit::Backspace}, {KEY_DELETE, FieldEdit::Delete},
+    {KEY_LEFT, FieldEdit::Left}, {KEY_RIGHT, FieldEdit::Right},         {KEY_HOME, FieldEdit::Home},
+    {KEY_END, FieldEdit::End},   {KEY_BACKSPACE, FieldEdit::Backspace}, {KEY_DELETE, FieldEdit::Delete},
 };
 
 void applyEdit(EditBuffer* buffer, FieldEdit edit) {
@@ -47,18 +46,10 @@ void applyEdit(EditBuffer* buffer, FieldEdit edit) {
     case FieldEdit::Right:
         if (cursor < ebLength(buffer)) ebSetCursor(buffer, cursor + 1);
         break;
-    case FieldEdit::Home:
-        ebSetCursor(buffer, 0);
-        break;
-    case FieldEdit::End:
-        ebSetCursor(buffer, ebLength(buffer));
-        break;
-    case FieldEdit::Backspace:
-        ebDeleteBack(buffer);
-        break;
-    case FieldEdit::Delete:
-        ebDeleteForward(buffer);
-        break;
+    case FieldEdit::Home: ebSetCursor(buffer, 0); break;
+    case FieldEdit::End: ebSetCursor(buffer, ebLength(buffer)); break;
+    case FieldEdit::Backspace: ebDeleteBack(buffer); break;
+    case FieldEdit::Delete: ebDeleteForward(buffer); break;
     }
 }
 
@@ -119,9 +110,12 @@ int textFieldKey(TextEntryField* field, std::string_view key) {
     if (field == nullptr || key.empty()) return 0;
     const auto binding = std::find_if(std::begin(FIELD_KEYS), std::end(FIELD_KEYS),
                                       [key](const FieldKeyBinding& b) { return b.key == key; });
-    if (binding != std::end(FIELD_KEYS)) applyEdit(field->buffer, binding->edit);
-    else if (isPrintable(key)) ebInsertChar(field->buffer, key[0]);  // a full buffer ignores it
-    else return 0;
+    if (binding != std::end(FIELD_KEYS))
+        applyEdit(field->buffer, binding->edit);
+    else if (isPrintable(key))
+        ebInsertChar(field->buffer, key[0]);  // a full buffer ignores it
+    else
+        return 0;
     markMoved(*field);
     return 1;
 }
@@ -130,12 +124,8 @@ int textFieldHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto& field = *static_cast<TextEntryField*>(window);
     switch (message->code) {
-    case MSG_DRAW:
-        textFieldDraw(&field);
-        break;
-    case MSG_CURSOR:
-        textFieldPlaceCursor(&field);
-        break;
+    case MSG_DRAW: textFieldDraw(&field); break;
+    case MSG_CURSOR: textFieldPlaceCursor(&field); break;
     case MSG_KEY:
         if (getCaptureWindow() != window || message->key == nullptr) return 0;
         return textFieldKey(&field, message->key);
@@ -157,11 +147,8 @@ int textFieldHandler(Window* window, const WindowMessage* message) {
         if (fieldDragging) placeInsertionPoint(field, *message);
         markMoved(field);
         break;
-    case MSG_CAPTURE_LOST:
-        fieldDragging = 0;
-        break;
-    default:
-        break;
+    case MSG_CAPTURE_LOST: fieldDragging = 0; break;
+    default: break;
     }
     return 0;
 }

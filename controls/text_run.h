@@ -11,6 +11,4 @@ inline void appendRun(std::string& text, int count, char byte) {
 
 // Pads `text` with spaces until it is `width` bytes long; a longer text is
 // left whole.
-inline void padTo(std::string& text, int width) {
-    appendRun(text, width - int(text.size()), ' ');
-}
+inline void padTo(std::string& text, int width) { appendRun(text, width - int(text.size()), ' '); }

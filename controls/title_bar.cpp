@@ -52,8 +52,7 @@ void drawPlainBorder(const TitleBar& bar, int row, char left, char right) {
 }
 
 void drawTopRow(const TitleBar& bar) {
-    const std::string_view title =
-        std::string_view(bar.title).substr(0, std::size_t(titleRoom(bar)));
+    const std::string_view title = std::string_view(bar.title).substr(0, std::size_t(titleRoom(bar)));
     setNormal(bar);
     if (title.empty()) {
         drawPlainBorder(bar, bar.y, TOP_LEFT, TOP_RIGHT);
@@ -108,8 +107,7 @@ void drawBottomRow(const TitleBar& bar) {
         return;
     }
     // The bar fills the row exactly: a footer wider than the room is cut.
-    const std::string_view footer =
-        std::string_view(bar.footer).substr(0, std::size_t(std::max(0, bar.width - 2)));
+    const std::string_view footer = std::string_view(bar.footer).substr(0, std::size_t(std::max(0, bar.width - 2)));
     setInverse(bar);
     std::string text = "  ";
     text.append(footer);
@@ -137,9 +135,7 @@ int titleBarHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto* bar = static_cast<TitleBar*>(window);
     switch (message->code) {
-    case MSG_DRAW:
-        titleBarDraw(bar);
-        break;
+    case MSG_DRAW: titleBarDraw(bar); break;
     case MSG_MOUSE_DOWN:
         if (message->y == bar->y && onCloseBox(*bar, *message)) closeBoxArmed = 1;
         break;
@@ -150,11 +146,8 @@ int titleBarHandler(Window* window, const WindowMessage* message) {
             sendMessage(bar->parent, MSG_CLOSE, 0, 0, 0, 0, nullptr);
         closeBoxArmed = 0;
         break;
-    case MSG_CAPTURE_LOST:
-        closeBoxArmed = 0;
-        break;
-    default:
-        break;
+    case MSG_CAPTURE_LOST: closeBoxArmed = 0; break;
+    default: break;
     }
     return 0;
 }

@@ -46,9 +46,12 @@ const int finderReset = registerStateReset([] {
 
 int finderFrameHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
-    if (message->code == MSG_COMMAND && message->x == LIST_TAG) finderChosen = true;
-    else if (message->code == MSG_CLOSE) finderClosed = true;
-    else return 0;
+    if (message->code == MSG_COMMAND && message->x == LIST_TAG)
+        finderChosen = true;
+    else if (message->code == MSG_CLOSE)
+        finderClosed = true;
+    else
+        return 0;
     return 1;
 }
 
@@ -190,7 +193,8 @@ std::string runTopicFinder(const TopicNames& names) {
         if (textFieldKey(&f.field, key)) {
             if (ebTakeChanged(buffer.get())) {
                 std::vector<std::string_view> items;
-                rankTopicNames(names, std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))), &items);
+                rankTopicNames(names, std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))),
+                               &items);
                 listBoxSetItems(&f.list, std::move(items));
             }
             return true;

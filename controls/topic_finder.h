@@ -19,12 +19,14 @@ NameRank rankName(std::string_view name, std::string_view text);
 // The names once each (the first spelling of names equal but for case), in
 // the file's order, each with its folded form.
 struct TopicNames {
-    std::string bytes;   // every name, back to back
-    std::string folded;  // the same bytes with A-Z folded
+    std::string bytes;                  // every name, back to back
+    std::string folded;                 // the same bytes with A-Z folded
     std::vector<std::uint32_t> starts;  // name i is bytes[starts[i], starts[i + 1])
 
     std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
-    std::string_view name(std::size_t i) const { return std::string_view(bytes).substr(starts[i], starts[i + 1] - starts[i]); }
+    std::string_view name(std::size_t i) const {
+        return std::string_view(bytes).substr(starts[i], starts[i + 1] - starts[i]);
+    }
     std::string_view foldedName(std::size_t i) const {
         return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
     }

@@ -36,8 +36,7 @@ struct MemoryFile {
     int fd = memfd_create("dravik-fuzz-gz", 0);
     std::string path = "/proc/self/fd/" + std::to_string(fd);
     void store(const std::string& bytes) {
-        if (fd < 0 || ftruncate(fd, 0) != 0 ||
-            pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
+        if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size()))
             std::abort();
     }
 };
@@ -64,9 +63,7 @@ std::string spin(const std::uint8_t* seed, std::size_t seedSize, std::size_t siz
     return text;
 }
 
-std::string member(const char* bytes, std::size_t size, int level) {
-    return gzipMember(bytes, size, level);
-}
+std::string member(const char* bytes, std::size_t size, int level) { return gzipMember(bytes, size, level); }
 
 }  // namespace
 

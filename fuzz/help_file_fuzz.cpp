@@ -46,9 +46,7 @@ struct MemoryFile {
 };
 
 // The same bytes as a gzip member, as "dravik.daz" is usually stored.
-std::string gzipped(const std::uint8_t* data, std::size_t size) {
-    return gzipMember(data, size, 1);
-}
+std::string gzipped(const std::uint8_t* data, std::size_t size) { return gzipMember(data, size, 1); }
 
 void readEveryPage() {
     const int entries = helpFileEntryCount();

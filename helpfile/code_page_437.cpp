@@ -12,7 +12,10 @@ using CharToByte = std::pair<char32_t, unsigned char>;
 // table holds (Greek beta for sharp s, micro for mu, ...); they are taken as
 // the same byte so that an author need not hunt for the exact code point.
 constexpr std::array<CharToByte, 4> LOOKALIKES = {{
-    {0x03B2, 0xE1}, {0x03BC, 0xE6}, {0x2126, 0xEA}, {0x2208, 0xEE},
+    {0x03B2, 0xE1},
+    {0x03BC, 0xE6},
+    {0x2126, 0xEA},
+    {0x2208, 0xEE},
 }};
 
 // Every character that stands for a byte, sorted by character for a binary

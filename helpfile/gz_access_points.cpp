@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <new>
 
-bool GzAccessPoints::wants(std::int64_t out) const {
-    return points_.empty() || out - points_.back().out >= spacing_;
-}
+bool GzAccessPoints::wants(std::int64_t out) const { return points_.empty() || out - points_.back().out >= spacing_; }
 
 int GzAccessPoints::add(GzAccessPoint&& point) {
     if (!wants(point.out)) return 0;

@@ -11,9 +11,9 @@
 // Where inflate stands at the end of a deflate block, and what it needs to go
 // on from there: the history window that later matches may refer back into.
 struct GzAccessPoint {
-    std::int64_t out = 0;  // offset in the uncompressed stream of the next byte
-    std::int64_t in = 0;   // offset in the file of the first byte not wholly consumed
-    int bits = 0;          // unused high bits (0 to 7) of the byte before `in`
+    std::int64_t out = 0;               // offset in the uncompressed stream of the next byte
+    std::int64_t in = 0;                // offset in the file of the first byte not wholly consumed
+    int bits = 0;                       // unused high bits (0 to 7) of the byte before `in`
     std::vector<unsigned char> window;  // the last bytes of output, at most 32 KiB; empty at a member start
 };
 

@@ -54,8 +54,8 @@ private:
     void release();
 
     z_stream stream_{};
-    bool live_ = false;   // stream_ holds an inflate state that inflateEnd must free
-    bool raw_ = false;    // in raw deflate data, past a resumed point: the trailer is not checked
+    bool live_ = false;  // stream_ holds an inflate state that inflateEnd must free
+    bool raw_ = false;   // in raw deflate data, past a resumed point: the trailer is not checked
     bool ended_ = false;
     int fd_ = -1;
     std::int64_t fileOffset_ = 0;  // file offset just after the bytes in input_

@@ -45,7 +45,7 @@ std::size_t GzRandomAccess::read(unsigned char* buffer, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         std::size_t got = position_ < frontier_.position() ? readBehindFrontier(buffer + done, count - done)
-                                                          : readAtFrontier(buffer + done, count - done);
+                                                           : readAtFrontier(buffer + done, count - done);
         if (got == 0) break;
         done += got;
         position_ += std::int64_t(got);

@@ -105,7 +105,8 @@ int GzStream::seek(std::int64_t offset) {
 std::size_t GzStream::read(void* buffer, std::size_t count) {
     auto* out = static_cast<unsigned char*>(buffer);
     if (!isOpen() || position_ >= limit_) return 0;
-    count = std::size_t(std::min<std::int64_t>(std::int64_t(std::min<std::size_t>(count, INT64_MAX)), limit_ - position_));
+    count =
+        std::size_t(std::min<std::int64_t>(std::int64_t(std::min<std::size_t>(count, INT64_MAX)), limit_ - position_));
     const std::size_t got = compressed_ ? compressed_->read(out, count) : readPlain(out, count);
     position_ += std::int64_t(got);
     return got;
@@ -126,8 +127,8 @@ std::size_t GzStream::readPlain(unsigned char* out, std::size_t count) {
 int GzStream::readWord(std::int32_t* value) {
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (!readExact(bytes, 4)) return 0;
-    std::uint32_t word = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                         std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    std::uint32_t word = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+                         std::uint32_t(bytes[3]) << 24;
     *value = std::int32_t(word);
     return 1;
 }

@@ -76,6 +76,6 @@ private:
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
     std::int64_t fileBytes_ = -1;  // size on disk of a regular file
-    std::int64_t position_ = 0;  // where the next read starts
+    std::int64_t position_ = 0;    // where the next read starts
     std::int64_t limit_ = INT64_MAX;
 };

@@ -10,8 +10,8 @@
 #include <vector>
 
 // "Zandrelic Manual" CR LF 26 0: the first 20 bytes of every help file.
-inline constexpr char HELP_FILE_SIGNATURE[20] = {
-    'Z', 'a', 'n', 'd', 'r', 'e', 'l', 'i', 'c', ' ', 'M', 'a', 'n', 'u', 'a', 'l', 13, 10, 26, 0};
+inline constexpr char HELP_FILE_SIGNATURE[20] = {'Z', 'a', 'n', 'd', 'r', 'e', 'l', 'i', 'c', ' ',
+                                                 'M', 'a', 'n', 'u', 'a', 'l', 13,  10,  26,  0};
 inline constexpr int HELP_FILE_HEADER_SIZE = 36;
 
 struct HelpFileHeader {

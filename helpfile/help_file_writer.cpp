@@ -92,8 +92,9 @@ int readPages(GzStream& stream, const HelpIndex& index, HelpFileImage* image, st
         // Never more than one byte past the page limit is read.
         const std::size_t wanted = std::size_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1));
         if (readAvailable(stream, wanted, &text) != wanted) {
-            fail(error, stream.workSpent() ? "help file costs more to decompress than the viewer allows"
-                                           : "page at offset " + std::to_string(position) + " runs past the end of the file");
+            fail(error, stream.workSpent()
+                            ? "help file costs more to decompress than the viewer allows"
+                            : "page at offset " + std::to_string(position) + " runs past the end of the file");
             return 0;
         }
         if (!pageWithinLimits(std::string_view(text.data(), text.size()))) {

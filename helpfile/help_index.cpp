@@ -165,4 +165,3 @@ std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>
     }
     return out->size();
 }
-

@@ -55,8 +55,10 @@ inline bool pageWithinLimits(std::string_view page) {
     for (; i < size; ++i) {
         const unsigned char c = bytes[i];
         if (c >= 32) continue;
-        if (c == 10 || (c == 13 && (i + 1 == size || bytes[i + 1] != 10))) ++lineEnds;
-        else if (c == MARKUP_SPAN_START) ++spans;
+        if (c == 10 || (c == 13 && (i + 1 == size || bytes[i + 1] != 10)))
+            ++lineEnds;
+        else if (c == MARKUP_SPAN_START)
+            ++spans;
     }
     return lineEnds <= MAX_PAGE_LINE_ENDS && spans <= MAX_PAGE_SPANS;
 }

@@ -161,8 +161,8 @@ int writeInPlace(const std::string& target, const std::string& content, std::str
         return 0;
     }
     copy.keep();
-    say(problem, quoted(target) + " could not be written, nor its old content put back: that is kept in " +
-                     quoted(copy.path));
+    say(problem,
+        quoted(target) + " could not be written, nor its old content put back: that is kept in " + quoted(copy.path));
     return 0;
 }
 
@@ -220,7 +220,8 @@ std::string symbolicLinkTarget(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -230,8 +231,9 @@ int replaceFileSafely(const std::string& path, const ContentWriter& write, std::
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         target = resolvedLink(path);
         if (target.empty()) {
-            say(problem, quoted(path) + " is a symbolic link to a file that does not exist; nothing is created "
-                                        "through it");
+            say(problem, quoted(path) +
+                             " is a symbolic link to a file that does not exist; nothing is created "
+                             "through it");
             return 0;
         }
     }
@@ -263,9 +265,9 @@ int replaceFileSafely(const std::string& path, const ContentWriter& write, std::
         // written in place instead.
         ::chmod(content.path.c_str(), info.st_mode & 07777);
         struct stat made {};
-        const bool owned = (::chown(content.path.c_str(), info.st_uid, info.st_gid) == 0 ||
-                            (::stat(content.path.c_str(), &made) == 0 && made.st_uid == info.st_uid &&
-                             made.st_gid == info.st_gid));
+        const bool owned =
+            (::chown(content.path.c_str(), info.st_uid, info.st_gid) == 0 ||
+             (::stat(content.path.c_str(), &made) == 0 && made.st_uid == info.st_uid && made.st_gid == info.st_gid));
         if (!owned) return writeInPlace(target, content.path, problem);
         // chown may clear the set-id bits; the mode goes on again after it.
         ::chmod(content.path.c_str(), info.st_mode & 07777);

@@ -54,24 +54,19 @@ std::string markupToText(const char* bytes, int count) {
     for (int i = 0; i < count; ++i) {
         unsigned char c = b[i];
         switch (EXPORT_ACTIONS[c]) {
-            case ExportAction::Write:
-                if (!hidden) out.push_back(char(c));
-                break;
-            case ExportAction::Pair:
-                // A 27 that is the page's last byte pairs with nothing: the
-                // terminating 0 after it is not page text, and a NUL has no
-                // place in a text file.
-                if (i + 1 < count && b[i + 1] < 128 && !hidden) out.push_back(char(b[i + 1]));
-                ++i;
-                break;
-            case ExportAction::Hide:
-                hidden = true;
-                break;
-            case ExportAction::Show:
-                hidden = false;
-                break;
-            case ExportAction::Drop:
-                break;
+        case ExportAction::Write:
+            if (!hidden) out.push_back(char(c));
+            break;
+        case ExportAction::Pair:
+            // A 27 that is the page's last byte pairs with nothing: the
+            // terminating 0 after it is not page text, and a NUL has no
+            // place in a text file.
+            if (i + 1 < count && b[i + 1] < 128 && !hidden) out.push_back(char(b[i + 1]));
+            ++i;
+            break;
+        case ExportAction::Hide: hidden = true; break;
+        case ExportAction::Show: hidden = false; break;
+        case ExportAction::Drop: break;
         }
     }
     return out;
@@ -91,5 +86,6 @@ int exportTopic(std::string_view topicName, const std::string& path, std::string
     }
     // The page is read and converted before the output is touched, so a
     // failed lookup or allocation creates no file.
-    return replaceFileSafely(path, [&](const std::string& into) { return writeText(into, text); }, problem);
+    return replaceFileSafely(
+        path, [&](const std::string& into) { return writeText(into, text); }, problem);
 }

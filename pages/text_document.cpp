@@ -65,8 +65,7 @@ struct OpenSpan {
 // An ETB closes the span opened by the line's last DLE: an anchor when a GS
 // was seen after it, else a link when an STX was.  Anything else records
 // nothing.
-bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column,
-                LinkSpan* slot) {
+bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, std::int32_t column, LinkSpan* slot) {
     if (span.dle == nullptr) return false;
     LinkSpan entry;
     entry.line = lineIndex;
@@ -318,8 +317,8 @@ int buildLinkTables(TextDocument* document) {
     for (LineTable::LinkedLine& entry : lines.linked) {
         if (entry.line >= count) break;
         const TextLine line = lines[entry.line];
-        entry.count = std::uint32_t(
-            scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
+        entry.count =
+            std::uint32_t(scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
     }
     return 1;
 }

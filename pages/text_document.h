@@ -13,15 +13,14 @@
 #include <string_view>
 #include <vector>
 
-
 struct LinkSpan {
     std::int32_t line = 0;
-    std::int32_t column = 0;             // display column at the span's DLE
-    const char* displayText = nullptr;   // link: first byte after the STX
-    std::int32_t displayWidth = 0;       // display columns from the DLE to the ETB
-    const char* targetName = nullptr;    // link: first byte after the DLE
+    std::int32_t column = 0;            // display column at the span's DLE
+    const char* displayText = nullptr;  // link: first byte after the STX
+    std::int32_t displayWidth = 0;      // display columns from the DLE to the ETB
+    const char* targetName = nullptr;   // link: first byte after the DLE
     std::int32_t targetLength = 0;
-    const char* anchorName = nullptr;    // anchor: first byte after the GS
+    const char* anchorName = nullptr;  // anchor: first byte after the GS
     std::int32_t anchorLength = 0;
 
     bool isLink() const { return targetName != nullptr && targetLength > 0; }

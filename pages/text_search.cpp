@@ -193,9 +193,7 @@ void shownCharacters(std::string_view lineBytes, bool fold, std::string* out) {
     appendShown(lineBytes, fold, *out);
 }
 
-std::int32_t shownColumn(std::string_view shown, std::size_t index) {
-    return columnsOf(shown.substr(0, index));
-}
+std::int32_t shownColumn(std::string_view shown, std::size_t index) { return columnsOf(shown.substr(0, index)); }
 
 void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
                  std::string* scratch) {
@@ -238,8 +236,8 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
     return found;
 }
 
-std::int64_t scanPage(std::string_view page, const SearchText& search,
-                      const std::function<bool(const PageHit&)>& onHit, std::string* scratch) {
+std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
+                      std::string* scratch) {
     if (search.empty() || scratch == nullptr) return 0;
     struct SliceLine {
         std::string_view raw;
@@ -303,8 +301,8 @@ std::int64_t scanPage(std::string_view page, const SearchText& search,
             used = std::size_t(out - slice.data());
             if (p == end || *p == CR || *p == LF) break;
         }
-        lines.push_back({std::string_view(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart)),
-                         shownStart, used});
+        lines.push_back(
+            {std::string_view(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart)), shownStart, used});
         slice[used++] = '\n';  // no needle holds it, so no match spans lines
         if (p == end) break;
         const unsigned char* next = p + 1;

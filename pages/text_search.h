@@ -52,7 +52,7 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
 
 // One match found by scanning a whole page.
 struct PageHit {
-    std::int32_t line = 0;       // the line as the page model numbers it
+    std::int32_t line = 0;  // the line as the page model numbers it
     ColumnRange range;
     std::string_view lineBytes;  // the raw bytes of that line, inside the page
 };
@@ -62,8 +62,8 @@ struct PageHit {
 // onHit for each match in order; onHit returns false to stop.  Returns the
 // number of matches reported.  The page's shown text is built a slice at a
 // time in `scratch`, so the cost in memory beyond the page is one slice.
-std::int64_t scanPage(std::string_view page, const SearchText& search,
-                      const std::function<bool(const PageHit&)>& onHit, std::string* scratch);
+std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
+                      std::string* scratch);
 
 // Whether `text` (a page name, taken as it is) holds the search text.
 bool textContains(const SearchText& search, std::string_view text);

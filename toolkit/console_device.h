@@ -71,15 +71,15 @@ public:
     virtual int columns() = 0;
     virtual int rows() = 0;
 
-    virtual std::string readKey() = 0;        // "" when no key waits; never blocks
+    virtual std::string readKey() = 0;           // "" when no key waits; never blocks
     virtual bool keyWaiting() { return false; }  // a key is there for readKey; never blocks
-    virtual MouseReading readMouse() = 0;     // next queued reading, else the last one
+    virtual MouseReading readMouse() = 0;        // next queued reading, else the last one
     // Shows the frame.  A frame's damage is relative to the frame presented
     // before it: a device that did not show that one looks at every cell.
     virtual void present(const ScreenFrame& frame) = 0;
-    virtual int wait(double seconds) = 0;     // 1 when input or an event arrived
+    virtual int wait(double seconds) = 0;  // 1 when input or an event arrived
     virtual double now() = 0;
-    virtual unsigned takeEvents() = 0;        // SCREEN_ bits since the last call
+    virtual unsigned takeEvents() = 0;  // SCREEN_ bits since the last call
     // What the console shows is to be taken as unknown: something else may
     // have written on it.  The next frame is drawn whole.
     virtual void forgetShown() {}

@@ -48,7 +48,7 @@ constexpr std::array<ExtendedForms, 25> EXTENDED_KEYS = {{
 // is named by the letter the key types, whatever the layout puts where, so
 // that Alt+X is the key marked X on every keyboard.
 constexpr std::array<std::uint8_t, 26> LETTER_SCAN_CODES = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+    30, 48, 46, 32, 18, 33,         34, 35, 23, 36,         37,         38, 50,  // A-M
     49, 24, 25, 16, 19, SCAN_ALT_S, 20, 22, 47, SCAN_ALT_W, SCAN_ALT_X, 21, 44,  // N-Z
 };
 static_assert(LETTER_SCAN_CODES['I' - 'A'] == SCAN_ALT_I);
@@ -136,7 +136,8 @@ std::string translateConsoleKey(const ConsoleKeyRecord& record) {
     }
     if (alt) return altKey(record);
     if (ctrl) {
-        if (record.virtualKey >= 'A' && record.virtualKey <= 'Z') return std::string(1, char(record.virtualKey - 'A' + 1));
+        if (record.virtualKey >= 'A' && record.virtualKey <= 'Z')
+            return std::string(1, char(record.virtualKey - 'A' + 1));
         // Ctrl with [ \ ] and the like: the control character the console made.
         if (record.character >= 1 && record.character < 0x20) return std::string(1, char(record.character));
         return std::string();

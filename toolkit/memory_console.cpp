@@ -7,7 +7,7 @@
 namespace {
 // A loop that polls this often in a row with nothing scripted is stuck.
 constexpr long IDLE_WAIT_LIMIT = 1000000;
-}
+}  // namespace
 
 MemoryConsole::MemoryConsole(int columns, int rows) : width(columns), height(rows) {}
 

@@ -181,8 +181,7 @@ void putText(int column, int row, const char* text, int length) {
     if (length == -1) length = int(std::strlen(text));
     length = std::min(length, CELL_ROW_MAX);
     if (length <= 0) return;
-    for (int i = 0; i < length; ++i)
-        textRow[i] = ScreenCell{static_cast<std::uint8_t>(text[i]), currentAttribute};
+    for (int i = 0; i < length; ++i) textRow[i] = ScreenCell{static_cast<std::uint8_t>(text[i]), currentAttribute};
     writeRow(column, row, textRow, length);
 }
 
@@ -209,9 +208,11 @@ void scrollRect(int column, int row, int width, int height, int lines) {
     const std::size_t cellsPerRow = std::size_t(right - left + 1);
     const auto rowAt = [&](int r) { return screen.cells.data() + std::size_t(r) * stride + std::size_t(left); };
     if (lines > 0)
-        for (int r = top; r + lines <= bottom; ++r) std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+        for (int r = top; r + lines <= bottom; ++r)
+            std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
     else
-        for (int r = bottom; r + lines >= top; --r) std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+        for (int r = bottom; r + lines >= top; --r)
+            std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
 
     // Earlier moves of another block are no longer told apart from writes.
     ScreenMove& move = screen.move;
@@ -275,8 +276,10 @@ int isCursorVisible() { return screen.cursorVisible ? 1 : 0; }
 
 int setCursorVisible(int flag) {
     const int before = isCursorVisible();
-    if (flag) showCursor();
-    else hideCursor();
+    if (flag)
+        showCursor();
+    else
+        hideCursor();
     return before;
 }
 
@@ -305,9 +308,8 @@ void screenFlush() {
     frame.cursorColumn = screen.cursorColumn;
     frame.cursorRow = screen.cursorRow;
     // A cursor outside the screen cannot be shown.
-    frame.cursorVisible = screen.cursorVisible && screen.cursorColumn >= 0 &&
-                          screen.cursorColumn < screen.width && screen.cursorRow >= 0 &&
-                          screen.cursorRow < screen.height;
+    frame.cursorVisible = screen.cursorVisible && screen.cursorColumn >= 0 && screen.cursorColumn < screen.width &&
+                          screen.cursorRow >= 0 && screen.cursorRow < screen.height;
     device->present(frame);
     clearDamage();
 }

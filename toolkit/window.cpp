@@ -24,7 +24,6 @@ WindowMessage repaintMessage;
 WindowMessage sentMessage;
 WindowMessage mouseMessage;
 
-
 int deliver(Window* target, const WindowMessage& message) {
     if (target == nullptr || target->handler == nullptr) return 0;
     return target->handler(target, &message);
@@ -39,8 +38,8 @@ bool belongsTo(const Window* window, const ContainerWindow* topLevel) {
 
 }  // namespace
 
-void initWindow(Window* parent, Window* window, int x, int y, int width, int height,
-                int foreColor, int backColor, std::uint32_t flags, int tag) {
+void initWindow(Window* parent, Window* window, int x, int y, int width, int height, int foreColor, int backColor,
+                std::uint32_t flags, int tag) {
     if (window == nullptr) return;
     window->x = x;
     window->y = y;
@@ -62,8 +61,7 @@ void addChild(ContainerWindow* container, Window* child) {
 
 int containsPoint(const Window* window, int x, int y) {
     if (window == nullptr) return 0;
-    return window->x <= x && x < window->x + window->width && window->y <= y &&
-           y < window->y + window->height;
+    return window->x <= x && x < window->x + window->width && window->y <= y && y < window->y + window->height;
 }
 
 void pushTopLevel(ContainerWindow* window) {

@@ -37,11 +37,11 @@ inline constexpr int MAX_TOP_LEVEL = 16;
 
 struct WindowMessage {
     std::int32_t code = 0;
-    std::int32_t x = 0;        // mouse column; the button's tag for MSG_COMMAND
-    std::int32_t y = 0;        // mouse row
-    std::int32_t delta = 0;    // wheel notches, or the scroll step or position
-    std::int32_t buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
-    const char* key = nullptr; // MSG_KEY: the key string, zero-terminated
+    std::int32_t x = 0;         // mouse column; the button's tag for MSG_COMMAND
+    std::int32_t y = 0;         // mouse row
+    std::int32_t delta = 0;     // wheel notches, or the scroll step or position
+    std::int32_t buttons = 0;   // bit 0 left, bit 1 right, bit 2 middle
+    const char* key = nullptr;  // MSG_KEY: the key string, zero-terminated
 };
 
 struct Window;
@@ -69,8 +69,8 @@ struct ContainerWindow : Window {
     Window* children[MAX_CHILDREN] = {};
 };
 
-void initWindow(Window* parent, Window* window, int x, int y, int width, int height,
-                int foreColor, int backColor, std::uint32_t flags, int tag);
+void initWindow(Window* parent, Window* window, int x, int y, int width, int height, int foreColor, int backColor,
+                std::uint32_t flags, int tag);
 void addChild(ContainerWindow* container, Window* child);
 int containsPoint(const Window* window, int x, int y);
 

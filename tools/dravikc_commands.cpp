@@ -93,8 +93,8 @@ int failure(std::ostream& err, const std::string& message) {
 
 // Parses the arguments after the command name.  0 on success; otherwise the
 // message is in `problem`.
-int parseArguments(const std::vector<std::string>& args, const CommandOptions& allowed,
-                   Arguments* parsed, std::string* problem) {
+int parseArguments(const std::vector<std::string>& args, const CommandOptions& allowed, Arguments* parsed,
+                   std::string* problem) {
     bool optionsEnd = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -124,8 +124,7 @@ int parseArguments(const std::vector<std::string>& args, const CommandOptions& a
             parsed->output = arg.substr(arg[1] == 'o' ? 2 : 9);
         } else if (!flag("--gzip", allowed.gzip, &parsed->gzip) &&
                    !flag("--no-check", allowed.noCheck, &parsed->noCheck) &&
-                   !flag("--strict", allowed.strict, &parsed->strict) &&
-                   !flag("--raw", allowed.raw, &parsed->raw) &&
+                   !flag("--strict", allowed.strict, &parsed->strict) && !flag("--raw", allowed.raw, &parsed->raw) &&
                    !flag("--utf8", allowed.utf8, &parsed->utf8)) {
             *problem = "unknown option '" + arg + "'";
         }
@@ -152,8 +151,7 @@ bool fileExists(const std::string& path) {
 
 // Reads, assembles and (unless `contentChecks` is off) checks the sources;
 // prints every diagnostic.  1 when nothing stops a build.
-int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* image,
-                   std::ostream& err) {
+int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* image, std::ostream& err) {
     std::vector<SourceFile> files;
     std::vector<Diagnostic> diagnostics;
     for (const auto& path : args.operands) {
@@ -173,8 +171,7 @@ int compileSources(const Arguments& args, bool contentChecks, HelpFileImage* ima
         const auto rankA = fileRank(a);
         const auto rankB = fileRank(b);
         if (rankA != rankB) return rankA < rankB;
-        return a.where.line != b.where.line ? a.where.line < b.where.line
-                                            : a.where.column < b.where.column;
+        return a.where.line != b.where.line ? a.where.line < b.where.line : a.where.column < b.where.column;
     });
     int errors = 0;
     int warnings = 0;
@@ -234,8 +231,7 @@ int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
         const HelpFileEntry& entry = image.entries[i];
         std::string line(128, '\0');
         const int n = std::snprintf(line.data(), line.size(), "%5zu %8ld %8zu  ", i + 1,
-                                    static_cast<long>(image.pageOffsets[entry.page]),
-                                    image.pages[entry.page].size());
+                                    static_cast<long>(image.pageOffsets[entry.page]), image.pages[entry.page].size());
         line.resize(n);
         out << line << nameSource(entry.name, NameContext::Directive);
         const std::vector<std::size_t>& group = entriesOfPage[entry.page];
@@ -285,8 +281,7 @@ bool isGzipFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::array<char, 2> magic{};
     in.read(magic.data(), magic.size());
-    return in && static_cast<unsigned char>(magic[0]) == 0x1F &&
-           static_cast<unsigned char>(magic[1]) == 0x8B;
+    return in && static_cast<unsigned char>(magic[0]) == 0x1F && static_cast<unsigned char>(magic[1]) == 0x8B;
 }
 
 // Whether the sources just written pass the checks of "build".
@@ -307,8 +302,7 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (!readImage(path, &image, err)) return EXIT_PROBLEM;
 
     const std::filesystem::path helpFile(path);
-    const std::filesystem::path source =
-        std::filesystem::path(args.output) / (helpFile.stem().string() + ".dvs");
+    const std::filesystem::path source = std::filesystem::path(args.output) / (helpFile.stem().string() + ".dvs");
     const std::string rebuild = "dravikc build " + source.string() + " -o " + helpFile.filename().string() +
                                 (isGzipFile(path) ? " --gzip" : "");
     std::string text;
@@ -352,11 +346,10 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
         out << VERSION_TEXT;
         return 0;
     }
-    const auto command = std::find_if(COMMANDS.begin(), COMMANDS.end(),
-                                      [&](const Command& c) { return c.name == first; });
+    const auto command =
+        std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](const Command& c) { return c.name == first; });
     if (command == COMMANDS.end()) {
-        return usageError(err, (first.starts_with('-') ? "unknown option '" : "unknown command '") +
-                                   first + "'");
+        return usageError(err, (first.starts_with('-') ? "unknown option '" : "unknown command '") + first + "'");
     }
     Arguments parsed;
     std::string problem;

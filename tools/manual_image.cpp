@@ -23,8 +23,7 @@ int entryPage(const std::vector<SourceFile>& files, std::size_t fileIndex, const
     return entry.pageNumber <= totalPages(files) ? entry.pageNumber - 1 : -1;
 }
 
-void assembleImage(const std::vector<SourceFile>& files, HelpFileImage* image,
-                   std::vector<Diagnostic>& diagnostics) {
+void assembleImage(const std::vector<SourceFile>& files, HelpFileImage* image, std::vector<Diagnostic>& diagnostics) {
     *image = HelpFileImage{};
     for (const auto& file : files) {
         for (const auto& page : file.pages) image->pages.push_back(page.bytes);
@@ -35,8 +34,7 @@ void assembleImage(const std::vector<SourceFile>& files, HelpFileImage* image,
             if (page < 0) {
                 diagnostics.push_back({files[f].path, entry.where, Severity::Error,
                                        "@entry names page " + std::to_string(entry.pageNumber) +
-                                           ", but the sources hold " +
-                                           std::to_string(totalPages(files)) + " pages"});
+                                           ", but the sources hold " + std::to_string(totalPages(files)) + " pages"});
                 continue;
             }
             image->entries.push_back({entry.name, page});

@@ -16,5 +16,4 @@ int globalPageIndex(const std::vector<SourceFile>& files, std::size_t fileIndex,
 int entryPage(const std::vector<SourceFile>& files, std::size_t fileIndex, const SourceEntry& entry);
 
 // Fills `image`; reports "@entry" numbers that name no page.
-void assembleImage(const std::vector<SourceFile>& files, HelpFileImage* image,
-                   std::vector<Diagnostic>& diagnostics);
+void assembleImage(const std::vector<SourceFile>& files, HelpFileImage* image, std::vector<Diagnostic>& diagnostics);

@@ -64,4 +64,3 @@ struct SourceFile {
     std::vector<SourcePage> pages;
     std::vector<SourceEntry> entries;  // in the order of their lines
 };
-

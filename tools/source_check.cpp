@@ -25,8 +25,7 @@ public:
     void run();
 
 private:
-    void report(const SourceFile& file, SourceLocation where, Severity severity,
-                std::string message) {
+    void report(const SourceFile& file, SourceLocation where, Severity severity, std::string message) {
         diagnostics_.push_back({file.path, where, severity, std::move(message)});
     }
     void checkNames();
@@ -56,9 +55,13 @@ std::string nameFault(std::string_view name) {
     for (unsigned char b : name) {
         switch (b) {
         case 0: return "a NUL byte, which ends a name in the help file";
-        case 2: case 16: case 23: case 27: case 29:
-            return "the markup byte " + std::to_string(b) + ", which no link can name";
-        case 10: case 13: return "a line end, which no link can name";
+        case 2:
+        case 16:
+        case 23:
+        case 27:
+        case 29: return "the markup byte " + std::to_string(b) + ", which no link can name";
+        case 10:
+        case 13: return "a line end, which no link can name";
         default: break;
         }
     }
@@ -98,13 +101,12 @@ void SourceChecker::checkNames() {
                        "page name " + quoted(entry.name, NameContext::Directive) + " holds " + fault);
                 continue;
             }
-            const auto [earlier, added] = names_.try_emplace(asciiLowered(entry.name),
-                                                             DefinedName{entry.name, &file, &entry});
+            const auto [earlier, added] =
+                names_.try_emplace(asciiLowered(entry.name), DefinedName{entry.name, &file, &entry});
             if (!added) {
                 report(file, entry.where, Severity::Error,
-                       "page name " + quoted(entry.name, NameContext::Directive) +
-                           " is already defined at " + earlier->second.file->path + ":" +
-                           std::to_string(earlier->second.entry->where.line) +
+                       "page name " + quoted(entry.name, NameContext::Directive) + " is already defined at " +
+                           earlier->second.file->path + ":" + std::to_string(earlier->second.entry->where.line) +
                            " (names match without regard to case)");
             }
         }
@@ -130,9 +132,7 @@ void SourceChecker::checkUnnamedPages() {
     }
 }
 
-bool SourceChecker::pageExists(std::string_view name) const {
-    return names_.contains(asciiLowered(name));
-}
+bool SourceChecker::pageExists(std::string_view name) const { return names_.contains(asciiLowered(name)); }
 
 void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, const SourceLink& link) {
     const std::string_view target = link.target;
@@ -159,9 +159,9 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
         if (name.empty()) {
             report(file, link.where, Severity::Error, "link to '*' names no file");
         } else if (!fileExists_(directoryOf(file.path) + name)) {
-            report(file, link.where, Severity::Error,
-                   "file " + quoted(name) +
-                       " not found beside the sources (the viewer opens it from its own directory)");
+            report(
+                file, link.where, Severity::Error,
+                "file " + quoted(name) + " not found beside the sources (the viewer opens it from its own directory)");
         }
     } else if (!pageExists(target)) {
         report(file, link.where, Severity::Error, "link to unknown page " + quoted(target));

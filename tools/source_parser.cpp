@@ -35,8 +35,7 @@ int colourClassOf(std::string_view token) {
     }
     int number = -1;
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
-    if (error != std::errc() || end != token.data() + token.size() || number < 0 ||
-        number >= COLOUR_CLASS_COUNT) {
+    if (error != std::errc() || end != token.data() + token.size() || number < 0 || number >= COLOUR_CLASS_COUNT) {
         return -1;
     }
     return number;
@@ -61,8 +60,7 @@ int rawByteColumns(unsigned char b) {
 
 class SourceParser {
 public:
-    SourceParser(std::string_view path, std::vector<Diagnostic>& diagnostics)
-        : diagnostics_(diagnostics) {
+    SourceParser(std::string_view path, std::vector<Diagnostic>& diagnostics) : diagnostics_(diagnostics) {
         file_.path = std::string(path);
     }
 
@@ -83,9 +81,7 @@ private:
         int line = 0;
 
         bool atEnd() const { return pos >= text.size(); }
-        char peek(std::size_t ahead = 0) const {
-            return pos + ahead < text.size() ? text[pos + ahead] : '\0';
-        }
+        char peek(std::size_t ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
         bool startsWith(std::string_view s) const { return text.substr(pos).starts_with(s); }
         SourceLocation here() const { return {line, column}; }
         // Steps over `count` ASCII characters.
@@ -160,8 +156,7 @@ void SourceParser::directive(std::string_view line, int number) {
         return;
     }
     std::size_t wordEnd = line.find(' ');
-    std::string_view word = line.substr(1, wordEnd == std::string_view::npos ? std::string_view::npos
-                                                                            : wordEnd - 1);
+    std::string_view word = line.substr(1, wordEnd == std::string_view::npos ? std::string_view::npos : wordEnd - 1);
     Cursor cursor{line, 1 + word.size(), static_cast<int>(2 + word.size()), number};
     if (word == "page") {
         startPage({number, 1});
@@ -196,8 +191,7 @@ void SourceParser::directive(std::string_view line, int number) {
         std::string name = nameAfter(cursor, where);
         addEntry(std::move(name), where, -1, pageNumber);
     } else {
-        error({number, 1}, "unknown directive '@" + std::string(word) +
-                               "' (write \\@ to begin a page line with @)");
+        error({number, 1}, "unknown directive '@" + std::string(word) + "' (write \\@ to begin a page line with @)");
     }
 }
 
@@ -316,8 +310,9 @@ void SourceParser::contentLine(std::string_view text, int number) {
     }
     if (!continued) {
         if (escapeGlyphEnd_ != 0 && escapeGlyphEnd_ == out.size()) {
-            error(escapeGlyphAt_, "'←' at the end of a line joins the next line to it in the viewer, "
-                                  "which reads the line end as a character: write {text} after it");
+            error(escapeGlyphAt_,
+                  "'←' at the end of a line joins the next line to it in the viewer, "
+                  "which reads the line end as a character: write {text} after it");
         }
         out += static_cast<char>(LF);
         endPageLine();
@@ -363,8 +358,7 @@ bool SourceParser::escape(Cursor& cursor, Mode mode, std::string& out, int& colu
     // message can show it and the cursor stays on a character boundary.
     const Utf8Char next = decodeUtf8(cursor.text, cursor.pos + 1);
     std::string shownAs(cursor.text.substr(cursor.pos, 1 + next.length));
-    error(where, "unknown escape '" + shownAs +
-                     "' (escapes: \\\\ \\{ \\} \\[ \\] \\| \\@ \\& \\t \\xHH)");
+    error(where, "unknown escape '" + shownAs + "' (escapes: \\\\ \\{ \\} \\[ \\] \\| \\@ \\& \\t \\xHH)");
     cursor.pos += 1 + next.length;
     cursor.column += 2;
     return false;
@@ -381,8 +375,9 @@ void SourceParser::character(Cursor& cursor, Mode mode, std::string& out, int& c
         return;
     }
     if (c.value == U'\t') {
-        error(where, "TAB character: the viewer shows a TAB as three blanks, so write spaces, "
-                     "or \\t for that");
+        error(where,
+              "TAB character: the viewer shows a TAB as three blanks, so write spaces, "
+              "or \\t for that");
         return;
     }
     const int byte = cp437ByteOf(c.value);
@@ -471,8 +466,8 @@ void SourceParser::brace(Cursor& cursor, std::string& out, bool inLink) {
     cursor.skip(static_cast<int>(close - cursor.pos) + 1);
     const int colourClass = colourClassOf(token);
     if (colourClass < 0) {
-        error(where, "unknown colour '" + std::string(token) + "': use " + colourNameList() +
-                         " (write \\{ for a brace)");
+        error(where,
+              "unknown colour '" + std::string(token) + "': use " + colourNameList() + " (write \\{ for a brace)");
         return;
     }
     out += static_cast<char>(ESC);
@@ -486,8 +481,9 @@ void SourceParser::link(Cursor& cursor) {
     std::string target;
     const Stop stop = nameText(cursor, target, true);
     if (stop == Stop::EndOfLine) {
-        error(where, "link not closed on its line: a link cannot cross a line end "
-                     "(write \\[ for a bracket)");
+        error(where,
+              "link not closed on its line: a link cannot cross a line end "
+              "(write \\[ for a bracket)");
         return;
     }
     std::string text;
@@ -520,8 +516,9 @@ void SourceParser::link(Cursor& cursor) {
             }
         }
         if (!closed) {
-            error(where, "link not closed on its line: a link cannot cross a line end "
-                         "(write \\] for a bracket)");
+            error(where,
+                  "link not closed on its line: a link cannot cross a line end "
+                  "(write \\] for a bracket)");
             return;
         }
     }
@@ -540,7 +537,6 @@ void SourceParser::link(Cursor& cursor) {
 
 }  // namespace
 
-SourceFile parsePageSource(std::string_view path, std::string_view text,
-                           std::vector<Diagnostic>& diagnostics) {
+SourceFile parsePageSource(std::string_view path, std::string_view text, std::vector<Diagnostic>& diagnostics) {
     return SourceParser(path, diagnostics).parse(text);
 }

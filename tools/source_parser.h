@@ -25,5 +25,4 @@
 #include <string_view>
 #include <vector>
 
-SourceFile parsePageSource(std::string_view path, std::string_view text,
-                           std::vector<Diagnostic>& diagnostics);
+SourceFile parsePageSource(std::string_view path, std::string_view text, std::vector<Diagnostic>& diagnostics);

@@ -62,8 +62,7 @@ private:
 
 // One byte that is neither a line end nor the start of a pair or span.
 // `next` is the byte after it, or -1.
-void PageEncoder::plainByte(std::string& out, unsigned char b, int next, bool inLinkText,
-                            bool atLineStart) {
+void PageEncoder::plainByte(std::string& out, unsigned char b, int next, bool inLinkText, bool atLineStart) {
     if (b == '\\' || b == '{' || (b == '@' && atLineStart) || (b == ']' && inLinkText) ||
         (b == '[' && (next == '[' || next == DLE))) {
         out += '\\';
@@ -80,8 +79,7 @@ void PageEncoder::plainByte(std::string& out, unsigned char b, int next, bool in
 }
 
 // The pair that a 27 at `i` begins; returns the number of bytes taken.
-std::size_t PageEncoder::escapePair(std::string& out, std::string_view page, std::size_t i,
-                                    bool inLinkText) {
+std::size_t PageEncoder::escapePair(std::string& out, std::string_view page, std::size_t i, bool inLinkText) {
     if (i + 1 >= page.size()) {
         out += hexEscape(ESC);
         return 1;
@@ -228,8 +226,7 @@ bool hasPlainLayout(const HelpFileImage& image) {
     return next == static_cast<int>(image.pages.size());
 }
 
-std::string writeImage(const HelpFileImage& image, std::string_view comment,
-                       const std::vector<bool>& rawPages) {
+std::string writeImage(const HelpFileImage& image, std::string_view comment, const std::vector<bool>& rawPages) {
     std::string out(comment);
     const bool plain = hasPlainLayout(image);
     std::size_t entry = 0;
@@ -238,8 +235,8 @@ std::string writeImage(const HelpFileImage& image, std::string_view comment,
         if (!plain) {
             out += "@page\n";
         }
-        for (bool first = true; plain && entry < image.entries.size() &&
-                                image.entries[entry].page == static_cast<int>(page);
+        for (bool first = true;
+             plain && entry < image.entries.size() && image.entries[entry].page == static_cast<int>(page);
              ++entry, first = false) {
             out += first ? "@page " : "@alias ";
             out += nameSource(image.entries[entry].name, NameContext::Directive) + "\n";
@@ -249,8 +246,7 @@ std::string writeImage(const HelpFileImage& image, std::string_view comment,
     if (!plain) {
         out += '\n';
         for (const auto& e : image.entries) {
-            out += "@entry " + std::to_string(e.page + 1) + " " +
-                   nameSource(e.name, NameContext::Directive) + "\n";
+            out += "@entry " + std::to_string(e.page + 1) + " " + nameSource(e.name, NameContext::Directive) + "\n";
         }
     }
     return out;
@@ -283,9 +279,7 @@ std::string nameSource(std::string_view name, NameContext context) {
     return out;
 }
 
-std::string pageSource(std::string_view bytes, bool rawOnly) {
-    return PageEncoder(rawOnly).encode(bytes);
-}
+std::string pageSource(std::string_view bytes, bool rawOnly) { return PageEncoder(rawOnly).encode(bytes); }
 
 int imageSource(const HelpFileImage& image, std::string_view comment, std::string* out) {
     std::vector<bool> rawPages(image.pages.size(), false);
@@ -299,8 +293,7 @@ int imageSource(const HelpFileImage& image, std::string_view comment, std::strin
         bool same = diagnostics.empty() && again.pages.size() == image.pages.size() &&
                     again.entries.size() == image.entries.size();
         for (std::size_t i = 0; same && i < image.entries.size(); ++i) {
-            same = again.entries[i].name == image.entries[i].name &&
-                   again.entries[i].page == image.entries[i].page;
+            same = again.entries[i].name == image.entries[i].name && again.entries[i].page == image.entries[i].page;
         }
         bool allPagesSame = true;
         for (std::size_t i = 0; same && i < image.pages.size(); ++i) {

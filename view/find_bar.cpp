@@ -138,8 +138,8 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
         if (ebTakeChanged(bar.buffer.get())) textChanged(bar);
         return FindBarOutcome::Continue;
     }
-    const auto binding = std::find_if(std::begin(BAR_KEYS), std::end(BAR_KEYS),
-                                      [&key](const BarKeyBinding& b) { return b.key == key; });
+    const auto binding =
+        std::find_if(std::begin(BAR_KEYS), std::end(BAR_KEYS), [&key](const BarKeyBinding& b) { return b.key == key; });
     if (binding == std::end(BAR_KEYS)) return FindBarOutcome::Continue;
     const SearchText search = typedSearch(bar);
     switch (binding->action) {
@@ -161,7 +161,7 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
         if (search.empty()) return FindBarOutcome::Continue;
         setLastSearchText(search);
         return findAgain(bar.view, binding->action == BarKey::Next) ? FindBarOutcome::Continue
-                                                                   : FindBarOutcome::NotFound;
+                                                                    : FindBarOutcome::NotFound;
     }
     return FindBarOutcome::Continue;
 }

@@ -39,11 +39,11 @@ struct FindBar {
 };
 
 enum class FindBarOutcome {
-    Continue,     // the bar stays open
-    NotFound,     // F3 found nothing: the bar stays open, nothing moved
-    Accepted,     // Enter on a match (or an empty text): the bar closes
+    Continue,          // the bar stays open
+    NotFound,          // F3 found nothing: the bar stays open, nothing moved
+    Accepted,          // Enter on a match (or an empty text): the bar closes
     AcceptedNotFound,  // Enter on a text the page does not hold: closes, nothing moved
-    Cancelled,    // Esc: closes, the cursor and the view are back
+    Cancelled,         // Esc: closes, the cursor and the view are back
 };
 
 // Builds the bar over the bottom row of a screen `width` x `height` and

@@ -52,9 +52,20 @@ struct DrawnRows {
 DrawnRows drawn;
 
 void rememberDrawn(const HelpView& v) {
-    drawn = DrawnRows{true,          &v,          v.x,         v.y,          v.width,
-                      v.height,      v.topLine,   v.leftColumn, v.renderMode, v.document.text.get(),
-                      v.document.lineCount, v.foreColor, v.backColor, ::colorEnabled};
+    drawn = DrawnRows{true,
+                      &v,
+                      v.x,
+                      v.y,
+                      v.width,
+                      v.height,
+                      v.topLine,
+                      v.leftColumn,
+                      v.renderMode,
+                      v.document.text.get(),
+                      v.document.lineCount,
+                      v.foreColor,
+                      v.backColor,
+                      ::colorEnabled};
     screenTrackRegion(v.x, v.y, v.width, v.height);
 }
 
@@ -63,8 +74,7 @@ ViewPosition positionOf(const HelpView& view) {
 }
 
 std::string_view lineBytes(const HelpView& view, int line) {
-    if (line < 0 || line >= view.document.lineCount || std::size_t(line) >= view.document.lines.size())
-        return {};
+    if (line < 0 || line >= view.document.lineCount || std::size_t(line) >= view.document.lines.size()) return {};
     return view.document.lines[std::size_t(line)].bytes();
 }
 
@@ -226,32 +236,21 @@ int helpViewHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto* view = static_cast<HelpView*>(window);
     switch (message->code) {
-    case MSG_DRAW:
-        drawHelpView(view);
-        break;
-    case MSG_CURSOR:
-        placeCursor(view);
-        break;
+    case MSG_DRAW: drawHelpView(view); break;
+    case MSG_CURSOR: placeCursor(view); break;
     case MSG_KEY:
         if (getCaptureWindow() == window && message->key != nullptr) return handleViewKey(view, message->key);
         break;
-    case MSG_WHEEL:
-        scrollViewTo(view, view->leftColumn, view->topLine + message->delta);
-        break;
+    case MSG_WHEEL: scrollViewTo(view, view->leftColumn, view->topLine + message->delta); break;
     case MSG_SCROLL_BY:
         if (repeatAllowed()) scrollViewTo(view, view->leftColumn, view->topLine + message->delta);
         break;
-    case MSG_SCROLL_TO:
-        scrollViewTo(view, view->leftColumn, message->delta);
-        break;
+    case MSG_SCROLL_TO: scrollViewTo(view, view->leftColumn, message->delta); break;
     case MSG_MOUSE_DOWN:
     case MSG_MOUSE_UP:
     case MSG_MOUSE_DRAG:
-    case MSG_MOUSE_HOLD:
-        applyMouse(view, *message);
-        break;
-    default:
-        break;
+    case MSG_MOUSE_HOLD: applyMouse(view, *message); break;
+    default: break;
     }
     return 0;
 }

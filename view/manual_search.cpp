@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int CONTEXT_BEFORE = 20;  // shown bytes kept before a match
-constexpr int CONTEXT_WIDTH = 64;   // shown bytes kept in all
+constexpr int CONTEXT_BEFORE = 20;        // shown bytes kept before a match
+constexpr int CONTEXT_WIDTH = 64;         // shown bytes kept in all
 constexpr std::size_t RESULTS_KEPT = 16;  // results pages Back and Forward can reach
 
 // A results page's name begins with a NUL byte, which no name of the help
@@ -35,7 +35,6 @@ const int keptReset = registerStateReset([] {
     kept.clear();
     resultsSerial = 0;
 });
-
 
 // The shown text of the line around the match, TABs as blanks.
 std::string contextOf(std::string_view lineBytes, ColumnRange range) {
@@ -152,17 +151,20 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
         PageResult result;
         result.name = name;
         result.nameMatches = textContains(search, name);
-        scanPage(std::string_view(page.data(), page.size()), search, [&](const PageHit& hit) {
-            ++result.hitCount;
-            // Beyond the listed lines only the counts matter, except for a
-            // page whose name matches: it goes to the front.
-            const bool room = linesKept < HIT_LINES_LISTED || result.nameMatches;
-            if (int(result.hits.size()) < HITS_PER_PAGE && room) {
-                result.hits.push_back({hit.line, hit.range, contextOf(hit.lineBytes, hit.range)});
-                ++linesKept;
-            }
-            return true;
-        }, &scratch);
+        scanPage(
+            std::string_view(page.data(), page.size()), search,
+            [&](const PageHit& hit) {
+                ++result.hitCount;
+                // Beyond the listed lines only the counts matter, except for a
+                // page whose name matches: it goes to the front.
+                const bool room = linesKept < HIT_LINES_LISTED || result.nameMatches;
+                if (int(result.hits.size()) < HITS_PER_PAGE && room) {
+                    result.hits.push_back({hit.line, hit.range, contextOf(hit.lineBytes, hit.range)});
+                    ++linesKept;
+                }
+                return true;
+            },
+            &scratch);
         ++results.pagesScanned;
         results.hitCount += result.hitCount;
         results.pages.push_back(std::move(result));
@@ -172,7 +174,8 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
         }
     }
     std::erase_if(results.pages, [](const PageResult& p) { return p.hitCount == 0 && !p.nameMatches; });
-    std::stable_partition(results.pages.begin(), results.pages.end(), [](const PageResult& p) { return p.nameMatches; });
+    std::stable_partition(results.pages.begin(), results.pages.end(),
+                          [](const PageResult& p) { return p.nameMatches; });
     return results;
 }
 

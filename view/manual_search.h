@@ -19,7 +19,7 @@ struct HelpView;
 // of search results.
 inline constexpr std::int32_t PAGE_SEARCH_RESULTS = 2;
 
-inline constexpr int HITS_PER_PAGE = 5;       // hit lines listed under one page
+inline constexpr int HITS_PER_PAGE = 5;        // hit lines listed under one page
 inline constexpr int HIT_LINES_LISTED = 1000;  // hit lines listed in all
 
 struct SearchHit {

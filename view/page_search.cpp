@@ -40,20 +40,26 @@ PageMatch findMatchForward(const HelpView& view, const SearchText& search, int l
     PageMatch found;
     if (start < lines) {
         const std::size_t from = std::size_t(view.document.lines[std::size_t(start)].start - text);
-        scanPage(whole.substr(std::min(from, whole.size())), search, [&](const PageHit& hit) {
-            if (hit.line == 0 && hit.range.column < column) return true;
-            found = {true, start + hit.line, hit.range};
-            return false;
-        }, &scratch);
+        scanPage(
+            whole.substr(std::min(from, whole.size())), search,
+            [&](const PageHit& hit) {
+                if (hit.line == 0 && hit.range.column < column) return true;
+                found = {true, start + hit.line, hit.range};
+                return false;
+            },
+            &scratch);
         if (found.found) return found;
     }
     // The wrap: from the top up to the end of the start line, no further.
     const TextLine& last = view.document.lines[std::size_t(std::min(start, lines - 1))];
     const std::size_t upTo = std::size_t(last.start - text) + std::size_t(std::max(last.byteCount, 0));
-    scanPage(whole.substr(0, std::min(upTo, whole.size())), search, [&](const PageHit& hit) {
-        found = {true, hit.line, hit.range};
-        return false;
-    }, &scratch);
+    scanPage(
+        whole.substr(0, std::min(upTo, whole.size())), search,
+        [&](const PageHit& hit) {
+            found = {true, hit.line, hit.range};
+            return false;
+        },
+        &scratch);
     return found;
 }
 
@@ -96,9 +102,8 @@ void setLastSearchText(const SearchText& search) { lastSearch = search; }
 
 int findAgain(HelpView* view, bool forward) {
     if (view == nullptr || lastSearch.empty()) return 0;
-    const PageMatch match = forward
-                                ? findMatchForward(*view, lastSearch, view->cursorLine, view->cursorColumn + 1)
-                                : findMatchBackward(*view, lastSearch, view->cursorLine, view->cursorColumn);
+    const PageMatch match = forward ? findMatchForward(*view, lastSearch, view->cursorLine, view->cursorColumn + 1)
+                                    : findMatchBackward(*view, lastSearch, view->cursorLine, view->cursorColumn);
     if (!match.found) return 0;
     setPageHighlight(view, lastSearch);
     moveToMatch(view, match, false);

@@ -41,16 +41,17 @@ int walkColumns(std::string_view bytes, int limit, Put&& put) {
         case MARKUP_ESCAPE: {
             if (p == end) return column;
             const unsigned char operand = *p++;
-            if (operand >= 128) colour = operand & 15;
-            else if (!hidden) put(column++, operand, colour);
+            if (operand >= 128)
+                colour = operand & 15;
+            else if (!hidden)
+                put(column++, operand, colour);
             break;
         }
         case MARKUP_SPAN_START:
             hidden = true;
             remembered = colour;
             break;
-        case MARKUP_ANCHOR_NAME:
-            break;
+        case MARKUP_ANCHOR_NAME: break;
         case MARKUP_LINK_TEXT:
             hidden = false;
             colour = MARKUP_LINK_COLOR;

@@ -95,8 +95,7 @@ void hold(ScrollBar& bar, const WindowMessage& message) {
     case PRESS_TRACK_BELOW:
         if (slotRow > bar.thumbSlot) moveThumbTo(bar, bar.thumbSlot + 1);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -170,21 +169,12 @@ int scrollBarHandler(Window* window, const WindowMessage* message) {
     if (window == nullptr || message == nullptr) return 0;
     auto& bar = *static_cast<ScrollBar*>(window);
     switch (message->code) {
-    case MSG_DRAW:
-        drawScrollBar(&bar);
-        break;
-    case MSG_MOUSE_DOWN:
-        press(bar, *message);
-        break;
+    case MSG_DRAW: drawScrollBar(&bar); break;
+    case MSG_MOUSE_DOWN: press(bar, *message); break;
     case MSG_MOUSE_UP:
-    case MSG_CAPTURE_LOST:
-        pressState = PRESS_NONE;
-        break;
-    case MSG_MOUSE_HOLD:
-        hold(bar, *message);
-        break;
-    default:
-        break;
+    case MSG_CAPTURE_LOST: pressState = PRESS_NONE; break;
+    case MSG_MOUSE_HOLD: hold(bar, *message); break;
+    default: break;
     }
     return 0;
 }

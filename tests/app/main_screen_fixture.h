@@ -20,7 +20,12 @@
 
 inline const char* const CONTENTS_PAGE =
     "Contents\r\n"
-    "\x10" "Alpha" "\x02" "Alpha page" "\x17" "\r\n"
+    "\x10"
+    "Alpha"
+    "\x02"
+    "Alpha page"
+    "\x17"
+    "\r\n"
     "last line";
 inline const char* const ALPHA_PAGE = "Alpha text\r\nline 2\r\n";
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
     build();
     const HistoryRing& ring = historyRing();
@@ -21,7 +20,9 @@ TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
     EXPECT_EQ(ring.newest, 1);
     run({[&] {
              EXPECT_NE(row(0).find(" Zandrelic Manual "), std::string::npos);
-             EXPECT_EQ(row(1).substr(0, 9), "\xb3" "Contents");
+             EXPECT_EQ(row(1).substr(0, 9),
+                       "\xb3"
+                       "Contents");
              EXPECT_EQ(row(49).substr(2, 14), "dravik v0.7b -");
              EXPECT_EQ(static_cast<unsigned char>(row(0)[76]), 0xFE);  // the close box
              EXPECT_EQ(static_cast<unsigned char>(row(1)[79]), 0x18);  // the scroll bar's arrow
@@ -141,8 +142,7 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
              EXPECT_EQ(screen.view.topicName, "Alpha");
              console.pushKey(KEY_BACKSPACE);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "DocToc"); },
-         keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.topicName, "DocToc"); }, keys({KEY_CTRL_X})});
 }
 
 // Ctrl+L: what the terminal shows is taken as unknown, and the next frame
@@ -160,7 +160,9 @@ TEST_F(MainScreenTest, CtrlLRedrawsTheWholeScreen) {
              EXPECT_GT(console.presentCount(), presentsBefore);
              EXPECT_EQ(screen.view.topicName, "DocToc");
              EXPECT_EQ(historyRing().current, 1);
-             EXPECT_EQ(row(1).substr(0, 9), "\xb3" "Contents");
+             EXPECT_EQ(row(1).substr(0, 9),
+                       "\xb3"
+                       "Contents");
          },
          keys({KEY_CTRL_X})});
 }
@@ -172,8 +174,7 @@ TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
              console.pushMouse(3, 2, 0, 1);
              console.pushMouse(3, 2, 0, 0);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "Alpha"); },
-         keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.topicName, "Alpha"); }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
@@ -194,8 +195,7 @@ TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
              EXPECT_EQ(row(1).substr(1, 8), "Contents");
              console.resize(5, 2);  // smaller than anything usable: no crash
          },
-         [&] { console.resize(80, 50); },
-         keys({KEY_CTRL_X})});
+         [&] { console.resize(80, 50); }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeUnderTheExitQuestionRepaintsThePage) {
@@ -310,12 +310,12 @@ TEST_F(SaveTest, AFailingWriteIsReported) {
          [&] {
              ASSERT_EQ(topLevelCount(), 2);
              bool shown = false;
-             for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Error writing topic file.") != std::string::npos;
+             for (int r = 0; r < 50; ++r)
+                 shown = shown || row(r).find("Error writing topic file.") != std::string::npos;
              EXPECT_TRUE(shown);
              console.pushKey(KEY_ENTER);
          },
-         [&] { EXPECT_EQ(topLevelCount(), 1); },
-         keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(topLevelCount(), 1); }, keys({KEY_CTRL_X})});
 }
 
 #ifndef _WIN32  // symbolic links and FIFOs as POSIX has them
@@ -340,7 +340,9 @@ TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
     };
     const Case cases[] = {
         {"a link to a file", [&] { ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0); }, {KEY_ENTER}, "(a link to '"},
-        {"a dangling link", [&] { ASSERT_EQ(symlink((target + ".planted").c_str(), name.c_str()), 0); }, {KEY_ENTER},
+        {"a dangling link",
+         [&] { ASSERT_EQ(symlink((target + ".planted").c_str(), name.c_str()), 0); },
+         {KEY_ENTER},
          "does not exist"},
         {"a FIFO", [&] { ASSERT_EQ(mkfifo(name.c_str(), 0644), 0); }, {KEY_ENTER}, "a FIFO"},
     };
@@ -358,8 +360,7 @@ TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
                  EXPECT_TRUE(screenShows(c.shown)) << c.what;
                  console.pushKey(KEY_ENTER);
              },
-             [&] { EXPECT_EQ(topLevelCount(), 1) << c.what; },
-             keys({KEY_CTRL_X})});
+             [&] { EXPECT_EQ(topLevelCount(), 1) << c.what; }, keys({KEY_CTRL_X})});
         std::filesystem::remove(name);
     }
     EXPECT_FALSE(std::filesystem::exists(target + ".planted"));
@@ -376,8 +377,7 @@ TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
              screen.view.topicName.clear();
              console.pushKey(KEY_ALT_W);  // Alt+W
          },
-         [&] { EXPECT_EQ(topLevelCount(), 1) << "no dialog without a topic"; },
-         keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(topLevelCount(), 1) << "no dialog without a topic"; }, keys({KEY_CTRL_X})});
 }
 
 TEST(SaveName, ProposalStaysInTheDirectory) {
@@ -388,8 +388,16 @@ TEST(SaveName, ProposalStaysInTheDirectory) {
         // ".txt" follows the name, so dots alone never name a directory.
         {"..", work + "...txt"},
         {".", work + "..txt"},
-        {std::string("a\x1b" "b"), work + "a_b.txt"},
-        {std::string("a\x7f" "b\x80" "c\x9f" "d\xa0" "e"), work + std::string("a_b_c_d\xa0" "e.txt")},
+        {std::string("a\x1b"
+                     "b"),
+         work + "a_b.txt"},
+        {std::string("a\x7f"
+                     "b\x80"
+                     "c\x9f"
+                     "d\xa0"
+                     "e"),
+         work + std::string("a_b_c_d\xa0"
+                            "e.txt")},
 #ifdef _WIN32
         // A backslash separates too, a colon names a drive or a stream, and
         // the rest cannot be in a name at all.

@@ -107,8 +107,10 @@ TEST(Options, VersionBlockNamesThePlatformAndBuild) {
 TEST(ProgramPath, EnsureTrailingSeparator) {
     const std::string separator(1, PATH_SEPARATOR);
     const std::pair<std::string, std::string> cases[] = {
-        {"/usr/share", "/usr/share" + separator}, {"/usr/share/", "/usr/share/"},
-        {"C:\\work\\", "C:\\work\\"},          {"", separator},
+        {"/usr/share", "/usr/share" + separator},
+        {"/usr/share/", "/usr/share/"},
+        {"C:\\work\\", "C:\\work\\"},
+        {"", separator},
         {"rel", "rel" + separator},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(ensureTrailingSeparator(path), expected) << path;

@@ -34,10 +34,7 @@ TEST_F(MainScreenTest, FindBarTakesTheFooterRowAndGivesItBack) {
              EXPECT_EQ(screen.view.cursorColumn, 5);
              console.pushKey(KEY_SHIFT_F3);
          },
-         [&] {
-             EXPECT_EQ(screen.view.cursorLine, 2) << "one match: Shift+F3 wraps onto it";
-         },
-         keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.cursorLine, 2) << "one match: Shift+F3 wraps onto it"; }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
@@ -72,8 +69,7 @@ TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
 
 TEST_F(MainScreenTest, F3WithoutASearchTextOpensTheBar) {
     build();
-    run({keys({KEY_F3}), [&] { EXPECT_EQ(row(49).substr(2, 6), "Find: "); }, keys({KEY_ESC}),
-         keys({KEY_CTRL_X})});
+    run({keys({KEY_F3}), [&] { EXPECT_EQ(row(49).substr(2, 6), "Find: "); }, keys({KEY_ESC}), keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {

@@ -118,4 +118,3 @@ private:
     MemoryConsole& console;
     std::deque<Step> steps;
 };
-

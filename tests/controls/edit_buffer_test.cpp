@@ -119,8 +119,18 @@ TEST(EditBuffer, ChangedFlagFollowsTextEditsOnly) {
     const Case cases[] = {
         {"clear", [](EditBuffer* e) { ebClear(e); }, 1},
         {"insert", [](EditBuffer* e) { ebInsertChar(e, 'z'); }, 1},
-        {"delete back", [](EditBuffer* e) { ebSetCursor(e, 1); ebDeleteBack(e); }, 1},
-        {"delete forward", [](EditBuffer* e) { ebSetCursor(e, 0); ebDeleteForward(e); }, 1},
+        {"delete back",
+         [](EditBuffer* e) {
+             ebSetCursor(e, 1);
+             ebDeleteBack(e);
+         },
+         1},
+        {"delete forward",
+         [](EditBuffer* e) {
+             ebSetCursor(e, 0);
+             ebDeleteForward(e);
+         },
+         1},
         {"set text", [](EditBuffer* e) { ebSetText(e, "abc", 3); }, 1},
         {"set a byte", [](EditBuffer* e) { ebSetCharAt(e, 1, 'Q'); }, 0},
         {"move the cursor", [](EditBuffer* e) { ebSetCursor(e, 2); }, 0},

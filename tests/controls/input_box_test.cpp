@@ -59,12 +59,18 @@ TEST_F(InputBoxTest, ResultsAndTexts) {
     const Case cases[] = {
         {"Enter at once", "name.txt", {KEY_ENTER}, 1, "name.txt"},
         {"Esc at once gives the field's text", "name.txt", {KEY_ESC}, 0, "name.txt"},
-        {"Esc after editing", "name.txt", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "m", "d", KEY_ESC}, 0,
+        {"Esc after editing",
+         "name.txt",
+         {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "m", "d", KEY_ESC},
+         0,
          "name.md"},
         {"300 bytes come back as 259", long300, {KEY_ENTER}, 1, long300.substr(0, 259)},
         {"300 bytes cut on Esc too", long300, {KEY_ESC}, 0, long300.substr(0, 259)},
         {"the 260th byte is refused", std::string(258, 'a'), {"b", "c", KEY_ENTER}, 1, std::string(258, 'a') + "b"},
-        {"editing keys", "abcd", {KEY_HOME, KEY_DELETE, KEY_RIGHT, "X", KEY_END, KEY_LEFT, KEY_BACKSPACE, KEY_ENTER}, 1,
+        {"editing keys",
+         "abcd",
+         {KEY_HOME, KEY_DELETE, KEY_RIGHT, "X", KEY_END, KEY_LEFT, KEY_BACKSPACE, KEY_ENTER},
+         1,
          "bXd"},
         {"letters on a button are ignored", "a", {KEY_TAB, "z", KEY_ENTER}, 1, "a"},
         {"Enter on button 2", "a", {KEY_TAB, KEY_TAB, KEY_ENTER}, 2, "a"},
@@ -149,7 +155,12 @@ TEST_F(InputBoxTest, MouseOnButtonsAndField) {
     const Case cases[] = {
         {"click on Cancel from the field", {}, 45, 14, {}, 2, "abc"},
         {"click on OK from button 2", {KEY_TAB, KEY_TAB}, 30, 14, {}, 1, "abc"},
-        {"click in the field while a button has the keyboard", {KEY_TAB}, FIELD_X + 1, FIELD_ROW, {"z", KEY_ENTER}, 1,
+        {"click in the field while a button has the keyboard",
+         {KEY_TAB},
+         FIELD_X + 1,
+         FIELD_ROW,
+         {"z", KEY_ENTER},
+         1,
          "abc"},
         {"click in the field, then type there", {}, FIELD_X + 1, FIELD_ROW, {"z", KEY_ENTER}, 1, "azbc"},
         {"click where a close box would be", {}, 71, 5, {KEY_ESC}, 0, "abc"},
@@ -171,7 +182,11 @@ TEST_F(InputBoxTest, MouseOnButtonsAndField) {
 }
 
 TEST_F(InputBoxTest, DragInTheFieldMovesTheInsertionPoint) {
-    script.mouse(FIELD_X + 5, FIELD_ROW, 1).mouse(FIELD_X + 1, FIELD_ROW, 1).mouse(FIELD_X + 1, FIELD_ROW, 0).key("-").key(KEY_ENTER);
+    script.mouse(FIELD_X + 5, FIELD_ROW, 1)
+        .mouse(FIELD_X + 1, FIELD_ROW, 1)
+        .mouse(FIELD_X + 1, FIELD_ROW, 0)
+        .key("-")
+        .key(KEY_ENTER);
     std::string text = "abcdefgh";
     EXPECT_EQ(ask(text), 1);
     EXPECT_EQ(text, "a-bcdefgh");

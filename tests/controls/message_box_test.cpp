@@ -36,20 +36,39 @@ TEST_F(MessageBoxTest, DrawsFrameMessageAndButtons) {
     messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"});
     ASSERT_EQ(rows.size(), 12u);
 
-    EXPECT_EQ(rows[0], "." "\xDA" + hs(30) + " dravik " + hs(26) + "\xB4\xFE\xC3\xC4\xBF" ".");
+    EXPECT_EQ(rows[0],
+              "."
+              "\xDA" +
+                  hs(30) + " dravik " + hs(26) +
+                  "\xB4\xFE\xC3\xC4\xBF"
+                  ".");
     EXPECT_EQ(attrs[0].substr(32, 8), run(8, INVERSE));
-    const std::string blank = "." "\xB3" + std::string(68, ' ') + "\xB3" ".";
+    const std::string blank =
+        "."
+        "\xB3" +
+        std::string(68, ' ') +
+        "\xB3"
+        ".";
     EXPECT_EQ(rows[1], blank);
     // The message, 37 bytes, centred in the 66 columns from column 7.
-    EXPECT_EQ(rows[2], "." "\xB3 " + std::string(14, ' ') + "Are you sure you want to exit dravik?" +
-                           std::string(15, ' ') + " \xB3" ".");
+    EXPECT_EQ(rows[2],
+              "."
+              "\xB3 " +
+                  std::string(14, ' ') + "Are you sure you want to exit dravik?" + std::string(15, ' ') +
+                  " \xB3"
+                  ".");
     for (int row : {3, 4, 5, 6, 7, 8, 10}) EXPECT_EQ(rows[std::size_t(row)], blank) << row + 5;
     // Buttons: blocks at 25, 36 and 40, 51 around the captions.
     const std::string buttons = rows[9];
     EXPECT_EQ(buttons.substr(21, 12), "\xDB   Yes    \xDB");
     EXPECT_EQ(buttons.substr(36, 12), "\xDB    No    \xDB");
     EXPECT_EQ(attrs[9].substr(21, 12), run(1, NORMAL) + run(10, INVERSE) + run(1, NORMAL));
-    EXPECT_EQ(rows[11], "." "\xC0" + hs(68) + "\xD9" ".");
+    EXPECT_EQ(rows[11],
+              "."
+              "\xC0" +
+                  hs(68) +
+                  "\xD9"
+                  ".");
 }
 
 TEST_F(MessageBoxTest, ButtonRowPositions) {
@@ -93,7 +112,10 @@ TEST_F(MessageBoxTest, KeyTable) {
         {"three buttons, Left from 1 goes to 3", {"a", "b", "c"}, {KEY_LEFT, KEY_ENTER}, 3, {49}},
         {"three buttons, Left twice", {"a", "b", "c"}, {KEY_LEFT, KEY_LEFT, KEY_ENTER}, 2, {49, 34}},
         {"one button, Tab stays", {"OK"}, {KEY_TAB, KEY_ENTER}, 1, {34}},
-        {"other keys do nothing", {"Yes", "No"}, {"y", " ", KEY_SHIFT_TAB, KEY_UP, "\x08", KEY_ENTER}, 1,
+        {"other keys do nothing",
+         {"Yes", "No"},
+         {"y", " ", KEY_SHIFT_TAB, KEY_UP, "\x08", KEY_ENTER},
+         1,
          {26, 26, 26, 26, 26}},
     };
     for (const Case& c : cases) {
@@ -204,10 +226,10 @@ TEST_F(MessageBoxTest, WaitsOnlyWhenIdle) {
     // held button it would wait for input, which this script never gives.
     const int before = console.waitCount();
     double pressedAt = 0;
-    script.mouse(45, 14, 1)
-        .pause([&] { pressedAt = console.now(); })
-        .pause([] {})
-        .then([&] { EXPECT_NEAR(console.now() - pressedAt, 0.06, 1e-9); console.pushMouse(45, 14, 0, 0); });
+    script.mouse(45, 14, 1).pause([&] { pressedAt = console.now(); }).pause([] {}).then([&] {
+        EXPECT_NEAR(console.now() - pressedAt, 0.06, 1e-9);
+        console.pushMouse(45, 14, 0, 0);
+    });
     EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 2);
     EXPECT_EQ(console.waitCount() - before, 4);
 }
@@ -229,13 +251,11 @@ TEST_F(MessageBoxTest, MessageRowsAndWrapping) {
 TEST_F(MessageBoxTest, ResizeLaysTheDialogOutAgain) {
     std::vector<std::string> row14;
     Cell focusAfter;
-    script.key(KEY_TAB)
-        .pause([&] { console.resize(100, 40); })
-        .then([&] {
-            row14.push_back(cells(0, 14, 100));
-            focusAfter = cursor();
-            console.pushKey(KEY_ESC);
-        });
+    script.key(KEY_TAB).pause([&] { console.resize(100, 40); }).then([&] {
+        row14.push_back(cells(0, 14, 100));
+        focusAfter = cursor();
+        console.pushKey(KEY_ESC);
+    });
     EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 0);
     ASSERT_EQ(row14.size(), 1u);
     // Frame 90 wide: the row starts (88 - 25) / 2 = 31 columns in.

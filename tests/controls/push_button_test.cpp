@@ -35,11 +35,8 @@ TEST_F(PushButtonTest, CaptionsInWidthTen) {
         std::string expected;
     };
     const Case cases[] = {
-        {"OK", "    OK    "},
-        {"Yes", "   Yes    "},
-        {"Cancel", "  Cancel  "},
-        {"Overwrite", "Overwrite "},
-        {"", "          "},
+        {"OK", "    OK    "},        {"Yes", "   Yes    "}, {"Cancel", "  Cancel  "},
+        {"Overwrite", "Overwrite "}, {"", "          "},
     };
     for (const Case& c : cases) {
         fillScreen('.');

@@ -15,7 +15,10 @@ TEST_F(StaticTextTest, SplitsAndCentres) {
     };
     const std::string dots(10, '.');
     const Case cases[] = {
-        {"notice with a blank row", std::string("Page not found:\n\nDocToc"), 20, 6,
+        {"notice with a blank row",
+         std::string("Page not found:\n\nDocToc"),
+         20,
+         6,
          {"  Page not found:   ", std::string(20, ' '), "       DocToc       ", std::string(20, '.')}},
         {"one trailing line feed adds no row", "abc\n", 10, 3, {"   abc    ", dots}},
         {"two trailing line feeds add one", "abc\n\n", 10, 3, {"   abc    ", std::string(10, ' '), dots}},
@@ -23,9 +26,15 @@ TEST_F(StaticTextTest, SplitsAndCentres) {
         {"a line three bytes too wide", "0123456789abc", 10, 3, {"0123456789", "   abc    ", dots}},
         {"empty text writes nothing", "", 10, 2, {dots, dots}},
         {"the text ends at a zero byte", std::string("ab\0cd", 5), 10, 2, {"    ab    ", dots}},
-        {"twelve lines in six rows", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12", 4, 6,
+        {"twelve lines in six rows",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12",
+         4,
+         6,
          {" 1  ", " 2  ", " 3  ", " 4  ", " 5  ", " 6  ", "....", "...."}},
-        {"only ten lines are taken", "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12", 4, 12,
+        {"only ten lines are taken",
+         "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12",
+         4,
+         12,
          {" 1  ", " 2  ", " 3  ", " 4  ", " 5  ", " 6  ", " 7  ", " 8  ", " 9  ", " 10 ", "....", "...."}},
         {"no width, no rows", "abc", 0, 2, {"....", "...."}},
     };

@@ -62,9 +62,9 @@ TEST_F(TextFieldTest, ScrollsOnlyWhenTheInsertionPointLeavesTheView) {
         int cursorAfter;
     };
     const Step steps[] = {
-        {KEY_END, 67, 100},    // 100 - 66 / 2
-        {KEY_HOME, 0, 0},      // 0 - 33 clamps to 0
-        {KEY_RIGHT, 0, 1},     // within the view: no scroll
+        {KEY_END, 67, 100},  // 100 - 66 / 2
+        {KEY_HOME, 0, 0},    // 0 - 33 clamps to 0
+        {KEY_RIGHT, 0, 1},   // within the view: no scroll
     };
     for (const Step& s : steps) {
         EXPECT_EQ(key(s.key), 1);
@@ -120,8 +120,8 @@ TEST_F(TextFieldTest, EditingKeys) {
 }
 
 TEST_F(TextFieldTest, KeysThatAreNotTheFields) {
-    const std::string_view others[] = {KEY_TAB,  KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN, KEY_F1, KEY_SHIFT_TAB,
-                                  "\x01",   "\x7F",    "\x80",  "\xE9", "\xFF",   "ab", ""};
+    const std::string_view others[] = {KEY_TAB, KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN, KEY_F1, KEY_SHIFT_TAB,
+                                       "\x01",  "\x7F",    "\x80",  "\xE9", "\xFF",   "ab",   ""};
     for (std::string_view k : others) {
         setText("abc");
         ebSetCursor(buffer.get(), 1);

@@ -44,7 +44,11 @@ TEST_F(TitleBarTest, TopRowLayouts) {
         {"no close box", 70, 0, "dravik", "\xDA" + hs(30) + " dravik " + hs(30) + "\xBF", 31},
         {"odd surplus", 11, 0, "abc", "\xDA" + hs(2) + " abc " + hs(2) + "\xBF", 3},
         {"empty title ignores the close box", 12, TB_CLOSE_BOX, "", "\xDA" + hs(10) + "\xBF", -1},
-        {"long title cut to the frame", 10, 0, "abcdefghij", "\xDA" " abcdef " "\xBF", 1},
+        {"long title cut to the frame", 10, 0, "abcdefghij",
+         "\xDA"
+         " abcdef "
+         "\xBF",
+         1},
         {"long title cut to leave the close box", 16, TB_CLOSE_BOX, "abcdefghij",
          "\xDA" + hs(3) + " abcde " + CLOSE_END, 4},
         {"no room for any title", 8, TB_CLOSE_BOX, "abc", "\xDA" + hs(6) + "\xBF", -1},
@@ -166,7 +170,8 @@ TEST_F(TitleBarTest, NarrowFramesStayInsideTheirCells) {
                 for (int column = 0; column < 20; ++column) {
                     const bool inside = column >= 1 && column < 1 + width && row >= 1 && row < 1 + height;
                     if (inside) continue;
-                    EXPECT_EQ(text[std::size_t(column)], '.') << width << "x" << height << " at " << column << "," << row;
+                    EXPECT_EQ(text[std::size_t(column)], '.')
+                        << width << "x" << height << " at " << column << "," << row;
                 }
             }
         }

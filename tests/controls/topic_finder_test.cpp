@@ -27,21 +27,18 @@ TEST(TopicFinderTest, RanksEachName) {
         NameRank rank;
     };
     const Case cases[] = {
-        {"loop", "loop", RANK_EXACT},       {"loops", "loop", RANK_PREFIX},
-        {"for loop", "loop", RANK_WORD},    {"while-loop", "loop", RANK_WORD},
-        {"xloop loop", "loop", RANK_WORD},  {"subloop", "loop", RANK_CONTAINS},
-        {"l-o-o-p", "loop", RANK_IN_ORDER}, {"pool", "loop", RANK_NONE},
-        {"lop", "loop", RANK_NONE},
+        {"loop", "loop", RANK_EXACT},       {"loops", "loop", RANK_PREFIX},    {"for loop", "loop", RANK_WORD},
+        {"while-loop", "loop", RANK_WORD},  {"xloop loop", "loop", RANK_WORD}, {"subloop", "loop", RANK_CONTAINS},
+        {"l-o-o-p", "loop", RANK_IN_ORDER}, {"pool", "loop", RANK_NONE},       {"lop", "loop", RANK_NONE},
     };
     for (const Case& c : cases) EXPECT_EQ(rankName(c.name, c.text), c.rank) << c.name << " / " << c.text;
 }
 
 TEST(TopicFinderTest, OrdersByRankThenLengthThenFileOrder) {
-    const TopicNames names = namesOf({"Sub Loops", "Loops", "XLoop", "LOOP", "Long Option Of Parsing",
-                                      "Loop Forms", "for loop", "Pool", "Do Loop"});
-    EXPECT_EQ(ranked(names, "loop"),
-              (std::vector<std::string>{"LOOP", "Loops", "Loop Forms", "Do Loop", "for loop", "Sub Loops", "XLoop",
-                                        "Long Option Of Parsing"}));
+    const TopicNames names = namesOf(
+        {"Sub Loops", "Loops", "XLoop", "LOOP", "Long Option Of Parsing", "Loop Forms", "for loop", "Pool", "Do Loop"});
+    EXPECT_EQ(ranked(names, "loop"), (std::vector<std::string>{"LOOP", "Loops", "Loop Forms", "Do Loop", "for loop",
+                                                               "Sub Loops", "XLoop", "Long Option Of Parsing"}));
     EXPECT_EQ(ranked(names, "LOOP"), ranked(names, "loop")) << "case is ignored";
     EXPECT_EQ(ranked(names, "").size(), names.size());
     EXPECT_EQ(ranked(names, "").front(), "Sub Loops") << "no text: the file's order";
@@ -79,8 +76,8 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView) {
         int top;
     };
     const Step steps[] = {
-        {KEY_UP, 0, 0},          {KEY_DOWN, 1, 0},      {KEY_PAGE_DOWN, 5, 1}, {KEY_PAGE_DOWN, 9, 5},
-        {KEY_CTRL_END, 29, 25},  {KEY_DOWN, 29, 25},    {KEY_PAGE_UP, 25, 25}, {KEY_CTRL_HOME, 0, 0},
+        {KEY_UP, 0, 0},         {KEY_DOWN, 1, 0},   {KEY_PAGE_DOWN, 5, 1}, {KEY_PAGE_DOWN, 9, 5},
+        {KEY_CTRL_END, 29, 25}, {KEY_DOWN, 29, 25}, {KEY_PAGE_UP, 25, 25}, {KEY_CTRL_HOME, 0, 0},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(listBoxKey(&list, s.key), 1);

@@ -22,7 +22,10 @@ TEST(FileText, Utf8TextFilesBecomePageBytes) {
         {"a letter with a code page 437 form", "Caf\xC3\xA9", true, "Caf\x82"},
         {"box drawing", "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90", true, "\xDA\xC4\xBF"},
         {"a character code page 437 lacks", "\xE2\x82\xAC 5", true, "? 5"},
-        {"an arrow whose byte is markup", "a\xE2\x86\x90" "b", true, "a?b"},
+        {"an arrow whose byte is markup",
+         "a\xE2\x86\x90"
+         "b",
+         true, "a?b"},
         {"a face whose byte is a control", "\xE2\x98\xBA", true, "?"},
         {"a byte order mark is dropped", "\xEF\xBB\xBFhi", true, "hi"},
         {"a look-alike takes its byte", "\xCE\xB2", true, "\xE1"},

@@ -53,7 +53,8 @@ std::string throughGzread(const std::string& path) {
     gzFile f = gzopen(path.c_str(), "rb");
     if (f == nullptr) return out;
     std::vector<char> buffer(1 << 16);
-    for (int got; (got = gzread(f, buffer.data(), unsigned(buffer.size()))) > 0;) out.append(buffer.data(), std::size_t(got));
+    for (int got; (got = gzread(f, buffer.data(), unsigned(buffer.size()))) > 0;)
+        out.append(buffer.data(), std::size_t(got));
     gzclose(f);
     return out;
 }
@@ -71,9 +72,9 @@ std::vector<std::pair<std::int64_t, std::size_t>> scatteredReads(std::size_t siz
     auto at = [size](double part, std::int64_t plus = 0) {
         return std::max<std::int64_t>(0, std::int64_t(double(size) * part) + plus);
     };
-    return {{0, 36},      {at(0.9), 5000},       {at(0.1), 3},  {at(0.5), 70000},  {at(0.5, -1), 2},
-            {at(0.3), 1}, {at(1.0, -10), 100},   {1, 1},        {at(0.7), 300000}, {at(0.2), 9},
-            {at(1.0), 4}, {at(1.0, 5000), 4},    {at(0.95), 40}};
+    return {{0, 36},      {at(0.9), 5000},     {at(0.1), 3},  {at(0.5), 70000},  {at(0.5, -1), 2},
+            {at(0.3), 1}, {at(1.0, -10), 100}, {1, 1},        {at(0.7), 300000}, {at(0.2), 9},
+            {at(1.0), 4}, {at(1.0, 5000), 4},  {at(0.95), 40}};
 }
 
 // Every scattered read gives the same bytes as `expected` holds there.

@@ -101,9 +101,8 @@ TEST(HelpFileLookup, FoldsOnlyTheCaseOfAToZ) {
     // '[' and '{', '@' and '`' differ by 32 like letters of two cases do,
     // but they are not letters.
     const LookupCase cases[] = {
-        {"DocToc", true},  {"doctoc", true},  {"DOCTOC", true}, {"dOCtOC", true}, {"DocToc ", false},
-        {"DocTo", false},  {"", false},       {"A[B]", true},   {"a{b}", false},  {"X@Y", true},
-        {"x`y", false},
+        {"DocToc", true}, {"doctoc", true}, {"DOCTOC", true}, {"dOCtOC", true}, {"DocToc ", false}, {"DocTo", false},
+        {"", false},      {"A[B]", true},   {"a{b}", false},  {"X@Y", true},    {"x`y", false},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.asked);

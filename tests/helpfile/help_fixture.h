@@ -27,9 +27,7 @@ inline void PrintTo(Stored stored, std::ostream* out) { *out << (compressed(stor
 
 class TempFiles {
 public:
-    TempFiles() {
-        dir_ = makeTemporaryDirectory("dravik-test-");
-    }
+    TempFiles() { dir_ = makeTemporaryDirectory("dravik-test-"); }
     TempFiles(const TempFiles&) = delete;
     TempFiles& operator=(const TempFiles&) = delete;
     ~TempFiles() {

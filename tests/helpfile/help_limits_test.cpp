@@ -125,8 +125,8 @@ TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {
     for (const std::int64_t at : {std::int64_t(200) << 20, std::int64_t(300) << 20}) {
         SCOPED_TRACE(at);
         const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
-        const std::string start = header(36 + std::int64_t(names.size()), 36, 0) + names +
-                                  chunk("INDX", 1, word(0) + word(at));
+        const std::string start =
+            header(36 + std::int64_t(names.size()), 36, 0) + names + chunk("INDX", 1, word(0) + word(at));
         const std::string path = files.write(start);
         // A sparse file: the page far out, nothing but a hole before it.
         {

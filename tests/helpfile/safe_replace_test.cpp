@@ -37,8 +37,10 @@ ContentWriter writing(const std::string& text) {
 
 struct stat statOf(const std::string& path, bool follow = true) {
     struct stat info {};
-    if (follow) ::stat(path.c_str(), &info);
-    else ::lstat(path.c_str(), &info);
+    if (follow)
+        ::stat(path.c_str(), &info);
+    else
+        ::lstat(path.c_str(), &info);
     return info;
 }
 

@@ -82,7 +82,10 @@ TEST(PageModelLimits, OneMegabyteLine) {
 TEST(PageModelLimits, HundredThousandLinksOnOneLine) {
     constexpr int LINKS = 100'000;
     std::string text;
-    for (int i = 0; i < LINKS; ++i) text += "\x10T\x02" "ab\x17 ";  // 3 columns each
+    for (int i = 0; i < LINKS; ++i)
+        text +=
+            "\x10T\x02"
+            "ab\x17 ";  // 3 columns each
     Loaded loaded(text);
     ASSERT_EQ(loaded.document.lineCount, 1);
     const TextLine& line = loaded.line(0);

@@ -117,13 +117,30 @@ struct LinkCase {
 TEST(BuildLinkTables, RecordsLinksAndAnchorsAtTheirColumns) {
     const LinkCase cases[] = {
         {"one link", "\x10Pages\x02Texts\x17", {{{0, 5, "Pages", "", 'T'}}}},
-        {"colour pair before a link shifts nothing", "ab\x1b\x8e" "c\x10T\x02L\x17", {{{3, 1, "T", "", 'L'}}}},
+        {"colour pair before a link shifts nothing",
+         "ab\x1b\x8e"
+         "c\x10T\x02L\x17",
+         {{{3, 1, "T", "", 'L'}}}},
         {"TAB moves the link by 3", "\t\x10T\x02xy\x17", {{{3, 2, "T", "", 'x'}}}},
         {"literal pair takes one column", "\x1b\x10\x10T\x02x\x17", {{{1, 1, "T", "", 'x'}}}},
-        {"anchor at the line start", "\x10\x1d" "abc\x17rest", {{{0, 0, "", "abc", 0}}}},
-        {"anchor with bytes before its GS", "xy\x10junk\x1d" "name\x17", {{{2, 0, "", "name", 0}}}},
-        {"link text with a KEY_TAB and colour", "\x10T\x02" "a\t\x1b\x81" "b\x17", {{{0, 5, "T", "", 'a'}}}},
-        {"two links", "\x10" "A\x02one\x17 \x10" "B\x02two\x17", {{{0, 3, "A", "", 'o'}, {4, 3, "B", "", 't'}}}},
+        {"anchor at the line start",
+         "\x10\x1d"
+         "abc\x17rest",
+         {{{0, 0, "", "abc", 0}}}},
+        {"anchor with bytes before its GS",
+         "xy\x10junk\x1d"
+         "name\x17",
+         {{{2, 0, "", "name", 0}}}},
+        {"link text with a KEY_TAB and colour",
+         "\x10T\x02"
+         "a\t\x1b\x81"
+         "b\x17",
+         {{{0, 5, "T", "", 'a'}}}},
+        {"two links",
+         "\x10"
+         "A\x02one\x17 \x10"
+         "B\x02two\x17",
+         {{{0, 3, "A", "", 'o'}, {4, 3, "B", "", 't'}}}},
         {"empty target", "\x10\x02text\x17", {{{0, 4, "", "", 't'}}}},
         {"span closing on the next line records nothing", "\x10T\x02x\ny\x17", {{}, {}}},
         {"DLE with no ETB", "a\x10T\x02x", {{}}},

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string link(const std::string& target, const std::string& text) { return "\x10" + target + "\x02" + text + "\x17"; }
+std::string link(const std::string& target, const std::string& text) {
+    return "\x10" + target + "\x02" + text + "\x17";
+}
 
 struct LineCase {
     const char* what;
@@ -21,14 +23,38 @@ struct LineCase {
 TEST(TextSearchTest, MatchesTheTextAsShown) {
     const LineCase cases[] = {
         {"plain", "one two one", "one", {{0, 3}, {8, 3}}},
-        {"across a colour change", "ab\x1b\x8c" "cd", "bc", {{1, 2}}},
+        {"across a colour change",
+         "ab\x1b\x8c"
+         "cd",
+         "bc",
+         {{1, 2}}},
         {"across the start of a link", "see " + link("Target", "the page"), "see the", {{0, 7}}},
         {"across the end of a link", link("T", "go") + "ne", "one", {{1, 3}}},
         {"a hidden target is never matched", "x" + link("Secret", "shown"), "secret", {}},
-        {"an anchor name is never matched", "\x10\x1d" "name\x17" "text", "name", {}},
-        {"a literal pair is the byte it shows", "a\x1b\x10" "b", "a\x10" "b", {{0, 3}}},
-        {"a literal pair of a letter", "\x1bZ" "ap", "zap", {{0, 3}}},
-        {"a colour pair inside a target takes no room", link("a\x1b\x82" "b", "xy") + "z", "xyz", {{0, 3}}},
+        {"an anchor name is never matched",
+         "\x10\x1d"
+         "name\x17"
+         "text",
+         "name",
+         {}},
+        {"a literal pair is the byte it shows",
+         "a\x1b\x10"
+         "b",
+         "a\x10"
+         "b",
+         {{0, 3}}},
+        {"a literal pair of a letter",
+         "\x1bZ"
+         "ap",
+         "zap",
+         {{0, 3}}},
+        {"a colour pair inside a target takes no room",
+         link("a\x1b\x82"
+              "b",
+              "xy") +
+             "z",
+         "xyz",
+         {{0, 3}}},
         {"a TAB is one character of three columns", "a\tb", "a\tb", {{0, 5}}},
         {"a TAB before the match moves it three columns", "\tfind", "find", {{3, 4}}},
         {"small letters match either case", "Word WORD word", "word", {{0, 4}, {5, 4}, {10, 4}}},
@@ -65,11 +91,14 @@ TEST(TextSearchTest, ScanningAPageNumbersLinesAsThePageModelDoes) {
     std::vector<std::pair<int, int>> hits;
     std::vector<std::string> lines;
     std::string scratch;
-    const auto count = scanPage(page, makeSearchText("hit"), [&](const PageHit& hit) {
-        hits.push_back({hit.line, hit.range.column});
-        lines.emplace_back(hit.lineBytes);
-        return true;
-    }, &scratch);
+    const auto count = scanPage(
+        page, makeSearchText("hit"),
+        [&](const PageHit& hit) {
+            hits.push_back({hit.line, hit.range.column});
+            lines.emplace_back(hit.lineBytes);
+            return true;
+        },
+        &scratch);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 0}, {2, 2}, {3, 2}}));
     EXPECT_EQ(lines[2], "y\x1b\rhit");
@@ -78,8 +107,14 @@ TEST(TextSearchTest, ScanningAPageNumbersLinesAsThePageModelDoes) {
 TEST(TextSearchTest, ScannedLinesAreThePageModelsLines) {
     // Literal CRs and LFs, a 27 pair of a 27 before an LF, a link cut by a
     // line end, and a line far longer than the scanner converts at a time.
-    const std::string pieces[] = {"hit\r\n", "\x1b\rhit\n", "\x1b\x1b\nhit\r", "a\x10x\nhit\x02hit\x17\r\n",
-                                  "\x1b\r\nhit", "\n\r", std::string(40000, 'y') + "\x10hidden" + std::string(20000, 'z') + "\x02hit\x17hit\n"};
+    const std::string pieces[] = {
+        "hit\r\n",
+        "\x1b\rhit\n",
+        "\x1b\x1b\nhit\r",
+        "a\x10x\nhit\x02hit\x17\r\n",
+        "\x1b\r\nhit",
+        "\n\r",
+        std::string(40000, 'y') + "\x10hidden" + std::string(20000, 'z') + "\x02hit\x17hit\n"};
     std::string page;
     for (int round = 0; round < 3; ++round)
         for (const std::string& piece : pieces) page += piece;
@@ -90,16 +125,19 @@ TEST(TextSearchTest, ScannedLinesAreThePageModelsLines) {
     std::string scratch;
     std::string shown;
     int hits = 0;
-    scanPage(page, makeSearchText("hit"), [&](const PageHit& hit) {
-        ++hits;
-        EXPECT_LT(hit.line, document.lineCount);
-        const std::string_view line = document.lines[std::size_t(hit.line)].bytes();
-        EXPECT_EQ(line.data() - document.text.get(), hit.lineBytes.data() - page.data()) << "line " << hit.line;
-        EXPECT_EQ(line.size(), hit.lineBytes.size()) << "line " << hit.line;
-        shownCharacters(line, true, &shown);
-        EXPECT_EQ(shown.substr(std::size_t(hit.range.column), 3), "hit") << "line " << hit.line;
-        return true;
-    }, &scratch);
+    scanPage(
+        page, makeSearchText("hit"),
+        [&](const PageHit& hit) {
+            ++hits;
+            EXPECT_LT(hit.line, document.lineCount);
+            const std::string_view line = document.lines[std::size_t(hit.line)].bytes();
+            EXPECT_EQ(line.data() - document.text.get(), hit.lineBytes.data() - page.data()) << "line " << hit.line;
+            EXPECT_EQ(line.size(), hit.lineBytes.size()) << "line " << hit.line;
+            shownCharacters(line, true, &shown);
+            EXPECT_EQ(shown.substr(std::size_t(hit.range.column), 3), "hit") << "line " << hit.line;
+            return true;
+        },
+        &scratch);
     std::vector<ColumnRange> inLine;
     int expected = 0;
     for (int l = 0; l < document.lineCount; ++l) {
@@ -114,18 +152,24 @@ TEST(TextSearchTest, ScannedLinesAreThePageModelsLines) {
 TEST(TextSearchTest, ScanningStopsWhenAskedAndSpansSlices) {
     // Far more than one slice of shown text, a hit on every 1000th line.
     std::string page;
-    for (int i = 0; i < 30000; ++i) page += (i % 1000 == 999 ? "a needle here" : "nothing to see") + std::string("\r\n");
+    for (int i = 0; i < 30000; ++i)
+        page += (i % 1000 == 999 ? "a needle here" : "nothing to see") + std::string("\r\n");
     std::string scratch;
     std::vector<int> lines;
-    scanPage(page, makeSearchText("needle"), [&](const PageHit& hit) {
-        lines.push_back(hit.line);
-        return true;
-    }, &scratch);
+    scanPage(
+        page, makeSearchText("needle"),
+        [&](const PageHit& hit) {
+            lines.push_back(hit.line);
+            return true;
+        },
+        &scratch);
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines.front(), 999);
     EXPECT_EQ(lines.back(), 29999);
     int seen = 0;
-    EXPECT_EQ(scanPage(page, makeSearchText("needle"), [&](const PageHit&) { return ++seen < 2; }, &scratch), 2);
+    EXPECT_EQ(scanPage(
+                  page, makeSearchText("needle"), [&](const PageHit&) { return ++seen < 2; }, &scratch),
+              2);
 }
 
 TEST(TextSearchTest, NamesHoldTheTextWithSmartCase) {

@@ -24,10 +24,12 @@ struct Grid {
     int cursorRow = 0;
     bool cursorVisible = false;
 
-    Grid(int width, int height) : width(width), height(height), cells(std::size_t(width * height), ScreenCell{' ', 7}) {}
+    Grid(int width, int height)
+        : width(width), height(height), cells(std::size_t(width * height), ScreenCell{' ', 7}) {}
 
     void set(int column, int row, char character, int attribute = 7) {
-        cells[std::size_t(row * width + column)] = ScreenCell{static_cast<std::uint8_t>(character), std::uint16_t(attribute)};
+        cells[std::size_t(row * width + column)] =
+            ScreenCell{static_cast<std::uint8_t>(character), std::uint16_t(attribute)};
     }
 
     ScreenFrame frame() const {
@@ -247,7 +249,11 @@ public:
     // With `backgroundErase` the rows a scroll brings in are blank in the
     // current colour, as on a terminal with bce; else they are marked.
     TinyTerminal(int width, int height, bool utf8, bool backgroundErase = false)
-        : width(width), height(height), utf8(utf8), backgroundErase(backgroundErase), bottom(height - 1),
+        : width(width),
+          height(height),
+          utf8(utf8),
+          backgroundErase(backgroundErase),
+          bottom(height - 1),
           cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
 
     void feed(const std::string& bytes) {
@@ -332,8 +338,10 @@ private:
     static std::vector<int> numbers(const std::string& text) {
         std::vector<int> values{0};
         for (char c : text) {
-            if (c == ';') values.push_back(0);
-            else values.back() = values.back() * 10 + (c - '0');
+            if (c == ';')
+                values.push_back(0);
+            else
+                values.back() = values.back() * 10 + (c - '0');
         }
         return values;
     }
@@ -385,8 +393,7 @@ private:
             pendingWrap = false;
             return;
         }
-        default:
-            ADD_FAILURE() << "CSI " << parameters << final;
+        default: ADD_FAILURE() << "CSI " << parameters << final;
         }
     }
 
@@ -410,8 +417,10 @@ private:
             lineFeed();
         }
         cells[std::size_t(row * width + column)] = Cell{glyph, colour};
-        if (column == width - 1) pendingWrap = true;
-        else ++column;
+        if (column == width - 1)
+            pendingWrap = true;
+        else
+            ++column;
     }
 
     void scrollRegion(int lines) {
@@ -421,19 +430,23 @@ private:
             for (int c = 0; c < width; ++c)
                 cells[std::size_t(r * width + c)] = from >= top && from <= bottom
                                                         ? region[std::size_t((from - top) * width + c)]
-                                                        : backgroundErase ? Cell{U' ', colour}
-                                                                          : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
+                                                    : backgroundErase ? Cell{U' ', colour}
+                                                                      : Cell{SCROLLED_IN, SCROLLED_IN_COLOUR};
         }
     }
 
     void lineFeed() {
-        if (row == bottom) scrollRegion(1);
-        else if (row < height - 1) ++row;
+        if (row == bottom)
+            scrollRegion(1);
+        else if (row < height - 1)
+            ++row;
     }
 
     void reverseIndex() {
-        if (row == top) scrollRegion(-1);
-        else if (row > 0) --row;
+        if (row == top)
+            scrollRegion(-1);
+        else if (row > 0)
+            --row;
     }
 
     int width, height;
@@ -518,8 +531,10 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
         for (auto& line : page)
             for (int c = 0; c < width; ++c)
-                line.push_back(ScreenCell{std::uint8_t(GLYPHS[pick(0, sizeof GLYPHS - 2)]),
-                                          std::uint16_t(pick(0, 3) == 0 ? 0x1E : pick(0, 1) ? 0x17 : 0x9F)});
+                line.push_back(
+                    ScreenCell{std::uint8_t(GLYPHS[pick(0, sizeof GLYPHS - 2)]), std::uint16_t(pick(0, 3) == 0 ? 0x1E
+                                                                                               : pick(0, 1)    ? 0x17
+                                                                                                            : 0x9F)});
         Grid fixed(width, height);
         for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(GLYPHS[pick(0, 7)]), 0x70};
         const int bandTop = pick(0, height - 1);
@@ -556,7 +571,9 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
 class WriterDevice final : public ConsoleDevice {
 public:
     WriterDevice(int width, int height, FrameWriterOptions options)
-        : width(width), height(height), options(options),
+        : width(width),
+          height(height),
+          options(options),
           terminal(width, height, options.utf8, options.backgroundErase) {}
 
     void start() override {}
@@ -679,10 +696,10 @@ TEST(ColourMap, ConsoleColoursAsSgr) {
     };
     const Case cases[] = {
         {0x07, ColourProfile::ANSI_16, "\x1b[37;40m"},
-        {0x1F, ColourProfile::ANSI_16, "\x1b[97;44m"},        // white on blue
-        {0x41, ColourProfile::ANSI_16, "\x1b[34;41m"},        // blue on red: red and blue swap
-        {0x36, ColourProfile::ANSI_16, "\x1b[33;46m"},        // brown on cyan
-        {0x9E, ColourProfile::ANSI_16, "\x1b[93;104m"},       // yellow on light blue
+        {0x1F, ColourProfile::ANSI_16, "\x1b[97;44m"},   // white on blue
+        {0x41, ColourProfile::ANSI_16, "\x1b[34;41m"},   // blue on red: red and blue swap
+        {0x36, ColourProfile::ANSI_16, "\x1b[33;46m"},   // brown on cyan
+        {0x9E, ColourProfile::ANSI_16, "\x1b[93;104m"},  // yellow on light blue
         {0xF0, ColourProfile::ANSI_16, "\x1b[30;107m"},
         {0x07, ColourProfile::LINUX_CONSOLE, "\x1b[22;37;40m"},
         {0x1F, ColourProfile::LINUX_CONSOLE, "\x1b[1;37;44m"},
@@ -704,14 +721,12 @@ TEST(GlyphTable, CodePage437) {
         bool lineDrawing;
     };
     const Case cases[] = {
-        {0x00, U' ', ' ', false},    {0x01, U'☺', 'o', false},  {0x04, U'♦', '`', true},
-        {0x0A, U'◙', '#', false},    {0x1A, U'→', '>', false},  {0x1F, U'▼', 'v', false},
-        {0x41, U'A', 'A', false},    {0x7F, U'⌂', '^', false},  {0x80, U'Ç', 'C', false},
-        {0x82, U'é', 'e', false},    {0x9C, U'£', '}', true},   {0xB0, U'░', 'a', true},
-        {0xB3, U'│', 'x', true},     {0xBA, U'║', 'x', true},   {0xC4, U'─', 'q', true},
-        {0xC9, U'╔', 'l', true},     {0xCE, U'╬', 'n', true},   {0xD9, U'┘', 'j', true},
-        {0xDB, U'█', '#', false},    {0xE3, U'π', '{', true},   {0xF1, U'±', 'g', true},
-        {0xFA, U'·', '~', true},     {0xFE, U'■', '#', false},  {0xFF, U'\u00A0', ' ', false},
+        {0x00, U' ', ' ', false}, {0x01, U'☺', 'o', false}, {0x04, U'♦', '`', true},  {0x0A, U'◙', '#', false},
+        {0x1A, U'→', '>', false}, {0x1F, U'▼', 'v', false}, {0x41, U'A', 'A', false}, {0x7F, U'⌂', '^', false},
+        {0x80, U'Ç', 'C', false}, {0x82, U'é', 'e', false}, {0x9C, U'£', '}', true},  {0xB0, U'░', 'a', true},
+        {0xB3, U'│', 'x', true},  {0xBA, U'║', 'x', true},  {0xC4, U'─', 'q', true},  {0xC9, U'╔', 'l', true},
+        {0xCE, U'╬', 'n', true},  {0xD9, U'┘', 'j', true},  {0xDB, U'█', '#', false}, {0xE3, U'π', '{', true},
+        {0xF1, U'±', 'g', true},  {0xFA, U'·', '~', true},  {0xFE, U'■', '#', false}, {0xFF, U'\u00A0', ' ', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.byte);

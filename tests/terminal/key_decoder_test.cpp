@@ -33,39 +33,111 @@ struct SequenceCase {
 const std::vector<SequenceCase>& knownSequences() {
     static const std::vector<SequenceCase> cases = {
         // cursor keys, normal and application mode
-        {"\x1b[A", std::string(KEY_UP)}, {"\x1b[B", std::string(KEY_DOWN)}, {"\x1b[C", std::string(KEY_RIGHT)}, {"\x1b[D", std::string(KEY_LEFT)},
-        {"\x1bOA", std::string(KEY_UP)}, {"\x1bOB", std::string(KEY_DOWN)}, {"\x1bOC", std::string(KEY_RIGHT)}, {"\x1bOD", std::string(KEY_LEFT)},
-        {"\x1b[H", std::string(KEY_HOME)}, {"\x1b[F", std::string(KEY_END)}, {"\x1bOH", std::string(KEY_HOME)}, {"\x1bOF", std::string(KEY_END)},
-        {"\x1b[1~", std::string(KEY_HOME)}, {"\x1b[4~", std::string(KEY_END)}, {"\x1b[7~", std::string(KEY_HOME)}, {"\x1b[8~", std::string(KEY_END)},
-        {"\x1b[2~", extendedKey(82)}, {"\x1b[3~", std::string(KEY_DELETE)}, {"\x1b[5~", std::string(KEY_PAGE_UP)}, {"\x1b[6~", std::string(KEY_PAGE_DOWN)},
-        {"\x1b[E", extendedKey(76)}, {"\x1b[G", extendedKey(76)}, {"\x1bOE", extendedKey(76)},
+        {"\x1b[A", std::string(KEY_UP)},
+        {"\x1b[B", std::string(KEY_DOWN)},
+        {"\x1b[C", std::string(KEY_RIGHT)},
+        {"\x1b[D", std::string(KEY_LEFT)},
+        {"\x1bOA", std::string(KEY_UP)},
+        {"\x1bOB", std::string(KEY_DOWN)},
+        {"\x1bOC", std::string(KEY_RIGHT)},
+        {"\x1bOD", std::string(KEY_LEFT)},
+        {"\x1b[H", std::string(KEY_HOME)},
+        {"\x1b[F", std::string(KEY_END)},
+        {"\x1bOH", std::string(KEY_HOME)},
+        {"\x1bOF", std::string(KEY_END)},
+        {"\x1b[1~", std::string(KEY_HOME)},
+        {"\x1b[4~", std::string(KEY_END)},
+        {"\x1b[7~", std::string(KEY_HOME)},
+        {"\x1b[8~", std::string(KEY_END)},
+        {"\x1b[2~", extendedKey(82)},
+        {"\x1b[3~", std::string(KEY_DELETE)},
+        {"\x1b[5~", std::string(KEY_PAGE_UP)},
+        {"\x1b[6~", std::string(KEY_PAGE_DOWN)},
+        {"\x1b[E", extendedKey(76)},
+        {"\x1b[G", extendedKey(76)},
+        {"\x1bOE", extendedKey(76)},
         // function keys: xterm, VT220, rxvt and PuTTY, the Linux console
-        {"\x1bOP", std::string(KEY_F1)}, {"\x1bOQ", std::string(KEY_F2)}, {"\x1bOR", std::string(KEY_F3)}, {"\x1bOS", extendedKey(62)},
-        {"\x1b[11~", std::string(KEY_F1)}, {"\x1b[12~", std::string(KEY_F2)}, {"\x1b[13~", std::string(KEY_F3)}, {"\x1b[14~", extendedKey(62)},
-        {"\x1b[15~", extendedKey(63)}, {"\x1b[17~", extendedKey(64)}, {"\x1b[21~", extendedKey(68)}, {"\x1b[23~", extendedKey(133)},
-        {"\x1b[24~", extendedKey(134)}, {"\x1b[[A", std::string(KEY_F1)}, {"\x1b[[B", std::string(KEY_F2)}, {"\x1b[[E", extendedKey(63)},
-        {"\x1b[25~", std::string(KEY_SHIFT_F3)}, {"\x1b[34~", extendedKey(93)},
+        {"\x1bOP", std::string(KEY_F1)},
+        {"\x1bOQ", std::string(KEY_F2)},
+        {"\x1bOR", std::string(KEY_F3)},
+        {"\x1bOS", extendedKey(62)},
+        {"\x1b[11~", std::string(KEY_F1)},
+        {"\x1b[12~", std::string(KEY_F2)},
+        {"\x1b[13~", std::string(KEY_F3)},
+        {"\x1b[14~", extendedKey(62)},
+        {"\x1b[15~", extendedKey(63)},
+        {"\x1b[17~", extendedKey(64)},
+        {"\x1b[21~", extendedKey(68)},
+        {"\x1b[23~", extendedKey(133)},
+        {"\x1b[24~", extendedKey(134)},
+        {"\x1b[[A", std::string(KEY_F1)},
+        {"\x1b[[B", std::string(KEY_F2)},
+        {"\x1b[[E", extendedKey(63)},
+        {"\x1b[25~", std::string(KEY_SHIFT_F3)},
+        {"\x1b[34~", extendedKey(93)},
         // xterm modifier parameters (Shift 2, Alt 3, Ctrl 5)
-        {"\x1b[1;5D", std::string(KEY_CTRL_LEFT)}, {"\x1b[1;5C", std::string(KEY_CTRL_RIGHT)}, {"\x1b[1;5F", std::string(KEY_CTRL_END)}, {"\x1b[1;5H", std::string(KEY_CTRL_HOME)},
-        {"\x1b[6;5~", std::string(KEY_CTRL_PAGE_DOWN)}, {"\x1b[5;5~", std::string(KEY_CTRL_PAGE_UP)}, {"\x1b[1;5A", extendedKey(141)}, {"\x1b[1;5B", extendedKey(145)},
-        {"\x1b[1;3D", extendedKey(155)}, {"\x1b[3;5~", extendedKey(147)}, {"\x1b[1;2D", std::string(KEY_LEFT)},
-        {"\x1b[1;2P", extendedKey(84)}, {"\x1b[1;5P", extendedKey(94)}, {"\x1b[1;3P", extendedKey(104)}, {"\x1b[1;3S", std::string(KEY_ALT_F4)},
-        {"\x1b[15;3~", extendedKey(108)}, {"\x1b[24;5~", extendedKey(138)}, {"\x1b[23;2~", extendedKey(135)}, {"\x1b[24;3~", extendedKey(140)},
+        {"\x1b[1;5D", std::string(KEY_CTRL_LEFT)},
+        {"\x1b[1;5C", std::string(KEY_CTRL_RIGHT)},
+        {"\x1b[1;5F", std::string(KEY_CTRL_END)},
+        {"\x1b[1;5H", std::string(KEY_CTRL_HOME)},
+        {"\x1b[6;5~", std::string(KEY_CTRL_PAGE_DOWN)},
+        {"\x1b[5;5~", std::string(KEY_CTRL_PAGE_UP)},
+        {"\x1b[1;5A", extendedKey(141)},
+        {"\x1b[1;5B", extendedKey(145)},
+        {"\x1b[1;3D", extendedKey(155)},
+        {"\x1b[3;5~", extendedKey(147)},
+        {"\x1b[1;2D", std::string(KEY_LEFT)},
+        {"\x1b[1;2P", extendedKey(84)},
+        {"\x1b[1;5P", extendedKey(94)},
+        {"\x1b[1;3P", extendedKey(104)},
+        {"\x1b[1;3S", std::string(KEY_ALT_F4)},
+        {"\x1b[15;3~", extendedKey(108)},
+        {"\x1b[24;5~", extendedKey(138)},
+        {"\x1b[23;2~", extendedKey(135)},
+        {"\x1b[24;3~", extendedKey(140)},
         {"\x1b[1;7D", std::string(KEY_CTRL_LEFT)},
         // konsole and VTE put the modifier into SS3
-        {"\x1bO5P", extendedKey(94)}, {"\x1bO3S", std::string(KEY_ALT_F4)}, {"\x1bO1;3S", std::string(KEY_ALT_F4)}, {"\x1bO1;2Q", extendedKey(85)},
+        {"\x1bO5P", extendedKey(94)},
+        {"\x1bO3S", std::string(KEY_ALT_F4)},
+        {"\x1bO1;3S", std::string(KEY_ALT_F4)},
+        {"\x1bO1;2Q", extendedKey(85)},
         // rxvt: $ Shift, ^ Ctrl, @ Ctrl+Shift; lower-case cursor letters
-        {"\x1b[8^", std::string(KEY_CTRL_END)}, {"\x1b[7^", std::string(KEY_CTRL_HOME)}, {"\x1b[5^", std::string(KEY_CTRL_PAGE_UP)}, {"\x1b[6^", std::string(KEY_CTRL_PAGE_DOWN)},
-        {"\x1b[14^", extendedKey(97)}, {"\x1b[3$", std::string(KEY_DELETE)}, {"\x1b[11@", extendedKey(94)},
-        {"\x1bOd", std::string(KEY_CTRL_LEFT)}, {"\x1bOc", std::string(KEY_CTRL_RIGHT)}, {"\x1b[d", std::string(KEY_LEFT)}, {"\x1b[a", std::string(KEY_UP)},
+        {"\x1b[8^", std::string(KEY_CTRL_END)},
+        {"\x1b[7^", std::string(KEY_CTRL_HOME)},
+        {"\x1b[5^", std::string(KEY_CTRL_PAGE_UP)},
+        {"\x1b[6^", std::string(KEY_CTRL_PAGE_DOWN)},
+        {"\x1b[14^", extendedKey(97)},
+        {"\x1b[3$", std::string(KEY_DELETE)},
+        {"\x1b[11@", extendedKey(94)},
+        {"\x1bOd", std::string(KEY_CTRL_LEFT)},
+        {"\x1bOc", std::string(KEY_CTRL_RIGHT)},
+        {"\x1b[d", std::string(KEY_LEFT)},
+        {"\x1b[a", std::string(KEY_UP)},
         // Alt as an KEY_ESC before a sequence (rxvt, screen)
-        {"\x1b\x1b[14~", std::string(KEY_ALT_F4)}, {"\x1b\x1bOS", std::string(KEY_ALT_F4)}, {"\x1b\x1b[D", extendedKey(155)},
+        {"\x1b\x1b[14~", std::string(KEY_ALT_F4)},
+        {"\x1b\x1bOS", std::string(KEY_ALT_F4)},
+        {"\x1b\x1b[D", extendedKey(155)},
         // Shift+Tab, keypad Enter
-        {"\x1b[Z", std::string(KEY_SHIFT_TAB)}, {"\x1b\t", std::string(KEY_SHIFT_TAB)}, {"\x1bOM", byte(13)},
+        {"\x1b[Z", std::string(KEY_SHIFT_TAB)},
+        {"\x1b\t", std::string(KEY_SHIFT_TAB)},
+        {"\x1bOM", byte(13)},
         // Alt with a letter: Q..P 16..25, A..L 30..38, Z..M 44..50
-        {"\x1bi", std::string(KEY_ALT_I)}, {"\x1bw", std::string(KEY_ALT_W)}, {"\x1bx", std::string(KEY_ALT_X)}, {"\x1bq", extendedKey(16)},
-        {"\x1bp", extendedKey(25)}, {"\x1b" "a", extendedKey(30)}, {"\x1bl", extendedKey(38)}, {"\x1bz", extendedKey(44)},
-        {"\x1bm", extendedKey(50)}, {"\x1bX", std::string(KEY_ALT_X)}, {"\x1b" "1", extendedKey(120)}, {"\x1b\r", extendedKey(28)},
+        {"\x1bi", std::string(KEY_ALT_I)},
+        {"\x1bw", std::string(KEY_ALT_W)},
+        {"\x1bx", std::string(KEY_ALT_X)},
+        {"\x1bq", extendedKey(16)},
+        {"\x1bp", extendedKey(25)},
+        {"\x1b"
+         "a",
+         extendedKey(30)},
+        {"\x1bl", extendedKey(38)},
+        {"\x1bz", extendedKey(44)},
+        {"\x1bm", extendedKey(50)},
+        {"\x1bX", std::string(KEY_ALT_X)},
+        {"\x1b"
+         "1",
+         extendedKey(120)},
+        {"\x1b\r", extendedKey(28)},
     };
     return cases;
 }
@@ -122,8 +194,8 @@ TEST(KeyDecoder, OrdinaryBytes) {
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     const char* unknown[] = {
-        "\x1b[99~",      "\x1b[1;5X",   "\x1b[?1;2c",     "\x1b[200~",     "\x1bOz",
-        "\x1b[<1;2;3x", "\x1b[>0;1u",  "\x1b[12;40R\x1b[I", "\x1b[[Z", "\x1b[<66;5;5M",
+        "\x1b[99~",     "\x1b[1;5X",  "\x1b[?1;2c",        "\x1b[200~", "\x1bOz",
+        "\x1b[<1;2;3x", "\x1b[>0;1u", "\x1b[12;40R\x1b[I", "\x1b[[Z",   "\x1b[<66;5;5M",
     };
     for (const char* bytes : unknown) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
@@ -150,7 +222,10 @@ TEST(KeyDecoder, SuspendKeyIsNotAKey) {
     EXPECT_EQ(input.kind, InputKind::SUSPEND);
 
     TerminalInput queue(true);
-    queue.feed("a\x1a" "b", 0.0);
+    queue.feed(
+        "a\x1a"
+        "b",
+        0.0);
     EXPECT_TRUE(queue.takeSuspend());
     EXPECT_FALSE(queue.takeSuspend());
     EXPECT_EQ(queue.takeKey(), "a");
@@ -169,18 +244,22 @@ TEST(KeyDecoder, Utf8InputBecomesCodePage437) {
         std::vector<std::string> keys;
     };
     const Case cases[] = {
-        {"\xc3\xa9", {byte(130)}},                   // é
+        {"\xc3\xa9", {byte(130)}},                     // é
         {"\xc3\x87\xc3\xbc", {byte(128), byte(129)}},  // Ç ü
-        {"\xe2\x95\xac", {byte(0xCE)}},              // ╬
-        {"\xce\xb1", {byte(0xE0)}},                  // α
-        {"\xe2\x82\xac", {}},                        // € has no CP437 glyph
-        {"\xe2\x99\xa5", {}},                        // ♥ is CP437 byte 3, which must not become Ctrl+C
-        {"\xe2\x8c\x82", {}},                        // ⌂ is 127, not a key
-        {"\xc2\x9b", {}},                            // a C1 control
-        {"\xff" "a", {"a"}},                         // not UTF-8
-        {"\xc3" "a", {"a"}},                         // cut off by an ASCII byte
-        {"\xc0\xa9", {}},                            // overlong
-        {"\xed\xa0\x80", {}},                        // a surrogate
+        {"\xe2\x95\xac", {byte(0xCE)}},                // ╬
+        {"\xce\xb1", {byte(0xE0)}},                    // α
+        {"\xe2\x82\xac", {}},                          // € has no CP437 glyph
+        {"\xe2\x99\xa5", {}},                          // ♥ is CP437 byte 3, which must not become Ctrl+C
+        {"\xe2\x8c\x82", {}},                          // ⌂ is 127, not a key
+        {"\xc2\x9b", {}},                              // a C1 control
+        {"\xff"
+         "a",
+         {"a"}},  // not UTF-8
+        {"\xc3"
+         "a",
+         {"a"}},               // cut off by an ASCII byte
+        {"\xc0\xa9", {}},      // overlong
+        {"\xed\xa0\x80", {}},  // a surrogate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.bytes));
@@ -278,16 +357,17 @@ TEST(Mouse, PressAndReleaseInOneReadAreTwoReadings) {
 
 TEST(Mouse, SgrButtonsDragAndWheel) {
     TerminalInput input(true);
-    input.feed("\x1b[<0;1;1M"      // left down
-               "\x1b[<2;2;1M"      // right down too
-               "\x1b[<32;7;3M"     // drag
-               "\x1b[<0;7;3m"      // left up: right still held
-               "\x1b[<1;7;3M"      // middle down
-               "\x1b[<64;8;3M"     // a notch away from the user
-               "\x1b[<64;8;3M"
-               "\x1b[<65;8;3M"     // one back
-               "\x1b[<2;8;3m\x1b[<1;8;3m",
-               0.0);
+    input.feed(
+        "\x1b[<0;1;1M"   // left down
+        "\x1b[<2;2;1M"   // right down too
+        "\x1b[<32;7;3M"  // drag
+        "\x1b[<0;7;3m"   // left up: right still held
+        "\x1b[<1;7;3M"   // middle down
+        "\x1b[<64;8;3M"  // a notch away from the user
+        "\x1b[<64;8;3M"
+        "\x1b[<65;8;3M"  // one back
+        "\x1b[<2;8;3m\x1b[<1;8;3m",
+        0.0);
     const Reading expected[] = {
         {0, 0, 0, 1}, {1, 0, 0, 3}, {6, 2, 0, 3}, {6, 2, 0, 2}, {6, 2, 0, 6},
         {7, 2, 1, 6}, {7, 2, 2, 6}, {7, 2, 1, 6}, {7, 2, 1, 4}, {7, 2, 1, 0},

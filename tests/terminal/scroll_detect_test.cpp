@@ -39,7 +39,8 @@ std::vector<ScreenCell> viewerScreen(int first, int thumb) {
         put(0, row, '\xba', 0x1F);
         put(WIDTH - 1, row, row == thumb ? '\xdb' : '\xb0', 0x1F);
         const std::string text = pageLine(first + row - 1);
-        for (int i = 0; i < int(text.size()); ++i) put(2 + i, row, text[std::size_t(i)], (first + row) % 3 ? 0x17 : 0x1E);
+        for (int i = 0; i < int(text.size()); ++i)
+            put(2 + i, row, text[std::size_t(i)], (first + row) % 3 ? 0x17 : 0x1E);
     }
     return cells;
 }
@@ -128,12 +129,8 @@ TEST(ScrollDetect, ApplyingAMoveShiftsRowsAndForgetsTheScrolledIn) {
         const char* rows;  // the row labels afterwards, '?' for unknown
     };
     const Case cases[] = {
-        {{1, 4, 1}, "acde?f"},
-        {{0, 5, 2}, "cdef??"},
-        {{1, 4, -1}, "a?bcdf"},
-        {{2, 5, -3}, "ab???c"},
-        {{0, 0, 0}, "abcdef"},
-        {{3, 2, 1}, "abcdef"},  // not a band: ignored
+        {{1, 4, 1}, "acde?f"},  {{0, 5, 2}, "cdef??"}, {{1, 4, -1}, "a?bcdf"},
+        {{2, 5, -3}, "ab???c"}, {{0, 0, 0}, "abcdef"}, {{3, 2, 1}, "abcdef"},  // not a band: ignored
     };
     for (const Case& c : cases) {
         ShownScreen shown;

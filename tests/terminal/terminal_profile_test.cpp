@@ -23,7 +23,7 @@ TEST(TerminalProfile, FromTermAndCodeset) {
     const Case cases[] = {
         {"xterm-256color", "UTF-8", true, false, true, true},
         {"tmux-256color", "utf8", true, false, true, true},
-        {"screen", "en_US.UTF-8", true, false},  // a locale name, where the locale is not installed
+        {"screen", "en_US.UTF-8", true, false},     // a locale name, where the locale is not installed
         {"screen-256color", "UTF-8", true, false},  // screen erases with the default colour
         {"xterm", "ANSI_X3.4-1968", false, false, true, true},
         {"xterm", "ISO-8859-1", false, false, true, true},
@@ -63,9 +63,9 @@ int terminfoHasCup(const std::string& name) {
 
 // The terminals refused and taken agree with the machine's terminfo.
 TEST(TerminalProfile, CursorAddressingAgreesWithTerminfo) {
-    const char* const types[] = {"dumb", "glasstty", "lpr", "printer", "tty33", "tty43",
-                                 "xterm", "xterm-256color", "linux", "screen", "tmux-256color",
-                                 "vt100", "rxvt", "dumb-emacs-ansi"};
+    const char* const types[] = {"dumb",  "glasstty",       "lpr",   "printer", "tty33",         "tty43",
+                                 "xterm", "xterm-256color", "linux", "screen",  "tmux-256color", "vt100",
+                                 "rxvt",  "dumb-emacs-ansi"};
     int checked = 0;
     for (const char* type : types) {
         const int cup = terminfoHasCup(type);

@@ -45,7 +45,8 @@ std::string unescapeTerminfo(const std::string& text) {
             continue;
         }
         switch (next) {
-        case 'E': case 'e': out += '\x1b'; break;
+        case 'E':
+        case 'e': out += '\x1b'; break;
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
@@ -89,29 +90,68 @@ std::map<std::string, std::string> readEntry(const std::string& name) {
     return capabilities;
 }
 
-
 // Capabilities whose meaning is the same in every entry.
 const std::map<std::string, std::string>& fixedMeanings() {
     static const std::map<std::string, std::string> meanings = {
-        {"kcuu1", std::string(KEY_UP)}, {"kcud1", std::string(KEY_DOWN)}, {"kcub1", std::string(KEY_LEFT)}, {"kcuf1", std::string(KEY_RIGHT)},
-        {"khome", std::string(KEY_HOME)}, {"kend", std::string(KEY_END)},  {"kpp", std::string(KEY_PAGE_UP)},   {"knp", std::string(KEY_PAGE_DOWN)},
-        {"kich1", extendedKey(82)}, {"kdch1", std::string(KEY_DELETE)}, {"kcbt", std::string(KEY_SHIFT_TAB)},  {"kcbt2", std::string(KEY_SHIFT_TAB)},
-        {"kf1", std::string(KEY_F1)},   {"kf2", std::string(KEY_F2)},   {"kf3", std::string(KEY_F3)},   {"kf4", extendedKey(62)},
-        {"kf5", extendedKey(63)},   {"kf6", extendedKey(64)},   {"kf7", std::string(KEY_F7)},   {"kf8", extendedKey(66)},
-        {"kf9", extendedKey(67)},   {"kf10", extendedKey(68)},  {"kf11", extendedKey(133)}, {"kf12", extendedKey(134)},
+        {"kcuu1", std::string(KEY_UP)},
+        {"kcud1", std::string(KEY_DOWN)},
+        {"kcub1", std::string(KEY_LEFT)},
+        {"kcuf1", std::string(KEY_RIGHT)},
+        {"khome", std::string(KEY_HOME)},
+        {"kend", std::string(KEY_END)},
+        {"kpp", std::string(KEY_PAGE_UP)},
+        {"knp", std::string(KEY_PAGE_DOWN)},
+        {"kich1", extendedKey(82)},
+        {"kdch1", std::string(KEY_DELETE)},
+        {"kcbt", std::string(KEY_SHIFT_TAB)},
+        {"kcbt2", std::string(KEY_SHIFT_TAB)},
+        {"kf1", std::string(KEY_F1)},
+        {"kf2", std::string(KEY_F2)},
+        {"kf3", std::string(KEY_F3)},
+        {"kf4", extendedKey(62)},
+        {"kf5", extendedKey(63)},
+        {"kf6", extendedKey(64)},
+        {"kf7", std::string(KEY_F7)},
+        {"kf8", extendedKey(66)},
+        {"kf9", extendedKey(67)},
+        {"kf10", extendedKey(68)},
+        {"kf11", extendedKey(133)},
+        {"kf12", extendedKey(134)},
         // Ctrl with the cursor keys
-        {"kLFT5", std::string(KEY_CTRL_LEFT)}, {"kRIT5", std::string(KEY_CTRL_RIGHT)}, {"kEND5", std::string(KEY_CTRL_END)}, {"kNXT5", std::string(KEY_CTRL_PAGE_DOWN)},
-        {"kHOM5", std::string(KEY_CTRL_HOME)}, {"kPRV5", std::string(KEY_CTRL_PAGE_UP)}, {"kUP5", extendedKey(141)},  {"kDN5", extendedKey(145)},
-        {"kDC5", extendedKey(147)},  {"kIC5", extendedKey(146)},
+        {"kLFT5", std::string(KEY_CTRL_LEFT)},
+        {"kRIT5", std::string(KEY_CTRL_RIGHT)},
+        {"kEND5", std::string(KEY_CTRL_END)},
+        {"kNXT5", std::string(KEY_CTRL_PAGE_DOWN)},
+        {"kHOM5", std::string(KEY_CTRL_HOME)},
+        {"kPRV5", std::string(KEY_CTRL_PAGE_UP)},
+        {"kUP5", extendedKey(141)},
+        {"kDN5", extendedKey(145)},
+        {"kDC5", extendedKey(147)},
+        {"kIC5", extendedKey(146)},
         // Alt with the cursor keys
-        {"kHOM3", extendedKey(151)}, {"kUP3", extendedKey(152)}, {"kPRV3", extendedKey(153)}, {"kLFT3", extendedKey(155)},
-        {"kRIT3", extendedKey(157)}, {"kEND3", extendedKey(159)}, {"kDN3", extendedKey(160)}, {"kNXT3", extendedKey(161)},
-        {"kIC3", extendedKey(162)},  {"kDC3", extendedKey(163)},
+        {"kHOM3", extendedKey(151)},
+        {"kUP3", extendedKey(152)},
+        {"kPRV3", extendedKey(153)},
+        {"kLFT3", extendedKey(155)},
+        {"kRIT3", extendedKey(157)},
+        {"kEND3", extendedKey(159)},
+        {"kDN3", extendedKey(160)},
+        {"kNXT3", extendedKey(161)},
+        {"kIC3", extendedKey(162)},
+        {"kDC3", extendedKey(163)},
         // Shift with the cursor keys: a PC keyboard gives the plain key
-        {"kLFT", std::string(KEY_LEFT)}, {"kRIT", std::string(KEY_RIGHT)}, {"kHOM", std::string(KEY_HOME)}, {"kEND", std::string(KEY_END)},
-        {"kPRV", std::string(KEY_PAGE_UP)}, {"kNXT", std::string(KEY_PAGE_DOWN)}, {"kDC", std::string(KEY_DELETE)},  {"kIC", extendedKey(82)},
-        {"kri", std::string(KEY_UP)},  {"kind", std::string(KEY_DOWN)},
-        {"kent", "\r"}, {"kbs", "\b"},
+        {"kLFT", std::string(KEY_LEFT)},
+        {"kRIT", std::string(KEY_RIGHT)},
+        {"kHOM", std::string(KEY_HOME)},
+        {"kEND", std::string(KEY_END)},
+        {"kPRV", std::string(KEY_PAGE_UP)},
+        {"kNXT", std::string(KEY_PAGE_DOWN)},
+        {"kDC", std::string(KEY_DELETE)},
+        {"kIC", extendedKey(82)},
+        {"kri", std::string(KEY_UP)},
+        {"kind", std::string(KEY_DOWN)},
+        {"kent", "\r"},
+        {"kbs", "\b"},
     };
     return meanings;
 }
@@ -125,7 +165,9 @@ void addFunctionKeyMeanings(const std::map<std::string, std::string>& entry,
     const auto kf13 = entry.find("kf13");
     if (kf13 == entry.end()) return;
     const std::string& value = kf13->second;
-    auto code = [](int base, int key) { return key < 10 ? base + key : (base == 84 ? 135 : base == 94 ? 137 : 139) + key - 10; };
+    auto code = [](int base, int key) {
+        return key < 10 ? base + key : (base == 84 ? 135 : base == 94 ? 137 : 139) + key - 10;
+    };
     if (value.size() > 2 && value.substr(value.size() - 2) == "2P") {
         const int groups[][2] = {{13, 84}, {25, 94}, {49, 104}};  // first kf number, scan code of F1
         for (const auto& group : groups)
@@ -146,8 +188,9 @@ std::vector<std::string> keysOf(const std::string& bytes) {
 }
 
 TEST(TerminfoKeys, EveryDescribedKeyDecodes) {
-    const char* names[] = {"xterm",   "xterm-256color", "screen-256color", "tmux-256color",
-                           "rxvt-unicode", "linux", "vt220", "putty", "konsole", "gnome", "st"};
+    const char* names[] = {"xterm", "xterm-256color", "screen-256color", "tmux-256color", "rxvt-unicode",
+                           "linux", "vt220",          "putty",           "konsole",       "gnome",
+                           "st"};
     std::string checked;
     std::string missing;
     for (const char* name : names) {

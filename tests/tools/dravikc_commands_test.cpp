@@ -55,9 +55,14 @@ std::string randomPage(std::mt19937& random) {
 
 HelpFileImage hardImage() {
     HelpFileImage image;
-    image.pages = {everyByte(), everyPair(), "", "no line end", "\n\n  \n", "a\r\nb\rc\n\r",
+    image.pages = {everyByte(),
+                   everyPair(),
+                   "",
+                   "no line end",
+                   "\n\n  \n",
+                   "a\r\nb\rc\n\r",
                    "\x10Keys\x02k\x17 \x10\x1dtop\x17 \x10x\x1dy\x17 \x10open\n\x02\x17"};
-    image.entries = {{"DocToc", 0}, {"Contents", 0}, {"pairs", 1}, {"empty", 2},
+    image.entries = {{"DocToc", 0},        {"Contents", 0}, {"pairs", 1},        {"empty", 2},
                      {" spaced name ", 3}, {"\\{[|]}@", 4}, {"\xda\xc4\x01", 5}, {"spans", 6}};
     return image;
 }
@@ -68,9 +73,12 @@ TEST_F(Dravikc, BuildsTheSourcesIntoTheirImage) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     HelpFileImage image;
-    image.pages = {"\x1b\x81" "Contents\x1b\x80\n  \x10Keys\x02the keys\x17  \x10#end\x02the end\x17\n"
-                   "\x10\x1d" "end\x17\xda\xc4\xbf\n",
-                   "Tab\tkey\n"};
+    image.pages = {
+        "\x1b\x81"
+        "Contents\x1b\x80\n  \x10Keys\x02the keys\x17  \x10#end\x02the end\x17\n"
+        "\x10\x1d"
+        "end\x17\xda\xc4\xbf\n",
+        "Tab\tkey\n"};
     image.entries = {{"DocToc", 0}, {"Contents", 0}, {"Keys", 1}};
     EXPECT_EQ(readFile(path("m.dat")), buildHelpFileImage(image));
 }
@@ -264,8 +272,7 @@ TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {
     const ToolRun text = runTool({"cat", path("m.dat"), "contents"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out, "Contents\n  the keys  the end\n\xda\xc4\xbf\n");
-    EXPECT_EQ(runTool({"cat", "--utf8", path("m.dat"), "DocToc"}).out,
-              "Contents\n  the keys  the end\n┌─┐\n");
+    EXPECT_EQ(runTool({"cat", "--utf8", path("m.dat"), "DocToc"}).out, "Contents\n  the keys  the end\n┌─┐\n");
     EXPECT_EQ(runTool({"cat", path("m.dat"), "Keys", "--raw"}).out, "Tab\tkey\n");
     const ToolRun missing = runTool({"cat", path("m.dat"), "Nowhere"});
     EXPECT_EQ(missing.status, EXIT_PROBLEM);

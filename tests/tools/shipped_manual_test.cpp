@@ -40,8 +40,7 @@ TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
 
 // The manual the build compiled with its own dravikc, beside the viewer.
 TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
-    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1)
-        << "the build's dravik.dat is missing";
+    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
     auto page = [](std::string_view name) {
         const int length = findPage(name);
         std::string bytes(std::size_t(std::max(length, 0)), '\0');
@@ -61,8 +60,7 @@ TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
 }
 
 TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {
-    const std::vector<std::string> sources = {MANUAL + "viewer.dvs", MANUAL + "authors.dvs",
-                                              MANUAL + "index.dvs"};
+    const std::vector<std::string> sources = {MANUAL + "viewer.dvs", MANUAL + "authors.dvs", MANUAL + "index.dvs"};
     std::vector<std::string> build = {"build", "--strict", "-o", path("dravik.dat")};
     build.insert(build.end(), sources.begin(), sources.end());
     const ToolRun built = runTool(build);

@@ -26,30 +26,30 @@ const CheckCase CHECK_CASES[] = {
     {"unknown page", TOC + "see [[Nowhere]]\n", {{2, 5, Severity::Error, "unknown page 'Nowhere'"}}},
     {"columns count characters", TOC + "┌──┐ [[Nope]]\n", {{2, 6, Severity::Error, "unknown page"}}},
     {"missing anchor", TOC + "x [[#top|t]]\n", {{2, 3, Severity::Error, "no anchor 'top'"}}},
-    {"anchor of another page", TOC + "[[#top|t]]\n@page B\n{#top}\n",
-     {{2, 1, Severity::Error, "no anchor 'top'"}}},
+    {"anchor of another page", TOC + "[[#top|t]]\n@page B\n{#top}\n", {{2, 1, Severity::Error, "no anchor 'top'"}}},
     {"missing file", TOC + "[[*missing.txt|m]]\n", {{2, 1, Severity::Error, "'missing.txt' not found"}}},
     {"no table of contents", "@page Other\nx\n", {{1, 1, Severity::Error, "no page is named DocToc"}}},
-    {"name defined twice", TOC + "@page doctoc\n",
-     {{2, 7, Severity::Error, "already defined at t.dvs:1"}}},
-    {"alias defined twice", TOC + "@alias Docs\n@page B\n@alias docs\n",
+    {"name defined twice", TOC + "@page doctoc\n", {{2, 7, Severity::Error, "already defined at t.dvs:1"}}},
+    {"alias defined twice",
+     TOC + "@alias Docs\n@page B\n@alias docs\n",
      {{4, 8, Severity::Error, "'docs' is already defined"}}},
-    {"link crosses the line end", TOC + "ab [[Keys|k\n]]\n",
-     {{2, 4, Severity::Error, "not closed on its line"}}},
+    {"link crosses the line end", TOC + "ab [[Keys|k\n]]\n", {{2, 4, Severity::Error, "not closed on its line"}}},
     {"colour crosses the line end", TOC + "{yellow\n", {{2, 1, Severity::Error, "'{' is not closed"}}},
     {"name holds a markup byte", TOC + "@page A\\x10B\n", {{2, 7, Severity::Error, "markup byte 16"}}},
     {"target holds a markup byte", TOC + "[[A\\x17B|x]]\n", {{2, 1, Severity::Error, "markup byte 23"}}},
     {"anchor holds a markup byte", TOC + "{#a\\x1bb}\n", {{2, 1, Severity::Error, "markup byte 27"}}},
     {"empty name", TOC + "@alias \\&\n", {{2, 8, Severity::Error, "empty page name"}}},
-    {"internet link", TOC + "[[https://example.org|site]]\n",
-     {{2, 1, Severity::Warning, "internet link"}}},
+    {"internet link", TOC + "[[https://example.org|site]]\n", {{2, 1, Severity::Warning, "internet link"}}},
     // The viewer takes a "#" target as an anchor name before it looks for
     // "://", so such a link jumps within its page.
-    {"anchor link holding a web address", TOC + "{#a://b}[[#a://b|x]] [[#c://d|y]]\n",
+    {"anchor link holding a web address",
+     TOC + "{#a://b}[[#a://b|x]] [[#c://d|y]]\n",
      {{2, 22, Severity::Error, "no anchor 'c://d'"}}},
     {"character outside code page 437", TOC + "x€\n", {{2, 2, Severity::Error, "U+20AC"}}},
-    {"escape glyph at the line end", TOC + "a←\nb←\\&\nc←\\\n\nd\n",
-     {{2, 2, Severity::Error, "joins the next line"}, {3, 2, Severity::Error, "joins the next line"},
+    {"escape glyph at the line end",
+     TOC + "a←\nb←\\&\nc←\\\n\nd\n",
+     {{2, 2, Severity::Error, "joins the next line"},
+      {3, 2, Severity::Error, "joins the next line"},
       {4, 2, Severity::Error, "joins the next line"}}},
     {"control character", TOC + "x\x01y\n", {{2, 2, Severity::Error, "control character U+0001"}}},
     {"invalid UTF-8", TOC + "x\xff\n", {{2, 2, Severity::Error, "invalid UTF-8"}}},
@@ -65,7 +65,8 @@ const CheckCase CHECK_CASES[] = {
     {"page without a name", TOC + "@page\nx\n", {{2, 1, Severity::Error, "page without a name"}}},
     {"entry out of range", TOC + "@entry 2 B\n", {{2, 10, Severity::Error, "names page 2"}}},
     {"anchor defined twice", TOC + "{#a}\n{#A}\n", {{3, 1, Severity::Warning, "already defined on line 2"}}},
-    {"line wider than the view", TOC + std::string(78, 'x') + "\n" + std::string(79, 'y') + "\n",
+    {"line wider than the view",
+     TOC + std::string(78, 'x') + "\n" + std::string(79, 'y') + "\n",
      {{3, 1, Severity::Warning, "79 columns"}}},
 };
 
@@ -80,7 +81,8 @@ TEST_P(CheckTable, FindsEachProblemWhereItStands) {
     files.push_back(parsePageSource("t.dvs", c.source, diagnostics));
     HelpFileImage image;
     assembleImage(files, &image, diagnostics);
-    checkSources(files, [](const std::string& path) { return path == "present.txt"; }, diagnostics);
+    checkSources(
+        files, [](const std::string& path) { return path == "present.txt"; }, diagnostics);
 
     ASSERT_EQ(diagnostics.size(), c.problems.size()) << [&] {
         std::string all;
@@ -105,7 +107,8 @@ TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
     std::vector<SourceFile> files;
     files.push_back(parsePageSource("a/one.dvs", "@page DocToc\n[[Two]] [[*n.txt|n]]\n", diagnostics));
     files.push_back(parsePageSource("b/two.dvs", "@page Two\n[[DocToc]] [[*n.txt|n]]\n", diagnostics));
-    checkSources(files, [](const std::string& path) { return path == "a/n.txt"; }, diagnostics);
+    checkSources(
+        files, [](const std::string& path) { return path == "a/n.txt"; }, diagnostics);
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].file, "b/two.dvs");
     EXPECT_EQ(formatDiagnostic(diagnostics[0]).substr(0, 24), "b/two.dvs:2:12: error: f");

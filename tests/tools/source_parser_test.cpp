@@ -12,9 +12,9 @@ namespace {
 
 struct MarkupCase {
     const char* what;
-    std::string source;    // the lines after "@page T"
-    std::string bytes;     // the page they make
-    bool readable;         // extract writes exactly `source` back
+    std::string source;  // the lines after "@page T"
+    std::string bytes;   // the page they make
+    bool readable;       // extract writes exactly `source` back
 };
 
 const MarkupCase MARKUP_CASES[] = {
@@ -25,12 +25,22 @@ const MarkupCase MARKUP_CASES[] = {
     {"colour without a name", "{15}\n", "\x1b\x8f\n", true},
     {"link to a page", "[[Keys]]\n", "\x10Keys\x02Keys\x17\n", true},
     {"link with its own text", "[[Keys|the keys]]\n", "\x10Keys\x02the keys\x17\n", true},
-    {"link to an anchor", "[[#end|End]]\n", "\x10#end\x02" "End\x17\n", true},
+    {"link to an anchor", "[[#end|End]]\n",
+     "\x10#end\x02"
+     "End\x17\n",
+     true},
     {"link to a file", "[[*notes.txt|notes]]\n", "\x10*notes.txt\x02notes\x17\n", true},
     {"internet link", "[[https://x.org|web]]\n", "\x10https://x.org\x02web\x17\n", true},
     {"colour inside link text", "[[Keys|{yellow}k]]\n", "\x10Keys\x02\x1b\x8ck\x17\n", true},
-    {"escaped bar and bracket in a link", "[[a\\|b|c\\]d]]\n", "\x10" "a|b\x02" "c]d\x17\n", true},
-    {"anchor", "{#end}\n", "\x10\x1d" "end\x17\n", true},
+    {"escaped bar and bracket in a link", "[[a\\|b|c\\]d]]\n",
+     "\x10"
+     "a|b\x02"
+     "c]d\x17\n",
+     true},
+    {"anchor", "{#end}\n",
+     "\x10\x1d"
+     "end\x17\n",
+     true},
     {"TAB escape", "a\\tb\n", "a\tb\n", true},
     {"raw bytes", "\\x00\\xff\\x10\n", "\0\xff\x10\n"s, true},
     {"literal escapes", "\\\\ \\{ } \\[[ ] | \\@\n", "\\ { } [[ ] | @\n", false},
@@ -136,8 +146,9 @@ namespace {
 // every diagnostic points at a line and column that exist.
 TEST(SourceParser, ArbitraryInputGivesDiagnosticsInsideTheText) {
     std::mt19937 random(7);
-    const std::string pieces[] = {"@page ", "@alias ", "@entry ", "[[", "]]", "|", "{", "}", "{#", "\\",
-                                  "\\x", "\n", "\r", "\t", "┌", "€", "\xff", "\xe2\x94", "a", " ", "0"};
+    const std::string pieces[] = {"@page ", "@alias ", "@entry ", "[[",       "]]", "|",  "{",
+                                  "}",      "{#",      "\\",      "\\x",      "\n", "\r", "\t",
+                                  "┌",      "€",       "\xff",    "\xe2\x94", "a",  " ",  "0"};
     std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
     for (int round = 0; round < 2000; ++round) {
         std::string text;

@@ -47,9 +47,9 @@ TEST(RowRenderTest, MarkupRules) {
         {"a TAB is cut at the right edge", "ab\tc", 0, 4, "ab  ", "7777"},
         {"colour pair 146 wraps to index 2", esc + "\x92" + "Z", 0, 2, "Z ", "a7"},
         {"colour pair 139 selects index 11", esc + "\x8b" + "Z", 0, 2, "Z ", "c7"},
-        {"literal pairs show markup bytes", esc + "\x02" + esc + "\t" + esc + "\x10" + esc + "\x17" + esc + "\x1b" +
-                                                esc + "\x1d" + esc + "\r",
-         0, 8, std::string("\x02\t\x10\x17\x1b\x1d\r ", 8), "77777777"},
+        {"literal pairs show markup bytes",
+         esc + "\x02" + esc + "\t" + esc + "\x10" + esc + "\x17" + esc + "\x1b" + esc + "\x1d" + esc + "\r", 0, 8,
+         std::string("\x02\t\x10\x17\x1b\x1d\r ", 8), "77777777"},
         {"a line ending inside a hidden run shows nothing after the DLE", "ab\x10xyz", 0, 4, "ab  ", "7777"},
         {"a colour pair in a hidden target changes the colour, STX makes it the link colour",
          "\x10" + esc + "\x8b" + "t\x02L\x17M", 0, 3, "LM ", "a77"},
@@ -73,13 +73,8 @@ TEST(RowRenderTest, MarkupRules) {
 TEST(RowRenderTest, DisplayWidthFollowsTheSameRules) {
     const std::string esc = "\x1b";
     const std::pair<std::string, int> cases[] = {
-        {"A" + link("xy", "go") + "B", 4},
-        {"\t\t", 6},
-        {esc + "\x92" + "ab", 2},
-        {esc + "\x05", 1},
-        {"\x10\x1dname\x17", 0},
-        {"ab" + esc, 2},
-        {"ab\x10hidden", 2},
+        {"A" + link("xy", "go") + "B", 4}, {"\t\t", 6},     {esc + "\x92" + "ab", 2}, {esc + "\x05", 1},
+        {"\x10\x1dname\x17", 0},           {"ab" + esc, 2}, {"ab\x10hidden", 2},
     };
     for (const auto& [bytes, width] : cases) EXPECT_EQ(markupDisplayWidth(bytes), width) << bytes;
 }

@@ -208,8 +208,8 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
     writeFile("notes.txt", longText);
     resetHistory();
     goToTopic(&view, directory + "/notes.txt", 1);
-    key(KEY_CTRL_END);  // the row below the last line
-    key(KEY_CTRL_PAGE_DOWN, 20);       // far to the right
+    key(KEY_CTRL_END);            // the row below the last line
+    key(KEY_CTRL_PAGE_DOWN, 20);  // far to the right
     goToTopic(&view, "Alpha", 0);
     writeFile("notes.txt", link("Alpha", "a") + "\r\nb");
     key(back);
@@ -218,8 +218,7 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
     EXPECT_LE(view.topLine, 1);
     EXPECT_LE(view.cursorColumn, MAX_COLUMN);
     // Every search, move and drawing of the restored view stays inside the page.
-    for (std::string_view k : {KEY_TAB, KEY_SHIFT_TAB, std::string_view("x"), KEY_END, KEY_UP})
-        key(k);
+    for (std::string_view k : {KEY_TAB, KEY_SHIFT_TAB, std::string_view("x"), KEY_END, KEY_UP}) key(k);
     drawHelpView(&view);
     placeCursor(&view);
     EXPECT_GE(view.cursorLine, 0);

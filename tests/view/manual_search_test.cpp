@@ -20,8 +20,13 @@ protected:
         HelpFileImage image;
         image.pages = {
             "contents",
-            joinLines(numberedLines(120, {{3, "a while loop"}, {4, "While"}, {50, "x\x1b\x8bwh\x1b\x8cile"},
-                                          {60, "while"}, {70, "while"}, {100, "while"}, {110, "\twhile"}})),
+            joinLines(numberedLines(120, {{3, "a while loop"},
+                                          {4, "While"},
+                                          {50, "x\x1b\x8bwh\x1b\x8cile"},
+                                          {60, "while"},
+                                          {70, "while"},
+                                          {100, "while"},
+                                          {110, "\twhile"}})),
             "one while here",
             "no hits",
             "damaged while",
@@ -29,7 +34,7 @@ protected:
         };
         // "While" is an alias of "Loops"; the first "Broken" has a damaged
         // chunk, so the name opens the second.
-        image.entries = {{"DocToc", 0}, {"Loops", 1}, {"Other", 2}, {"While", 1},
+        image.entries = {{"DocToc", 0}, {"Loops", 1},  {"Other", 2}, {"While", 1},
                          {"Quiet", 3},  {"Broken", 4}, {"broken", 5}};
         const std::string path = directory + "/search.dat";
         ASSERT_EQ(writeHelpFile(path, image, false), 1);

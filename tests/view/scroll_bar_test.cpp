@@ -92,8 +92,7 @@ TEST_F(ScrollBarTest, ShortAndHorizontalBars) {
         int height;
         std::string expected;  // rows 1 to 4
     };
-    const Case cases[] = {
-        {3, "\x18\xDB\x19 "}, {2, "\x18\x19  "}, {1, "    "}, {0, "    "}, {-4, "    "}};
+    const Case cases[] = {{3, "\x18\xDB\x19 "}, {2, "\x18\x19  "}, {1, "    "}, {0, "    "}, {-4, "    "}};
     for (const Case& c : cases) {
         screenUseDevice(&console);  // a blank screen
         make(c.height);

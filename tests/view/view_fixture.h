@@ -47,8 +47,7 @@ inline std::string joinLines(const std::vector<std::string>& lines) {
 }
 
 // `count` lines "line 0", "line 1", ...; `marked` replaces some of them.
-inline std::vector<std::string> numberedLines(int count,
-                                              const std::vector<std::pair<int, std::string>>& marked = {}) {
+inline std::vector<std::string> numberedLines(int count, const std::vector<std::pair<int, std::string>>& marked = {}) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) lines.push_back("line " + std::to_string(i));
     for (const auto& [index, text] : marked) lines[std::size_t(index)] = text;
@@ -63,10 +62,10 @@ inline const std::string& firstPageLine0() {
 // The pages every view test can reach.
 inline std::vector<std::pair<std::string, std::string>> standardPages() {
     return {
-        {"DocToc", joinLines({firstPageLine0(),
-                              "   " + link("Alpha", "apple") + " " + link("Beta", "Banana") + " " +
-                                  link("Seven", "7up"),
-                              "plain text", link("Gamma", "Grape")})},
+        {"DocToc",
+         joinLines({firstPageLine0(),
+                    "   " + link("Alpha", "apple") + " " + link("Beta", "Banana") + " " + link("Seven", "7up"),
+                    "plain text", link("Gamma", "Grape")})},
         {"xy", "page xy"},
         {"Alpha", "page Alpha"},
         {"Beta", "page Beta"},
@@ -92,8 +91,8 @@ struct Position {
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Position& p) {
-    return out << "{cursor " << p.cursorColumn << "," << p.cursorLine << " view " << p.leftColumn << ","
-               << p.topLine << "}";
+    return out << "{cursor " << p.cursorColumn << "," << p.cursorLine << " view " << p.leftColumn << "," << p.topLine
+               << "}";
 }
 
 class ViewTest : public ::testing::Test {
@@ -166,7 +165,6 @@ protected:
     }
 
     Position position() const { return {view.cursorColumn, view.cursorLine, view.leftColumn, view.topLine}; }
-
 
     // The screen holds `text` somewhere: what a message box left behind.
     bool screenShows(const std::string& text) {

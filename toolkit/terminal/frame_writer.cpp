@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
-constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";  // VT100 line-drawing set as G0
-constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B"; // ASCII as G0 again
+constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";   // VT100 line-drawing set as G0
+constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B";  // ASCII as G0 again
 constexpr std::string_view RESET_AND_CLEAR =
     "\x1b[0m"   // plain attributes, so that the clear paints the default colour
     "\x1b[2J";  // erase the whole screen before a full redraw
@@ -221,8 +221,7 @@ private:
 
 }  // namespace
 
-void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options,
-                std::string& out) {
+void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options, std::string& out) {
     const int width = std::max(0, frame.width);
     // A frame with fewer cells than its size claims is drawn as far as its
     // cells go, never read beyond them.
@@ -238,8 +237,8 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
     ScrollMove told;
     if (damageKnown) {
         const ScreenMove& m = frame.move;
-        if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width &&
-            m.left <= m.right && std::abs(m.lines) < m.bottom - m.top + 1)
+        if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width && m.left <= m.right &&
+            std::abs(m.lines) < m.bottom - m.top + 1)
             told = {m.top, m.bottom, m.lines};
     }
     if (whole) {
@@ -256,10 +255,11 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             // The rows that come in are filled with the colour of the block's
             // right column in the first of them, the fill of a text window.
             const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
-            const int fill = options.backgroundErase
-                                 ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)]
-                                           .attribute & 0xFF
-                                 : -1;
+            const int fill =
+                options.backgroundErase
+                    ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)].attribute &
+                          0xFF
+                    : -1;
             output.scroll(told, true, fill);
             applyScrollMove(shown, told);
             if (fill >= 0) {
@@ -297,8 +297,10 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
                     continue;
                 }
             }
-            if (options.backgroundErase) output.reachForward(safe, column, row);
-            else output.reach(safe, column, row);
+            if (options.backgroundErase)
+                output.reachForward(safe, column, row);
+            else
+                output.reach(safe, column, row);
             output.put(cell, width);
             old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
         }

@@ -62,5 +62,4 @@ inline bool showsCell(const ScreenCell& shown, const ScreenCell& wanted) {
 // shown, or an unknown screen, is drawn whole.  A frame that carries its
 // damage (and `shown` is the frame before it) costs what changed: only the
 // damaged columns are compared, and its move, if any, is the scroll.
-void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options,
-                std::string& out);
+void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options, std::string& out);

@@ -16,8 +16,30 @@ constexpr std::size_t MAX_SEQUENCE = 32;
 // --- Keys and their scan codes ----------------------------------------------
 
 enum NamedKey : std::uint8_t {
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    HOME, UP, PAGE_UP, LEFT, CENTER, RIGHT, END, DOWN, PAGE_DOWN, INSERT, DELETE, BACK_TAB,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    HOME,
+    UP,
+    PAGE_UP,
+    LEFT,
+    CENTER,
+    RIGHT,
+    END,
+    DOWN,
+    PAGE_DOWN,
+    INSERT,
+    DELETE,
+    BACK_TAB,
     NAMED_KEY_COUNT
 };
 
@@ -31,21 +53,23 @@ struct ScanCodes {
     std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr std::array<ScanCodes, NAMED_KEY_COUNT> SCAN_CODES = {{
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {71, 0, 119, 151},   {72, 0, 141, 152},   {73, 0, 132, 153},   {75, 0, 115, 155},
-    {76, 0, 143, 0},     {77, 0, 116, 157},   {79, 0, 117, 159},   {80, 0, 145, 160},
-    {81, 0, 118, 161},   {82, 0, 146, 162},   {83, 0, 147, 163},   {15, 0, 148, 165},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {71, 0, 119, 151},  {72, 0, 141, 152},  {73, 0, 132, 153},
+    {75, 0, 115, 155},    {76, 0, 143, 0},      {77, 0, 116, 157},  {79, 0, 117, 159},  {80, 0, 145, 160},
+    {81, 0, 118, 161},    {82, 0, 146, 162},    {83, 0, 147, 163},  {15, 0, 148, 165},
 }};
 
 // Ctrl wins over Alt, Alt over Shift: a PC keyboard reports one of them.
 int scanCodeOf(NamedKey key, unsigned modifiers) {
     const ScanCodes& codes = SCAN_CODES[key];
     int code = 0;
-    if (modifiers & MOD_CTRL) code = codes.ctrl;
-    else if (modifiers & (MOD_ALT | MOD_META)) code = codes.alt;
-    else if (modifiers & MOD_SHIFT) code = codes.shift;
+    if (modifiers & MOD_CTRL)
+        code = codes.ctrl;
+    else if (modifiers & (MOD_ALT | MOD_META))
+        code = codes.alt;
+    else if (modifiers & MOD_SHIFT)
+        code = codes.shift;
     return code ? code : codes.plain;
 }
 
@@ -59,18 +83,42 @@ struct FinalKey {
     unsigned modifiers;
 };
 constexpr FinalKey CSI_FINALS[] = {
-    {'A', UP, 0},   {'B', DOWN, 0},     {'C', RIGHT, 0}, {'D', LEFT, 0},   {'E', CENTER, 0},
-    {'F', END, 0},  {'G', CENTER, 0},   {'H', HOME, 0},  {'P', F1, 0},     {'Q', F2, 0},
-    {'R', F3, 0},   {'S', F4, 0},       {'Z', BACK_TAB, 0},
+    {'A', UP, 0},
+    {'B', DOWN, 0},
+    {'C', RIGHT, 0},
+    {'D', LEFT, 0},
+    {'E', CENTER, 0},
+    {'F', END, 0},
+    {'G', CENTER, 0},
+    {'H', HOME, 0},
+    {'P', F1, 0},
+    {'Q', F2, 0},
+    {'R', F3, 0},
+    {'S', F4, 0},
+    {'Z', BACK_TAB, 0},
     // rxvt: shifted cursor keys
-    {'a', UP, MOD_SHIFT}, {'b', DOWN, MOD_SHIFT}, {'c', RIGHT, MOD_SHIFT}, {'d', LEFT, MOD_SHIFT},
+    {'a', UP, MOD_SHIFT},
+    {'b', DOWN, MOD_SHIFT},
+    {'c', RIGHT, MOD_SHIFT},
+    {'d', LEFT, MOD_SHIFT},
 };
 constexpr FinalKey SS3_FINALS[] = {
-    {'A', UP, 0},  {'B', DOWN, 0}, {'C', RIGHT, 0}, {'D', LEFT, 0}, {'E', CENTER, 0},
-    {'F', END, 0}, {'H', HOME, 0}, {'P', F1, 0},    {'Q', F2, 0},   {'R', F3, 0},
+    {'A', UP, 0},
+    {'B', DOWN, 0},
+    {'C', RIGHT, 0},
+    {'D', LEFT, 0},
+    {'E', CENTER, 0},
+    {'F', END, 0},
+    {'H', HOME, 0},
+    {'P', F1, 0},
+    {'Q', F2, 0},
+    {'R', F3, 0},
     {'S', F4, 0},
     // rxvt: Ctrl with the cursor keys
-    {'a', UP, MOD_CTRL}, {'b', DOWN, MOD_CTRL}, {'c', RIGHT, MOD_CTRL}, {'d', LEFT, MOD_CTRL},
+    {'a', UP, MOD_CTRL},
+    {'b', DOWN, MOD_CTRL},
+    {'c', RIGHT, MOD_CTRL},
+    {'d', LEFT, MOD_CTRL},
 };
 
 // The keypad in application mode sends SS3 and a letter for each key.
@@ -79,9 +127,8 @@ struct FinalCharacter {
     char character;
 };
 constexpr FinalCharacter SS3_KEYPAD[] = {
-    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'},
-    {'o', '/'},  {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'},
-    {'v', '6'},  {'w', '7'}, {'x', '8'}, {'y', '9'},
+    {'M', '\r'}, {'X', '='}, {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'},
+    {'q', '1'},  {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
 };
 
 // CSI number ~ (VT220, xterm, the Linux console, rxvt, PuTTY).  Home and End
@@ -94,12 +141,12 @@ struct NumberKey {
     unsigned modifiers;
 };
 constexpr NumberKey CSI_NUMBERS[] = {
-    {1, HOME, 0},  {2, INSERT, 0}, {3, DELETE, 0}, {4, END, 0},  {5, PAGE_UP, 0},
-    {6, PAGE_DOWN, 0}, {7, HOME, 0}, {8, END, 0},  {11, F1, 0},  {12, F2, 0},
-    {13, F3, 0},   {14, F4, 0},    {15, F5, 0},    {17, F6, 0},  {18, F7, 0},
-    {19, F8, 0},   {20, F9, 0},    {21, F10, 0},   {23, F11, 0}, {24, F12, 0},
-    {25, F3, MOD_SHIFT}, {26, F4, MOD_SHIFT}, {28, F5, MOD_SHIFT}, {29, F6, MOD_SHIFT},
-    {31, F7, MOD_SHIFT}, {32, F8, MOD_SHIFT}, {33, F9, MOD_SHIFT}, {34, F10, MOD_SHIFT},
+    {1, HOME, 0},        {2, INSERT, 0},      {3, DELETE, 0},       {4, END, 0},         {5, PAGE_UP, 0},
+    {6, PAGE_DOWN, 0},   {7, HOME, 0},        {8, END, 0},          {11, F1, 0},         {12, F2, 0},
+    {13, F3, 0},         {14, F4, 0},         {15, F5, 0},          {17, F6, 0},         {18, F7, 0},
+    {19, F8, 0},         {20, F9, 0},         {21, F10, 0},         {23, F11, 0},        {24, F12, 0},
+    {25, F3, MOD_SHIFT}, {26, F4, MOD_SHIFT}, {28, F5, MOD_SHIFT},  {29, F6, MOD_SHIFT}, {31, F7, MOD_SHIFT},
+    {32, F8, MOD_SHIFT}, {33, F9, MOD_SHIFT}, {34, F10, MOD_SHIFT},
 };
 
 // The last byte of a CSI number sequence: xterm ends it in ~ and carries its
@@ -109,7 +156,10 @@ struct NumberSuffix {
     unsigned modifiers;
 };
 constexpr NumberSuffix NUMBER_SUFFIXES[] = {
-    {'~', 0}, {'$', MOD_SHIFT}, {'^', MOD_CTRL}, {'@', MOD_CTRL | MOD_SHIFT},
+    {'~', 0},
+    {'$', MOD_SHIFT},
+    {'^', MOD_CTRL},
+    {'@', MOD_CTRL | MOD_SHIFT},
 };
 
 // Sequences that fit no grammar above.
@@ -119,7 +169,11 @@ struct FixedSequence {
 };
 constexpr FixedSequence FIXED_SEQUENCES[] = {
     // the Linux console's F1 to F5
-    {"\x1b[[A", F1}, {"\x1b[[B", F2}, {"\x1b[[C", F3}, {"\x1b[[D", F4}, {"\x1b[[E", F5},
+    {"\x1b[[A", F1},
+    {"\x1b[[B", F2},
+    {"\x1b[[C", F3},
+    {"\x1b[[D", F4},
+    {"\x1b[[E", F5},
     // the Linux console's Shift+Tab
     {"\x1b\t", BACK_TAB},
 };
@@ -132,8 +186,8 @@ constexpr std::array<std::uint8_t, 128> makeAltScanCodes() {
         std::string_view keys;
         int first;
     };
-    constexpr Row KEYBOARD_ROWS[] = {{"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43},
-                            {"1234567890-=", 120}};
+    constexpr Row KEYBOARD_ROWS[] = {
+        {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}, {"1234567890-=", 120}};
     for (const Row& row : KEYBOARD_ROWS)
         for (std::size_t i = 0; i < row.keys.size(); ++i) {
             const char key = row.keys[i];
@@ -159,8 +213,7 @@ static_assert(SCAN_CODES[UP].plain == SCAN_UP && SCAN_CODES[DOWN].plain == SCAN_
 static_assert(SCAN_CODES[LEFT].plain == SCAN_LEFT && SCAN_CODES[LEFT].ctrl == SCAN_CTRL_LEFT);
 static_assert(SCAN_CODES[RIGHT].plain == SCAN_RIGHT && SCAN_CODES[RIGHT].ctrl == SCAN_CTRL_RIGHT);
 static_assert(SCAN_CODES[PAGE_UP].plain == SCAN_PAGE_UP && SCAN_CODES[PAGE_UP].ctrl == SCAN_CTRL_PAGE_UP);
-static_assert(SCAN_CODES[PAGE_DOWN].plain == SCAN_PAGE_DOWN &&
-              SCAN_CODES[PAGE_DOWN].ctrl == SCAN_CTRL_PAGE_DOWN);
+static_assert(SCAN_CODES[PAGE_DOWN].plain == SCAN_PAGE_DOWN && SCAN_CODES[PAGE_DOWN].ctrl == SCAN_CTRL_PAGE_DOWN);
 static_assert(SCAN_CODES[DELETE].plain == SCAN_DELETE);
 static_assert(ALT_SCAN_CODES['i'] == SCAN_ALT_I && ALT_SCAN_CODES['s'] == SCAN_ALT_S);
 static_assert(ALT_SCAN_CODES['w'] == SCAN_ALT_W && ALT_SCAN_CODES['x'] == SCAN_ALT_X);
@@ -274,9 +327,12 @@ DecodedInput decodeSgrMouse(const Parameters& p, char final, std::size_t length)
         return mouseResult(event, length);
     }
     event.buttons = BUTTON_BITS[code & 3];
-    if (final == 'm') event.action = MouseAction::RELEASE;
-    else if ((code & 32) || event.buttons == 0) event.action = MouseAction::MOVE;
-    else event.action = MouseAction::PRESS;
+    if (final == 'm')
+        event.action = MouseAction::RELEASE;
+    else if ((code & 32) || event.buttons == 0)
+        event.action = MouseAction::MOVE;
+    else
+        event.action = MouseAction::PRESS;
     return mouseResult(event, length);
 }
 
@@ -316,7 +372,8 @@ DecodedInput lookUpNumber(const Parameters& p, char final, std::size_t length, u
         }
     if (!suffixKnown) return dropped(length);
     for (const NumberKey& entry : CSI_NUMBERS)
-        if (entry.number == p[0]) return namedKey(entry.key, entry.modifiers | suffixModifiers | modifiersOf(p[1]) | extra, length);
+        if (entry.number == p[0])
+            return namedKey(entry.key, entry.modifiers | suffixModifiers | modifiersOf(p[1]) | extra, length);
     return dropped(length);
 }
 
@@ -417,8 +474,7 @@ DecodedInput decodeEscape(std::string_view bytes, bool atEnd, unsigned extra) {
         return inner;
     }
     const auto next = static_cast<unsigned char>(second);
-    if (extra == 0 && next < 0x80 && ALT_SCAN_CODES[next] != 0)
-        return keyResult(extendedKey(ALT_SCAN_CODES[next]), 2);
+    if (extra == 0 && next < 0x80 && ALT_SCAN_CODES[next] != 0) return keyResult(extendedKey(ALT_SCAN_CODES[next]), 2);
     // ESC and a byte with no Alt combination: the Esc key, then that byte.
     return byteKey(27, 1);
 }
@@ -430,10 +486,14 @@ DecodedInput decodeUtf8Key(std::string_view bytes, bool atEnd) {
     std::size_t length = 0;
     char32_t character = 0;
     char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, character = lead & 0x1F, minimum = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, character = lead & 0x0F, minimum = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, character = lead & 0x07, minimum = 0x10000;
-    else return dropped(1);
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, character = lead & 0x1F, minimum = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, character = lead & 0x0F, minimum = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, character = lead & 0x07, minimum = 0x10000;
+    else
+        return dropped(1);
     for (std::size_t i = 1; i < length; ++i) {
         if (i >= bytes.size()) return atEnd ? dropped(bytes.size()) : partial();
         const auto next = static_cast<unsigned char>(bytes[i]);
@@ -454,14 +514,14 @@ DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd) {
     const auto byte = static_cast<unsigned char>(bytes[0]);
     switch (byte) {
     case 0x1B: return decodeEscape(bytes, atEnd, 0);
-    case 0x00: return dropped(1);                 // Ctrl+Space and Ctrl+@
-    case 0x1A: {                                  // Ctrl+Z: raw mode makes it a byte
+    case 0x00: return dropped(1);  // Ctrl+Space and Ctrl+@
+    case 0x1A: {                   // Ctrl+Z: raw mode makes it a byte
         DecodedInput result = ignored(1);
         result.kind = InputKind::SUSPEND;
         return result;
     }
-    case 0x7F: return byteKey(8, 1);              // Backspace, as most terminals send it
-    case 0x0A: return byteKey(13, 1);             // Enter as a line feed
+    case 0x7F: return byteKey(8, 1);   // Backspace, as most terminals send it
+    case 0x0A: return byteKey(13, 1);  // Enter as a line feed
     default: break;
     }
     if (byte < 0x80 || !utf8) return byteKey(byte, 1);

@@ -41,4 +41,3 @@ struct DecodedInput {
 // then nothing is PARTIAL, a lone Esc is the Esc key and a cut-off sequence
 // is dropped.
 DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd);
-

@@ -104,9 +104,7 @@ struct Screens {
     Row inside(Row row) const { return width > 2 ? row.subspan(1, row.size() - 2) : row; }
 };
 
-int moveCost(int shift) {
-    return SCROLL_FIXED_COST + (shift > 0 ? shift * UP_LINE_COST : -shift * DOWN_LINE_COST);
-}
+int moveCost(int shift) { return SCROLL_FIXED_COST + (shift > 0 ? shift * UP_LINE_COST : -shift * DOWN_LINE_COST); }
 
 // Shifts (shown row minus frame row) that changed rows of the frame are
 // seen to have made, the most promising first.  A shift scores the cost of

@@ -245,8 +245,8 @@ std::unique_ptr<ConsoleDevice> openTerminalConsole(std::string* whyNot) {
     if (!profile.addressesCursor) {
         // Its screen would fill with escape sequences it cannot act on.
         const char* term = std::getenv("TERM");
-        if (whyNot) *whyNot = std::string("dravik: this terminal (TERM=") + (term ? term : "") +
-                              ") cannot address the cursor";
+        if (whyNot)
+            *whyNot = std::string("dravik: this terminal (TERM=") + (term ? term : "") + ") cannot address the cursor";
         return nullptr;
     }
     try {

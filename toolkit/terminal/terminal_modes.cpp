@@ -20,26 +20,26 @@ constexpr std::string_view ENTER_SCREEN =
 // Button-event mouse tracking; a terminal that does not know SGR reports
 // keeps the X10 coordinates.
 constexpr std::string_view MOUSE_ON =
-    "\x1b[?1000h"  // report button presses and releases
-    "\x1b[?1002h"  // report motion while a button is held
-    "\x1b[?1006h"; // SGR coordinates
+    "\x1b[?1000h"   // report button presses and releases
+    "\x1b[?1002h"   // report motion while a button is held
+    "\x1b[?1006h";  // SGR coordinates
 constexpr std::string_view MOUSE_OFF =
-    "\x1b[?1006l"  // X10 coordinates again
-    "\x1b[?1002l"  // no motion reports
-    "\x1b[?1000l"; // no button reports
+    "\x1b[?1006l"   // X10 coordinates again
+    "\x1b[?1002l"   // no motion reports
+    "\x1b[?1000l";  // no button reports
 constexpr std::string_view LEAVE_SCREEN =
-    "\x1b[0m"      // plain attributes
-    "\x1b(B"       // ASCII character set
-    "\x1b[?7h"     // automatic margins back
-    "\x1b[?25h"    // cursor shown
-    "\x1b[?1049l"; // the user's screen, with the cursor where it was
+    "\x1b[0m"       // plain attributes
+    "\x1b(B"        // ASCII character set
+    "\x1b[?7h"      // automatic margins back
+    "\x1b[?25h"     // cursor shown
+    "\x1b[?1049l";  // the user's screen, with the cursor where it was
 // Blanked first: a terminal without an alternate screen (the Linux console)
 // keeps no page on it, and tmux, whose alternate screen was made wider,
 // carries cells beyond the old width over into the user's screen.
 constexpr std::string_view CLEAR_SCREEN =
-    "\x1b[0m"      // plain attributes, so the clear paints the default colour
-    "\x1b[H"       // cursor home
-    "\x1b[2J";     // erase the whole screen
+    "\x1b[0m"   // plain attributes, so the clear paints the default colour
+    "\x1b[H"    // cursor home
+    "\x1b[2J";  // erase the whole screen
 
 constexpr std::array FATAL_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array OTHER_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};

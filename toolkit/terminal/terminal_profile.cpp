@@ -28,15 +28,14 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
     // The families whose terminfo entries carry bce.  GNU screen is not
     // among them: it erases with the default colour unless told otherwise.
-    static constexpr std::string_view ERASING_FAMILIES[] = {"xterm", "tmux", "linux", "vte",  "gnome",
-                                                            "konsole", "rxvt", "putty", "kitty", "alacritty", "foot"};
+    static constexpr std::string_view ERASING_FAMILIES[] = {"xterm", "tmux",  "linux", "vte",       "gnome", "konsole",
+                                                            "rxvt",  "putty", "kitty", "alacritty", "foot"};
     for (std::string_view family : ERASING_FAMILIES)
-        if (term.substr(0, family.size()) == family &&
-            (term.size() == family.size() || term[family.size()] == '-'))
+        if (term.substr(0, family.size()) == family && (term.size() == family.size() || term[family.size()] == '-'))
             profile.backgroundErase = true;
     profile.addressesCursor = term != "dumb" && term.substr(0, 5) != "dumb-" &&
-                              std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(),
-                                        term) == WITHOUT_CURSOR_ADDRESSING.end();
+                              std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(), term) ==
+                                  WITHOUT_CURSOR_ADDRESSING.end();
     return profile;
 }
 

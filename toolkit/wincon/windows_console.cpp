@@ -229,9 +229,9 @@ private:
         switch (record.EventType) {
         case KEY_EVENT: {
             const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
-            const std::string bytes = translateConsoleKey({key.bKeyDown != FALSE, key.wVirtualKeyCode,
-                                                           key.wVirtualScanCode, char16_t(key.uChar.UnicodeChar),
-                                                           key.dwControlKeyState});
+            const std::string bytes =
+                translateConsoleKey({key.bKeyDown != FALSE, key.wVirtualKeyCode, key.wVirtualScanCode,
+                                     char16_t(key.uChar.UnicodeChar), key.dwControlKeyState});
             if (bytes.empty()) return;
             const WORD repeats = std::clamp<WORD>(key.wRepeatCount, 1, MAX_REPEAT);
             for (WORD i = 0; i < repeats; ++i) {

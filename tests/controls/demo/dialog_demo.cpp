@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     std::string name = "DocToc.txt";
     const int saved = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
     drawBackground();
-    const std::string summary = "question " + std::to_string(question) + "\ninput " + std::to_string(saved) +
-                                "\nname " + name;
+    const std::string summary =
+        "question " + std::to_string(question) + "\ninput " + std::to_string(saved) + "\nname " + name;
     messageBox(summary, "Results", {"OK"});
 
     screenRestore();
