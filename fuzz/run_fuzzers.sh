@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDe
     -DDRAVIK_FUZZ=ON -DDRAVIK_TESTS=OFF -DDRAVIK_BENCH=OFF >/dev/null
 # The whole tree, not only the targets: the viewer and dravikc must still
 # link when their libraries carry the fuzzer's instrumentation.
-cmake --build "$BUILD" -j2 >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" >/dev/null
 
 failed=""
 mkdir -p "$BUILD/fuzz-artifacts"
