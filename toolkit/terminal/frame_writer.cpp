@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <utility>
 #include <charconv>
 #include <cstdlib>
@@ -130,8 +131,8 @@ public:
         const int gap = column - cursorColumn;
         if (cursorRow == row && gap > 0 && gap <= MAX_REWRITTEN_GAP &&
             gapKeepsColour(frame, cursorColumn, column, row)) {
-            const std::size_t base = std::size_t(row) * std::size_t(frame.width);
-            for (int c = cursorColumn; c < column; ++c) put(frame.cells[base + std::size_t(c)], frame.width);
+            const ScreenCell* cells = frame.row(row);
+            for (int c = cursorColumn; c < column; ++c) put(cells[c], frame.width);
             return;
         }
         moveTo(column, row);
@@ -186,9 +187,9 @@ public:
 
 private:
     bool gapKeepsColour(const ScreenFrame& frame, int from, int to, int row) const {
-        const std::size_t base = std::size_t(row) * std::size_t(frame.width);
+        const ScreenCell* cells = frame.row(row);
         for (int c = from; c < to; ++c)
-            if ((frame.cells[base + std::size_t(c)].attribute & 0xFF) != shown.colour) return false;
+            if ((cells[c].attribute & 0xFF) != shown.colour) return false;
         return true;
     }
 
@@ -225,8 +226,18 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
     const int width = std::max(0, frame.width);
     // A frame with fewer cells than its size claims is drawn as far as its
     // cells go, never read beyond them.
-    const int height =
-        width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
+    int height = width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
+    // A row order is followed only when it names each of those rows once.
+    if (!frame.rowOrder.empty()) {
+        bool valid = frame.rowOrder.size() >= std::size_t(height);
+        std::vector<bool> seen(valid ? std::size_t(height) : 0, false);
+        for (int r = 0; valid && r < height; ++r) {
+            const int stored = frame.rowOrder[std::size_t(r)];
+            valid = stored >= 0 && stored < height && !seen[std::size_t(stored)];
+            if (valid) seen[std::size_t(stored)] = true;
+        }
+        if (!valid) height = 0;
+    }
     ScreenFrame safe = frame;
     safe.width = width;
     safe.height = height;
@@ -246,6 +257,7 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         shown.width = width;
         shown.height = height;
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
+        shown.rowOrder.clear();
         shown.known = true;
     } else if (damageKnown) {
         int damagedRows = 0;
@@ -255,17 +267,12 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             // The rows that come in are filled with the colour of the block's
             // right column in the first of them, the fill of a text window.
             const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
-            const int fill =
-                options.backgroundErase
-                    ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)].attribute &
-                          0xFF
-                    : -1;
+            const int fill = options.backgroundErase ? safe.row(firstIn)[frame.move.right].attribute & 0xFF : -1;
             output.scroll(told, true, fill);
             applyScrollMove(shown, told);
             if (fill >= 0) {
                 const ScreenCell blank{' ', std::uint16_t(fill)};
-                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r)
-                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(r) * width, width, blank);
+                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r) std::fill_n(shown.row(r), width, blank);
             }
         }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
@@ -276,23 +283,24 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
     // Writes the cells of columns `from` to `to` of a row that differ from
     // what the terminal shows.
     const auto writeCells = [&](int row, int from, int to) {
-        const std::size_t base = std::size_t(row) * std::size_t(width);
+        const ScreenCell* wanted = safe.row(row);
+        ScreenCell* shownRow = shown.row(row);
         for (int column = from; column <= to; ++column) {
-            const ScreenCell& cell = frame.cells[base + std::size_t(column)];
-            ScreenCell& old = shown.cells[base + std::size_t(column)];
+            const ScreenCell& cell = wanted[column];
+            ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
             output.begin();
             if (options.backgroundErase && cell.character == ' ') {
                 int run = 1;
-                while (column + run < width && frame.cells[base + std::size_t(column + run)].character == ' ' &&
-                       (frame.cells[base + std::size_t(column + run)].attribute & 0xFF) == (cell.attribute & 0xFF))
+                while (column + run < width && wanted[column + run].character == ' ' &&
+                       (wanted[column + run].attribute & 0xFF) == (cell.attribute & 0xFF))
                     ++run;
                 const bool toEnd = column + run == width;
                 if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
                     output.reach(safe, column, row);
                     output.erase(cell, run, toEnd);
                     const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
-                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(base) + column, run, blank);
+                    std::fill_n(shownRow + column, run, blank);
                     column += run - 1;
                     continue;
                 }
