@@ -82,6 +82,7 @@ public:
         out += ';';
         appendNumber(move.bottom + 1);
         out += 'r';
+        cursorRow = -1;
         if (move.lines > 0) {
             moveTo(0, move.bottom);
             out.append(std::size_t(move.lines), SCROLL_UP_LINE);
@@ -91,6 +92,8 @@ public:
         }
         if (keepRegion) {
             regionSet = true;
+            regionTop = move.top;
+            regionBottom = move.bottom;
             return;
         }
         // Setting the region homes the cursor on every terminal that follows
@@ -101,6 +104,7 @@ public:
     }
 
     void moveTo(int column, int row) {
+        if (moveRelative(column, row)) return;
         out += "\x1b[";
         appendNumber(row + 1);
         out += ';';
@@ -120,8 +124,10 @@ public:
             shown.colour = colour;
         }
         appendGlyph(cell.character);
-        ++cursorColumn;
-        if (cursorColumn >= width) cursorRow = -1;
+        // Automatic margins are off, so the cursor stays on the last column;
+        // where a terminal defers the wrap instead, any move clears it and
+        // the writer never writes there twice without a move.
+        if (cursorColumn + 1 < width) ++cursorColumn;
     }
 
     // Moves to (column, row) either by rewriting the few unchanged cells in
@@ -186,6 +192,26 @@ public:
     bool anythingWritten() const { return started; }
 
 private:
+    // From a known place in the same column (a scroll bar's cells put back
+    // after a scroll), the cursor moves by rows when that is shorter than
+    // naming the place: "ESC [ 4 6 A" against "ESC [ 2 ; 8 0 H".  A scroll
+    // region stops vertical moves at its margins, so while one is set both
+    // rows must lie inside it.
+    bool moveRelative(int column, int row) {
+        if (cursorRow < 0 || column != cursorColumn || row == cursorRow) return false;
+        if (regionSet && (row < regionTop || row > regionBottom || cursorRow < regionTop || cursorRow > regionBottom))
+            return false;
+        const auto digits = [](int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+        const int lines = std::abs(row - cursorRow);
+        const int relative = lines == 1 ? 3 : 3 + digits(lines);
+        if (relative >= 4 + digits(row + 1) + digits(column + 1)) return false;
+        out += "\x1b[";
+        if (lines > 1) appendNumber(lines);
+        out += row < cursorRow ? 'A' : 'B';
+        cursorRow = row;
+        return true;
+    }
+
     bool gapKeepsColour(const ScreenFrame& frame, int from, int to, int row) const {
         const ScreenCell* cells = frame.row(row);
         for (int c = from; c < to; ++c)
@@ -215,6 +241,8 @@ private:
     std::string& out;
     bool started = false;
     bool regionSet = false;
+    int regionTop = 0;  // the rows of the region while one is set
+    int regionBottom = 0;
     bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
     int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
     int cursorRow = -1;
