@@ -290,7 +290,6 @@ private:
         while (last > first && !rowChanged(last)) --last;
 
         const std::size_t bandCells = std::size_t(last - first + 1) * std::size_t(w);
-        const std::size_t start = std::size_t(first) * std::size_t(w);
         try {
             if (band.size() < bandCells) band.resize(bandCells);
             if (!sameSize) shown.assign(std::size_t(w) * std::size_t(h), ScreenCell{0, 0});
