@@ -6,6 +6,7 @@
 
 #include "toolkit/screen.h"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -51,6 +52,10 @@ struct ScreenFrame {
     int width = 0;
     int height = 0;
     std::span<const ScreenCell> cells;  // width * height, row by row
+    // The row of `cells` that each screen row shows, when they are not in
+    // order: a screen layer that scrolls by reordering its rows hands the
+    // order over rather than copying the grid.  Empty: row r is row r.
+    std::span<const int> rowOrder;
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorVisible = true;
@@ -59,6 +64,12 @@ struct ScreenFrame {
     // when unknown; then every cell counts as possibly changed.
     std::span<const RowDamage> damage;
     ScreenMove move;
+
+    // The cells of screen row `row` (width of them); `row` below height.
+    const ScreenCell* row(int row) const {
+        const int stored = rowOrder.empty() ? row : rowOrder[std::size_t(row)];
+        return cells.data() + std::size_t(stored) * std::size_t(width);
+    }
 };
 
 class ConsoleDevice {

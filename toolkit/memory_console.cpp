@@ -60,12 +60,15 @@ void MemoryConsole::present(const ScreenFrame& frame) {
                     continue;
                 }
                 const ScreenCell& was = shown[std::size_t(from) * width + std::size_t(column)];
-                const ScreenCell& is = frame.cells[std::size_t(row) * width + std::size_t(column)];
+                const ScreenCell& is = frame.row(row)[column];
                 if (was.character != is.character || was.attribute != is.attribute) ++damageFaults;
             }
         }
     }
-    shown.assign(frame.cells.begin(), frame.cells.end());
+    // Kept in screen order, whatever order the frame's rows are stored in.
+    shown.resize(frame.cells.size());
+    for (int row = 0; row < frame.height && std::size_t(row + 1) * width <= frame.cells.size(); ++row)
+        std::copy_n(frame.row(row), width, shown.begin() + std::ptrdiff_t(std::size_t(row) * width));
 }
 
 int MemoryConsole::wait(double seconds) {

@@ -42,6 +42,10 @@ struct OffScreen {
     int width = 0;
     int height = 0;
     std::vector<ScreenCell> cells;
+    // The row of `cells` each screen row is: a scroll of a wide block
+    // reorders rows instead of copying the grid, so a line's scroll costs
+    // the same on any screen size.
+    std::vector<int> rowOrder;
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorVisible = true;
@@ -87,10 +91,13 @@ void syncGridSize() {
     if (width == screen.width && height == screen.height) return;
     try {
         screen.cells.assign(std::size_t(width) * std::size_t(height), BLANK_CELL);
+        screen.rowOrder.resize(std::size_t(height));
+        for (int r = 0; r < height; ++r) screen.rowOrder[std::size_t(r)] = r;
         screen.width = width;
         screen.height = height;
     } catch (const std::bad_alloc&) {
         std::vector<ScreenCell>().swap(screen.cells);
+        std::vector<int>().swap(screen.rowOrder);
         screen.width = 0;
         screen.height = 0;
     }
@@ -111,6 +118,14 @@ void damageAll() {
     screen.move = ScreenMove{};
 }
 
+ScreenCell* gridRow(int row) {
+    return screen.cells.data() + std::size_t(screen.rowOrder[std::size_t(row)]) * std::size_t(screen.width);
+}
+
+// Cells beside a block that scrolls by reordering rows, kept while the rows
+// are reordered and then put back; grown once, so a scroll does not allocate.
+std::vector<ScreenCell> besideBlock;
+
 // Writes cells into one row of the grid; cells outside the screen are dropped.
 void writeRow(int column, int row, const ScreenCell* cells, int count) {
     syncGridSize();
@@ -120,7 +135,7 @@ void writeRow(int column, int row, const ScreenCell* cells, int count) {
     const int last = std::min(count, screen.width - column);
     if (first >= last) return;
     touchRegion(column + first, row, last - first, 1);
-    ScreenCell* target = screen.cells.data() + std::size_t(row) * std::size_t(screen.width) + std::size_t(column);
+    ScreenCell* target = gridRow(row) + column;
     int changedFirst = INT_MAX;
     int changedLast = -1;
     for (int i = first; i < last; ++i) {
@@ -204,15 +219,44 @@ void scrollRect(int column, int row, int width, int height, int lines) {
     if (std::abs(lines) >= span) return;
     if (screen.damage.size() != std::size_t(screen.height)) damageAll();
 
-    const std::size_t stride = std::size_t(screen.width);
     const std::size_t cellsPerRow = std::size_t(right - left + 1);
-    const auto rowAt = [&](int r) { return screen.cells.data() + std::size_t(r) * stride + std::size_t(left); };
-    if (lines > 0)
-        for (int r = top; r + lines <= bottom; ++r)
-            std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
-    else
-        for (int r = bottom; r + lines >= top; --r)
-            std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+    const std::size_t besideCount = std::size_t(screen.width) - cellsPerRow;
+    // A wide block: its rows are reordered, and the few cells beside it go
+    // back where they were.  Else (or without memory to keep those cells)
+    // the block's cells are copied.
+    bool reordered = false;
+    if (besideCount <= cellsPerRow) try {
+            besideBlock.resize(std::max(besideBlock.size(), std::size_t(span) * besideCount));
+            const std::size_t leftCount = std::size_t(left);
+            const std::size_t rightFrom = std::size_t(right + 1);
+            const std::size_t rightCount = besideCount - leftCount;
+            ScreenCell* save = besideBlock.data();
+            for (int r = top; r <= bottom && besideCount > 0; ++r, save += besideCount) {
+                std::memcpy(save, gridRow(r), leftCount * sizeof(ScreenCell));
+                std::memcpy(save + leftCount, gridRow(r) + rightFrom, rightCount * sizeof(ScreenCell));
+            }
+            int* order = screen.rowOrder.data();
+            if (lines > 0)
+                std::rotate(order + top, order + top + lines, order + bottom + 1);
+            else
+                std::rotate(order + top, order + bottom + 1 + lines, order + bottom + 1);
+            save = besideBlock.data();
+            for (int r = top; r <= bottom && besideCount > 0; ++r, save += besideCount) {
+                std::memcpy(gridRow(r), save, leftCount * sizeof(ScreenCell));
+                std::memcpy(gridRow(r) + rightFrom, save + leftCount, rightCount * sizeof(ScreenCell));
+            }
+            reordered = true;
+        } catch (const std::bad_alloc&) {
+        }
+    if (!reordered) {
+        const auto rowAt = [&](int r) { return gridRow(r) + left; };
+        if (lines > 0)
+            for (int r = top; r + lines <= bottom; ++r)
+                std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+        else
+            for (int r = bottom; r + lines >= top; --r)
+                std::memcpy(rowAt(r), rowAt(r + lines), cellsPerRow * sizeof(ScreenCell));
+    }
 
     // Earlier moves of another block are no longer told apart from writes.
     ScreenMove& move = screen.move;
@@ -301,6 +345,7 @@ void screenFlush() {
     frame.width = screen.width;
     frame.height = screen.height;
     frame.cells = screen.cells;
+    frame.rowOrder = screen.rowOrder;
     if (screen.damage.size() == std::size_t(screen.height)) {
         frame.damage = screen.damage;
         frame.move = screen.move;
@@ -350,7 +395,7 @@ int screenHungUp() {
 ScreenCell screenCellAt(int column, int row) {
     syncGridSize();
     if (column < 0 || row < 0 || column >= screen.width || row >= screen.height) return ScreenCell{0, 0};
-    return screen.cells[std::size_t(row) * std::size_t(screen.width) + std::size_t(column)];
+    return gridRow(row)[column];
 }
 
 std::string screenRowText(int row) {

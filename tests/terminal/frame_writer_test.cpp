@@ -230,7 +230,8 @@ TEST(FrameWriter, NoPageByteReachesTheTerminalAsAControl) {
     }
 }
 
-// A terminal that knows only what the writer sends: cursor position, SGR
+// A terminal that knows only what the writer sends: cursor position and
+// moves (up and down stopped by the scroll region's margins, as on xterm), SGR
 // colours, clear, scroll region, cursor visibility, LF, reverse index, the
 // two G0 character sets and glyphs with xterm's deferred wrap.  Rows that
 // scroll in hold a glyph and colour no frame uses, so a writer that takes
@@ -376,6 +377,14 @@ private:
             return;
         case 'C':
             column = std::min(column + value(0, 1), width - 1);
+            pendingWrap = false;
+            return;
+        case 'A':
+            row = std::max(row - value(0, 1), row >= top ? top : 0);
+            pendingWrap = false;
+            return;
+        case 'B':
+            row = std::min(row + value(0, 1), row <= bottom ? bottom : height - 1);
             pendingWrap = false;
             return;
         case 'J':

@@ -141,7 +141,7 @@ TEST(ScrollDetect, ApplyingAMoveShiftsRowsAndForgetsTheScrolledIn) {
         applyScrollMove(shown, c.move);
         std::string rows;
         for (int row = 0; row < 6; ++row) {
-            const ScreenCell& cell = shown.cells[std::size_t(row * 2 + 1)];
+            const ScreenCell& cell = shown.row(row)[1];
             rows += cell.attribute == UNKNOWN_ATTRIBUTE ? '?' : char(cell.character);
         }
         EXPECT_EQ(rows, c.rows) << c.move.top << ".." << c.move.bottom << " by " << c.move.lines;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <utility>
 #include <charconv>
 #include <cstdlib>
@@ -81,6 +82,7 @@ public:
         out += ';';
         appendNumber(move.bottom + 1);
         out += 'r';
+        cursorRow = -1;
         if (move.lines > 0) {
             moveTo(0, move.bottom);
             out.append(std::size_t(move.lines), SCROLL_UP_LINE);
@@ -90,6 +92,8 @@ public:
         }
         if (keepRegion) {
             regionSet = true;
+            regionTop = move.top;
+            regionBottom = move.bottom;
             return;
         }
         // Setting the region homes the cursor on every terminal that follows
@@ -100,6 +104,7 @@ public:
     }
 
     void moveTo(int column, int row) {
+        if (moveRelative(column, row)) return;
         out += "\x1b[";
         appendNumber(row + 1);
         out += ';';
@@ -119,8 +124,10 @@ public:
             shown.colour = colour;
         }
         appendGlyph(cell.character);
-        ++cursorColumn;
-        if (cursorColumn >= width) cursorRow = -1;
+        // Automatic margins are off, so the cursor stays on the last column;
+        // where a terminal defers the wrap instead, any move clears it and
+        // the writer never writes there twice without a move.
+        if (cursorColumn + 1 < width) ++cursorColumn;
     }
 
     // Moves to (column, row) either by rewriting the few unchanged cells in
@@ -130,8 +137,8 @@ public:
         const int gap = column - cursorColumn;
         if (cursorRow == row && gap > 0 && gap <= MAX_REWRITTEN_GAP &&
             gapKeepsColour(frame, cursorColumn, column, row)) {
-            const std::size_t base = std::size_t(row) * std::size_t(frame.width);
-            for (int c = cursorColumn; c < column; ++c) put(frame.cells[base + std::size_t(c)], frame.width);
+            const ScreenCell* cells = frame.row(row);
+            for (int c = cursorColumn; c < column; ++c) put(cells[c], frame.width);
             return;
         }
         moveTo(column, row);
@@ -185,10 +192,30 @@ public:
     bool anythingWritten() const { return started; }
 
 private:
+    // From a known place in the same column (a scroll bar's cells put back
+    // after a scroll), the cursor moves by rows when that is shorter than
+    // naming the place: "ESC [ 4 6 A" against "ESC [ 2 ; 8 0 H".  A scroll
+    // region stops vertical moves at its margins, so while one is set both
+    // rows must lie inside it.
+    bool moveRelative(int column, int row) {
+        if (cursorRow < 0 || column != cursorColumn || row == cursorRow) return false;
+        if (regionSet && (row < regionTop || row > regionBottom || cursorRow < regionTop || cursorRow > regionBottom))
+            return false;
+        const auto digits = [](int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; };
+        const int lines = std::abs(row - cursorRow);
+        const int relative = lines == 1 ? 3 : 3 + digits(lines);
+        if (relative >= 4 + digits(row + 1) + digits(column + 1)) return false;
+        out += "\x1b[";
+        if (lines > 1) appendNumber(lines);
+        out += row < cursorRow ? 'A' : 'B';
+        cursorRow = row;
+        return true;
+    }
+
     bool gapKeepsColour(const ScreenFrame& frame, int from, int to, int row) const {
-        const std::size_t base = std::size_t(row) * std::size_t(frame.width);
+        const ScreenCell* cells = frame.row(row);
         for (int c = from; c < to; ++c)
-            if ((frame.cells[base + std::size_t(c)].attribute & 0xFF) != shown.colour) return false;
+            if ((cells[c].attribute & 0xFF) != shown.colour) return false;
         return true;
     }
 
@@ -214,6 +241,8 @@ private:
     std::string& out;
     bool started = false;
     bool regionSet = false;
+    int regionTop = 0;  // the rows of the region while one is set
+    int regionBottom = 0;
     bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
     int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
     int cursorRow = -1;
@@ -225,8 +254,18 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
     const int width = std::max(0, frame.width);
     // A frame with fewer cells than its size claims is drawn as far as its
     // cells go, never read beyond them.
-    const int height =
-        width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
+    int height = width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
+    // A row order is followed only when it names each of those rows once.
+    if (!frame.rowOrder.empty()) {
+        bool valid = frame.rowOrder.size() >= std::size_t(height);
+        std::vector<bool> seen(valid ? std::size_t(height) : 0, false);
+        for (int r = 0; valid && r < height; ++r) {
+            const int stored = frame.rowOrder[std::size_t(r)];
+            valid = stored >= 0 && stored < height && !seen[std::size_t(stored)];
+            if (valid) seen[std::size_t(stored)] = true;
+        }
+        if (!valid) height = 0;
+    }
     ScreenFrame safe = frame;
     safe.width = width;
     safe.height = height;
@@ -246,6 +285,7 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         shown.width = width;
         shown.height = height;
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
+        shown.rowOrder.clear();
         shown.known = true;
     } else if (damageKnown) {
         int damagedRows = 0;
@@ -255,17 +295,12 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             // The rows that come in are filled with the colour of the block's
             // right column in the first of them, the fill of a text window.
             const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
-            const int fill =
-                options.backgroundErase
-                    ? frame.cells[std::size_t(firstIn) * std::size_t(width) + std::size_t(frame.move.right)].attribute &
-                          0xFF
-                    : -1;
+            const int fill = options.backgroundErase ? safe.row(firstIn)[frame.move.right].attribute & 0xFF : -1;
             output.scroll(told, true, fill);
             applyScrollMove(shown, told);
             if (fill >= 0) {
                 const ScreenCell blank{' ', std::uint16_t(fill)};
-                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r)
-                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(r) * width, width, blank);
+                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r) std::fill_n(shown.row(r), width, blank);
             }
         }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
@@ -276,23 +311,24 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
     // Writes the cells of columns `from` to `to` of a row that differ from
     // what the terminal shows.
     const auto writeCells = [&](int row, int from, int to) {
-        const std::size_t base = std::size_t(row) * std::size_t(width);
+        const ScreenCell* wanted = safe.row(row);
+        ScreenCell* shownRow = shown.row(row);
         for (int column = from; column <= to; ++column) {
-            const ScreenCell& cell = frame.cells[base + std::size_t(column)];
-            ScreenCell& old = shown.cells[base + std::size_t(column)];
+            const ScreenCell& cell = wanted[column];
+            ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
             output.begin();
             if (options.backgroundErase && cell.character == ' ') {
                 int run = 1;
-                while (column + run < width && frame.cells[base + std::size_t(column + run)].character == ' ' &&
-                       (frame.cells[base + std::size_t(column + run)].attribute & 0xFF) == (cell.attribute & 0xFF))
+                while (column + run < width && wanted[column + run].character == ' ' &&
+                       (wanted[column + run].attribute & 0xFF) == (cell.attribute & 0xFF))
                     ++run;
                 const bool toEnd = column + run == width;
                 if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
                     output.reach(safe, column, row);
                     output.erase(cell, run, toEnd);
                     const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
-                    std::fill_n(shown.cells.begin() + std::ptrdiff_t(base) + column, run, blank);
+                    std::fill_n(shownRow + column, run, blank);
                     column += run - 1;
                     continue;
                 }

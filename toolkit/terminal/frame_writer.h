@@ -32,10 +32,20 @@ struct ShownScreen {
     int width = 0;
     int height = 0;
     std::vector<ScreenCell> cells;
+    // The row of `cells` each screen row is, once a scroll reordered them
+    // (the terminal's scroll is followed without copying the grid); empty
+    // while they are in order.
+    std::vector<int> rowOrder;
     int cursorColumn = 0;
     int cursorRow = 0;
     bool cursorVisible = true;  // assumed shown until a frame hides it
     int colour = -1;            // attribute last selected; -1 when unknown
+
+    ScreenCell* row(int row) {
+        const int stored = rowOrder.empty() ? row : rowOrder[std::size_t(row)];
+        return cells.data() + std::size_t(stored) * std::size_t(width);
+    }
+    const ScreenCell* row(int row) const { return const_cast<ShownScreen*>(this)->row(row); }
 
     void forget() {
         known = false;

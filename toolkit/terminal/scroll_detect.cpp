@@ -93,12 +93,8 @@ struct Screens {
     std::vector<int> base;
     std::vector<int> full;
 
-    Row wantedRow(int row) const {
-        return frame.cells.subspan(std::size_t(row) * std::size_t(width), std::size_t(width));
-    }
-    Row shownRow(int row) const {
-        return Row(shown.cells).subspan(std::size_t(row) * std::size_t(width), std::size_t(width));
-    }
+    Row wantedRow(int row) const { return Row(frame.row(row), std::size_t(width)); }
+    Row shownRow(int row) const { return Row(shown.row(row), std::size_t(width)); }
     // The columns that can match wherever a row moved to: all but the
     // first and last, where frames keep borders and scroll bars.
     Row inside(Row row) const { return width > 2 ? row.subspan(1, row.size() - 2) : row; }
@@ -237,15 +233,18 @@ void applyScrollMove(ShownScreen& shown, const ScrollMove& move) {
     if (lines == 0 || move.top < 0 || move.bottom >= shown.height || lines > move.bottom - move.top ||
         shown.cells.size() < std::size_t(shown.width) * std::size_t(shown.height))
         return;
-    const auto rowStart = [&](int row) {
-        return shown.cells.begin() + std::ptrdiff_t(row) * std::ptrdiff_t(shown.width);
-    };
-    constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
-    if (move.lines > 0) {
-        std::copy(rowStart(move.top + lines), rowStart(move.bottom + 1), rowStart(move.top));
-        std::fill(rowStart(move.bottom + 1 - lines), rowStart(move.bottom + 1), UNKNOWN_CELL);
-    } else {
-        std::copy_backward(rowStart(move.top), rowStart(move.bottom + 1 - lines), rowStart(move.bottom + 1));
-        std::fill(rowStart(move.top), rowStart(move.top + lines), UNKNOWN_CELL);
+    // The rows are reordered, not copied: the scroll costs the same on any
+    // screen width.
+    if (shown.rowOrder.size() != std::size_t(shown.height)) {
+        shown.rowOrder.resize(std::size_t(shown.height));
+        for (int r = 0; r < shown.height; ++r) shown.rowOrder[std::size_t(r)] = r;
     }
+    int* order = shown.rowOrder.data();
+    constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
+    const int firstIn = move.lines > 0 ? move.bottom + 1 - lines : move.top;
+    if (move.lines > 0)
+        std::rotate(order + move.top, order + move.top + lines, order + move.bottom + 1);
+    else
+        std::rotate(order + move.top, order + move.bottom + 1 - lines, order + move.bottom + 1);
+    for (int r = firstIn; r < firstIn + lines; ++r) std::fill_n(shown.row(r), shown.width, UNKNOWN_CELL);
 }

@@ -278,8 +278,9 @@ private:
         auto rowChanged = [&](int row) {
             if (!sameSize) return true;
             const std::size_t at = std::size_t(row) * std::size_t(w);
+            const ScreenCell* cells = frame.row(row);
             for (int column = 0; column < w; ++column)
-                if (!sameCell(frame.cells[at + std::size_t(column)], shown[at + std::size_t(column)])) return true;
+                if (!sameCell(cells[column], shown[at + std::size_t(column)])) return true;
             return false;
         };
         int first = 0;
@@ -289,7 +290,6 @@ private:
         while (last > first && !rowChanged(last)) --last;
 
         const std::size_t bandCells = std::size_t(last - first + 1) * std::size_t(w);
-        const std::size_t start = std::size_t(first) * std::size_t(w);
         try {
             if (band.size() < bandCells) band.resize(bandCells);
             if (!sameSize) shown.assign(std::size_t(w) * std::size_t(h), ScreenCell{0, 0});
@@ -299,7 +299,7 @@ private:
         }
         const auto& table = glyphs();
         for (std::size_t i = 0; i < bandCells; ++i) {
-            const ScreenCell& cell = frame.cells[start + i];
+            const ScreenCell& cell = frame.row(first + int(i / std::size_t(w)))[i % std::size_t(w)];
             band[i].Char.UnicodeChar = table[cell.character];
             band[i].Attributes = WORD(cell.attribute & 0xFF);
         }
@@ -308,8 +308,8 @@ private:
             shownValid = false;
             return;
         }
-        std::copy(frame.cells.begin() + std::ptrdiff_t(start), frame.cells.begin() + std::ptrdiff_t(start + bandCells),
-                  shown.begin() + std::ptrdiff_t(start));
+        for (int row = first; row <= last; ++row)
+            std::copy_n(frame.row(row), w, shown.begin() + std::ptrdiff_t(std::size_t(row) * std::size_t(w)));
         shownWidth = w;
         shownHeight = h;
         shownValid = true;
