@@ -89,14 +89,19 @@ public:
 
     int wait(double seconds) override {
         pumpedSinceWait = false;
-        pump();
+        // Input that came in since the last pump makes the poll return at
+        // once, so the wait asks the terminal nothing before it: a key
+        // costs one poll and one read.
         if (ready()) return 1;
         const double limit = seconds < 0 ? HUGE_VAL : now() + seconds;
         for (;;) {
             pollfd fds[2] = {{modeEventFd(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
             const nfds_t count = taken && !hungUp ? 2 : 1;
-            ::poll(fds, count, timeoutUntil(limit));
-            pump();
+            const int woken = ::poll(fds, count, timeoutUntil(limit));
+            if (woken > 0 && count == 2 && (fds[1].revents & POLLNVAL)) hangUp();
+            pump(woken > 0 && count == 2 && fds[1].revents != 0 ? STDIN_READY
+                 : woken >= 0                                   ? STDIN_IDLE
+                                                                : STDIN_UNKNOWN);
             if (ready()) return 1;
             if (now() >= limit) return 0;
         }
@@ -132,27 +137,35 @@ private:
     }
 
     void pumpOnce() {
-        if (!pumpedSinceWait) pump();
+        if (!pumpedSinceWait) pump(STDIN_UNKNOWN);
     }
 
+    // What a poll just said of the terminal's input, so that a pump after
+    // it does not ask again.
+    enum StdinState { STDIN_UNKNOWN, STDIN_READY, STDIN_IDLE };
+
     // Takes in everything the terminal and the signals have delivered.
-    void pump() {
+    void pump(StdinState state) {
         pumpedSinceWait = true;
         collectSignals();
-        readAvailable();
+        if (state != STDIN_IDLE) readAvailable(state == STDIN_READY);
         input.expire(now());
         while (input.takeSuspend()) suspend();
     }
 
-    void readAvailable() {
+    // `readable`: a poll has just found input (or an end) waiting.
+    void readAvailable(bool readable) {
         char buffer[READ_CHUNK];
         // Input before start() is the shell's, still in its own modes.
         for (int round = 0; round < MAX_READS_PER_PASS && taken && !hungUp; ++round) {
-            pollfd fd{STDIN_FILENO, POLLIN, 0};
-            const int ready = ::poll(&fd, 1, 0);
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready <= 0) return;
-            if (fd.revents & POLLNVAL) return hangUp();
+            if (!readable) {
+                pollfd fd{STDIN_FILENO, POLLIN, 0};
+                const int ready = ::poll(&fd, 1, 0);
+                if (ready < 0 && errno == EINTR) continue;
+                if (ready <= 0) return;
+                if (fd.revents & POLLNVAL) return hangUp();
+            }
+            readable = false;
             const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (count > 0) {
                 input.feed(std::string_view(buffer, std::size_t(count)), now());
