@@ -126,9 +126,9 @@ ScreenCell* gridRow(int row) {
 // are reordered and then put back; grown once, so a scroll does not allocate.
 std::vector<ScreenCell> besideBlock;
 
-// Writes cells into one row of the grid; cells outside the screen are dropped.
-void writeRow(int column, int row, const ScreenCell* cells, int count) {
-    syncGridSize();
+// Writes cells into one row of a grid already of the console's size; cells
+// outside the screen are dropped.
+void writeRowCells(int column, int row, const ScreenCell* cells, int count) {
     if (row < 0 || row >= screen.height || count <= 0) return;
     int first = 0;
     if (column < 0) first = -column;
@@ -147,6 +147,11 @@ void writeRow(int column, int row, const ScreenCell* cells, int count) {
     }
     if (changedLast >= 0 && std::size_t(row) < screen.damage.size())
         screen.damage[std::size_t(row)].add(column + changedFirst, column + changedLast);
+}
+
+void writeRow(int column, int row, const ScreenCell* cells, int count) {
+    syncGridSize();
+    writeRowCells(column, row, cells, count);
 }
 
 }  // namespace
@@ -205,6 +210,13 @@ void putCells(int column, int row, const ScreenCell* cells, int count) {
     writeRow(column, row, cells, std::min(count, CELL_ROW_MAX));
 }
 
+void putColumn(int column, int row, const ScreenCell* cells, int count) {
+    if (cells == nullptr) return;
+    syncGridSize();
+    count = std::min(count, SCREEN_ROWS_MAX);
+    for (int i = 0; i < count; ++i) writeRowCells(column, row + i, cells + i, 1);
+}
+
 void scrollRect(int column, int row, int width, int height, int lines) {
     syncGridSize();
     // Clipped to the screen; a move by the rectangle's height or more
@@ -231,9 +243,12 @@ void scrollRect(int column, int row, int width, int height, int lines) {
             const std::size_t rightFrom = std::size_t(right + 1);
             const std::size_t rightCount = besideCount - leftCount;
             ScreenCell* save = besideBlock.data();
-            for (int r = top; r <= bottom && besideCount > 0; ++r, save += besideCount) {
-                std::memcpy(save, gridRow(r), leftCount * sizeof(ScreenCell));
-                std::memcpy(save + leftCount, gridRow(r) + rightFrom, rightCount * sizeof(ScreenCell));
+            // Cell by cell: beside a window's text there are one or two of
+            // them per row (a border, a scroll bar), too few for a copy call.
+            for (int r = top; r <= bottom && besideCount > 0; ++r) {
+                const ScreenCell* cells = gridRow(r);
+                for (std::size_t c = 0; c < leftCount; ++c) *save++ = cells[c];
+                for (std::size_t c = rightFrom; c < rightFrom + rightCount; ++c) *save++ = cells[c];
             }
             int* order = screen.rowOrder.data();
             if (lines > 0)
@@ -241,9 +256,10 @@ void scrollRect(int column, int row, int width, int height, int lines) {
             else
                 std::rotate(order + top, order + bottom + 1 + lines, order + bottom + 1);
             save = besideBlock.data();
-            for (int r = top; r <= bottom && besideCount > 0; ++r, save += besideCount) {
-                std::memcpy(gridRow(r), save, leftCount * sizeof(ScreenCell));
-                std::memcpy(gridRow(r) + rightFrom, save + leftCount, rightCount * sizeof(ScreenCell));
+            for (int r = top; r <= bottom && besideCount > 0; ++r) {
+                ScreenCell* cells = gridRow(r);
+                for (std::size_t c = 0; c < leftCount; ++c) cells[c] = *save++;
+                for (std::size_t c = rightFrom; c < rightFrom + rightCount; ++c) cells[c] = *save++;
             }
             reordered = true;
         } catch (const std::bad_alloc&) {

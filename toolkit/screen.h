@@ -49,6 +49,9 @@ void setColor(int fore, int back);
 void setColorEnabled(int flag);
 void putText(int column, int row, const char* text, int length);
 void putCells(int column, int row, const ScreenCell* cells, int count);
+// Writes `count` cells down a column from (column, row), one per row: a
+// vertical scroll bar in one call rather than one per cell.
+void putColumn(int column, int row, const ScreenCell* cells, int count);
 
 // Moves the cells of the rectangle up by `lines` rows (down when negative),
 // as a window does that scrolls its content; the rows that come in keep

@@ -25,8 +25,6 @@ const int pressStateReset = registerStateReset([] { pressState = PRESS_NONE; });
 
 void markRedraw(ScrollBar& bar) { bar.flags |= WF_REDRAW; }
 
-void putGlyph(int column, int row, char glyph) { putText(column, row, &glyph, 1); }
-
 // Rounds to the nearest integer, ties to the even one (2.5 gives 2, 7.5 gives 8).
 double roundHalfEven(double value) {
     const double below = std::floor(value);
@@ -106,12 +104,20 @@ int scrollBarPressState() { return pressState; }
 void drawScrollBar(ScrollBar* bar) {
     if (bar == nullptr) return;
     setColor(bar->foreColor, bar->backColor);
+    // The cells are drawn into one buffer and written in one call: a bar as
+    // tall as the screen is redrawn on every scroll.
+    // Cells beyond the largest screen are off it whatever the bar's place.
+    constexpr int MAX_CELLS = std::max(SCREEN_ROWS_MAX, CELL_ROW_MAX);
+    static ScreenCell cells[MAX_CELLS];
+    const auto fill = [](int i, char glyph) {
+        if (i < MAX_CELLS) cells[i] = ScreenCell{static_cast<std::uint8_t>(glyph), currentAttribute};
+    };
     if (bar->flags & SB_VERTICAL) {
-        drawCells(*bar, bar->height, UP_ARROW, DOWN_ARROW,
-                  [bar](int i, char glyph) { putGlyph(bar->x, bar->y + i, glyph); });
+        drawCells(*bar, bar->height, UP_ARROW, DOWN_ARROW, fill);
+        if (bar->height >= ARROW_CELLS) putColumn(bar->x, bar->y, cells, std::min(bar->height, MAX_CELLS));
     } else if (bar->flags & SB_HORIZONTAL) {
-        drawCells(*bar, bar->width, LEFT_ARROW, RIGHT_ARROW,
-                  [bar](int i, char glyph) { putGlyph(bar->x + i, bar->y, glyph); });
+        drawCells(*bar, bar->width, LEFT_ARROW, RIGHT_ARROW, fill);
+        if (bar->width >= ARROW_CELLS) putCells(bar->x, bar->y, cells, std::min(bar->width, MAX_CELLS));
     }
     bar->flags &= ~WF_REDRAW;
 }

@@ -67,6 +67,25 @@ TEST_F(ScreenTest, CellsOutsideTheScreenAreDropped) {
     EXPECT_EQ(screenCellAt(79, 3).attribute, 0x1F);
 }
 
+// A column of cells goes down from its first row; rows off the screen are
+// dropped, and the damage handed over covers what changed.
+TEST_F(ScreenTest, PutColumnWritesDownAndClips) {
+    screenFlush();
+    const ScreenCell cells[] = {{'a', 0x1F}, {'b', 0x1F}, {'c', 0x2E}, {'d', 0x2E}};
+    putColumn(79, 47, cells, 4);
+    putColumn(5, -2, cells, 4);
+    putColumn(80, 0, cells, 4);
+    screenFlush();
+    EXPECT_EQ(console.damageFaultCount(), 0);
+    const std::string down = {char(screenCellAt(79, 47).character), char(screenCellAt(79, 48).character),
+                              char(screenCellAt(79, 49).character)};
+    EXPECT_EQ(down, "abc");
+    EXPECT_EQ(screenCellAt(79, 49).attribute, 0x2E);
+    EXPECT_EQ(screenRowText(0).substr(5, 1), "c");
+    EXPECT_EQ(screenRowText(1).substr(5, 1), "d");
+    EXPECT_EQ(screenRowText(2).substr(5, 1), " ");
+}
+
 TEST_F(ScreenTest, CursorVisibility) {
     hideCursor();
     EXPECT_EQ(setCursorVisible(1), 0);
