@@ -213,8 +213,18 @@ void putCells(int column, int row, const ScreenCell* cells, int count) {
 void putColumn(int column, int row, const ScreenCell* cells, int count) {
     if (cells == nullptr) return;
     syncGridSize();
-    count = std::min(count, SCREEN_ROWS_MAX);
-    for (int i = 0; i < count; ++i) writeRowCells(column, row + i, cells + i, 1);
+    if (column < 0 || column >= screen.width) return;
+    const int first = std::max(0, -row);
+    const int last = std::min(count, screen.height - row);
+    if (first >= last) return;
+    touchRegion(column, row + first, 1, last - first);
+    const bool damageKept = screen.damage.size() == std::size_t(screen.height);
+    for (int i = first; i < last; ++i) {
+        ScreenCell& cell = gridRow(row + i)[column];
+        if (cell.character == cells[i].character && cell.attribute == cells[i].attribute) continue;
+        cell = cells[i];
+        if (damageKept) screen.damage[std::size_t(row + i)].add(column, column);
+    }
 }
 
 void scrollRect(int column, int row, int width, int height, int lines) {
