@@ -416,15 +416,19 @@ def key_run(argv, size, setup, keys, pause, quit_keys, quiet=0.3):
         for key in quit_keys:
             t.send(key)
             t.type_keys([], 0.05)
-        if not t.wait_exit(3.0):
-            print(f"warning: {argv[0]} did not end", file=sys.stderr)
-        return {"cpu": t.cpu_seconds(), "bytes": written, "rss_kb": t.rusage.ru_maxrss if t.rusage else 0,
-                "latency": max(0.0, last - sent)}
+        # A program still running has no exact CPU figure (only /proc's
+        # clock ticks): its run counts for the bytes and the latency only.
+        ended = t.wait_exit(3.0)
+        if not ended:
+            print(f"warning: {argv[0]} did not end; its CPU figure of this run is left out", file=sys.stderr)
+        return {"cpu": t.cpu_seconds() if ended else None, "bytes": written,
+                "rss_kb": t.rusage.ru_maxrss if t.rusage else 0, "latency": max(0.0, last - sent)}
 
 
 def per_key(samples, base, count):
     """Median over runs of (CPU with the keys - CPU without them) / count."""
-    return median([max(0.0, s["cpu"] - b["cpu"]) / count for s, b in zip(samples, base)])
+    return median([max(0.0, s["cpu"] - b["cpu"]) / count for s, b in zip(samples, base)
+                   if s["cpu"] is not None and b["cpu"] is not None])
 
 
 def real_text(build, work, args, peers):
@@ -468,11 +472,13 @@ def real_text(build, work, args, peers):
                                                  ("Up", to_end, [up] * PER_KEY, base_up),
                                                  ("PgDn", [], [pgdn] * (PER_KEY // 4), base_top)):
                     r = key_run(argv, size, setup, keys, 0.001, q)
-                    add((label, "cpu", size), name, max(0.0, r["cpu"] - base["cpu"]) / len(keys))
+                    if r["cpu"] is not None and base["cpu"] is not None:
+                        add((label, "cpu", size), name, max(0.0, r["cpu"] - base["cpu"]) / len(keys))
                     add((label, "bytes", size), name, r["bytes"] / len(keys))
                 if size == sizes[0]:
                     r = key_run(argv, size, [], [down] * BURST, None, q)
-                    add(("burst", "cpu", size), name, max(0.0, r["cpu"] - base_top["cpu"]))
+                    if r["cpu"] is not None and base_top["cpu"] is not None:
+                        add(("burst", "cpu", size), name, max(0.0, r["cpu"] - base_top["cpu"]))
         size = sizes[0]
         for name, argv in big_programs.items():
             r = key_run(argv, size, [], [], 0, QUIT[name], quiet=1.0)
