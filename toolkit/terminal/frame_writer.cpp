@@ -428,9 +428,15 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         }
         if (!valid) height = 0;
     }
-    ScreenFrame safe = frame;
-    safe.width = width;
-    safe.height = height;
+    // Only a frame cut down is copied: the copy of a large screen would
+    // cost more than the frame's writing.
+    ScreenFrame trimmed;
+    if (width != frame.width || height != frame.height) {
+        trimmed = frame;
+        trimmed.width = width;
+        trimmed.height = height;
+    }
+    const ScreenFrame& safe = width != frame.width || height != frame.height ? trimmed : frame;
 
     const bool whole = !shown.known || shown.width != width || shown.height != height;
     if (whole && (shown.width != width || shown.height != height)) {
