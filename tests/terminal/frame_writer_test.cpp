@@ -116,6 +116,38 @@ TEST(FrameWriter, CursorMovesShowsAndHides) {
     EXPECT_EQ(write(shown, grid), "\x1b[1;10H\x1b[?25h");
 }
 
+// A frame starts from where the last one left the cursor, and each move
+// takes the shortest form that surely arrives.
+TEST(FrameWriter, MovesStartWhereTheLastFrameEndedAndTakeTheShortestForm) {
+    struct Case {
+        int column, row;
+        const char* bytes;
+    };
+    // The last frame wrote column 5 of row 2: the cursor stands at (6, 2).
+    const Case cases[] = {
+        {6, 2, "B"},              // no move at all
+        {0, 3, "\n\rB"},          // next row's start
+        {4, 2, "\b\bB"},          // two steps back
+        {1, 2, "\r B"},           // to the start, the blank cell again
+        {6, 1, "\x1bMB"},         // reverse index: one row up
+        {6, 4, "\n\nB"},          // two line feeds
+        {15, 2, "\x1b[9CB"},      // forward along the row
+        {12, 4, "\n\n\x1b[6CB"},  // down and forward
+        {19, 0, "\x1b[1;20HB"},   // naming the place is shorter
+        {0, 0, "\x1b[HB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Grid grid(20, 5);
+        ShownScreen shown;
+        write(shown, grid);
+        grid.set(5, 2, 'A');
+        EXPECT_EQ(write(shown, grid), "\x1b[3;6HA");
+        grid.set(c.column, c.row, 'B');
+        EXPECT_EQ(write(shown, grid), c.bytes);
+    }
+}
+
 // Every cell of `grid` appears in `out`, in order, after a clear.
 void expectWholeRedraw(const std::string& out, const Grid& grid) {
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
