@@ -58,8 +58,8 @@ TEST(FrameWriter, OneChangedCellIsOneMoveAndOneGlyph) {
 
     grid.set(10, 3, 'X');
     EXPECT_EQ(write(shown, grid), "\x1b[4;11HX");
-    grid.set(19, 4, '\xc9');  // ╔ in the last cell
-    EXPECT_EQ(write(shown, grid), "\x1b[5;20H\xe2\x95\x94");
+    grid.set(19, 4, '\xc9');  // ╔ in the last cell, from just after the X
+    EXPECT_EQ(write(shown, grid), "\n\x1b[8C\xe2\x95\x94");
 }
 
 TEST(FrameWriter, ColoursChangeOnlyWhereTheAttributeDiffers) {
@@ -72,7 +72,7 @@ TEST(FrameWriter, ColoursChangeOnlyWhereTheAttributeDiffers) {
     EXPECT_EQ(write(shown, grid), "\x1b[2;3H\x1b[97;44mab\x1b[93;41mc");
     // The terminal still draws in the last colour: a cell in it needs none.
     grid.set(0, 0, 'd', 0x4E);
-    EXPECT_EQ(write(shown, grid), "\x1b[1;1Hd");
+    EXPECT_EQ(write(shown, grid), "\x1b[Hd");
 }
 
 TEST(FrameWriter, ShortGapsAreRewrittenLongOnesJumped) {
@@ -82,7 +82,7 @@ TEST(FrameWriter, ShortGapsAreRewrittenLongOnesJumped) {
     grid.set(1, 0, 'A');
     grid.set(4, 0, 'B');   // two unchanged cells between: written again
     grid.set(20, 0, 'C');  // far away: one move
-    EXPECT_EQ(write(shown, grid), "\x1b[1;2HA  B\x1b[1;21HC");
+    EXPECT_EQ(write(shown, grid), "\x1b[1;2HA  B\x1b[15CC");
     // A gap in another colour than the pen is jumped over, not rewritten.
     grid.set(31, 1, ' ', 0x20);
     grid.set(32, 1, ' ', 0x20);
@@ -91,7 +91,7 @@ TEST(FrameWriter, ShortGapsAreRewrittenLongOnesJumped) {
     grid.set(13, 1, 'E');
     grid.set(30, 1, 'G');
     grid.set(33, 1, 'H');
-    EXPECT_EQ(write(shown, grid), "\x1b[2;12H\x1b[37;40mD E\x1b[2;31HG\x1b[2;34HH");
+    EXPECT_EQ(write(shown, grid), "\x1b[22D\x1b[37;40mD E\x1b[16CG\x1b[2CH");
 }
 
 TEST(FrameWriter, CursorMovesShowsAndHides) {
@@ -103,10 +103,10 @@ TEST(FrameWriter, CursorMovesShowsAndHides) {
     grid.cursorRow = 2;
     EXPECT_EQ(write(shown, grid), "\x1b[3;4H\x1b[?25h");
     grid.cursorColumn = 4;
-    EXPECT_EQ(write(shown, grid), "\x1b[3;5H");
+    EXPECT_EQ(write(shown, grid), "\x1b[C");
     // A change while the cursor shows hides it during the write.
     grid.set(0, 0, 'z');
-    EXPECT_EQ(write(shown, grid), "\x1b[?25l\x1b[1;1Hz\x1b[3;5H\x1b[?25h");
+    EXPECT_EQ(write(shown, grid), "\x1b[?25l\x1b[Hz\x1b[3;5H\x1b[?25h");
     grid.cursorVisible = false;
     EXPECT_EQ(write(shown, grid), "\x1b[?25l");
     // A cursor outside the frame is kept on its edge.
@@ -116,11 +116,44 @@ TEST(FrameWriter, CursorMovesShowsAndHides) {
     EXPECT_EQ(write(shown, grid), "\x1b[1;10H\x1b[?25h");
 }
 
+// A frame starts from where the last one left the cursor, and each move
+// takes the shortest form that surely arrives.
+TEST(FrameWriter, MovesStartWhereTheLastFrameEndedAndTakeTheShortestForm) {
+    struct Case {
+        int column, row;
+        const char* bytes;
+    };
+    // The last frame wrote column 5 of row 2: the cursor stands at (6, 2).
+    const Case cases[] = {
+        {6, 2, "B"},              // no move at all
+        {0, 3, "\n\rB"},          // next row's start
+        {4, 2, "\b\bB"},          // two steps back
+        {1, 2, "\r B"},           // to the start, the blank cell again
+        {6, 1, "\x1bMB"},         // reverse index: one row up
+        {6, 4, "\n\nB"},          // two line feeds
+        {15, 2, "\x1b[9CB"},      // forward along the row
+        {12, 4, "\n\n\x1b[6CB"},  // down and forward
+        {19, 0, "\x1b[1;20HB"},   // naming the place is shorter
+        {0, 0, "\x1b[HB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Grid grid(20, 5);
+        ShownScreen shown;
+        write(shown, grid);
+        grid.set(5, 2, 'A');
+        EXPECT_EQ(write(shown, grid), "\x1b[3;6HA");
+        grid.set(c.column, c.row, 'B');
+        EXPECT_EQ(write(shown, grid), c.bytes);
+    }
+}
+
 // Every cell of `grid` appears in `out`, in order, after a clear.
 void expectWholeRedraw(const std::string& out, const Grid& grid) {
     EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
     std::string text;
     for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\r' || out[i] == '\n' || out[i] == '\b') continue;
         if (out[i] == '\x1b') {
             ++i;
             if (i < out.size() && out[i] == '[')
@@ -166,9 +199,9 @@ TEST(FrameWriter, LineDrawingWithoutUtf8) {
     grid.set(0, 0, '\xc9');  // ╔
     grid.set(1, 0, '\xcd');  // ═
     grid.set(2, 0, '\x82');  // é
-    EXPECT_EQ(write(shown, grid, ascii), "\x1b[1;1H\x1b(0lq\x1b(Be");
+    EXPECT_EQ(write(shown, grid, ascii), "\x1b[H\x1b(0lq\x1b(Be");
     grid.set(5, 0, '\xbb');  // ╗, ends the frame in line drawing
-    EXPECT_EQ(write(shown, grid, ascii), "\x1b[1;6H\x1b(0k\x1b(B");
+    EXPECT_EQ(write(shown, grid, ascii), "  \x1b(0k\x1b(B");
 }
 
 // The bytes of `out` outside the escape sequences the writer emits: CSI
@@ -232,7 +265,8 @@ TEST(FrameWriter, NoPageByteReachesTheTerminalAsAControl) {
 
 // A terminal that knows only what the writer sends: cursor position and
 // moves (up and down stopped by the scroll region's margins, as on xterm), SGR
-// colours, clear, scroll region, cursor visibility, LF, reverse index, the
+// colours, clear, scroll region, cursor visibility, LF, CR, backspace,
+// reverse index, the
 // two G0 character sets and glyphs with xterm's deferred wrap.  Rows that
 // scroll in hold a glyph and colour no frame uses, so a writer that takes
 // them for blank is caught.  Anything else it is sent is a failure.
@@ -256,6 +290,8 @@ public:
           backgroundErase(backgroundErase),
           bottom(height - 1),
           cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
+
+    int scrolls = 0;  // lines the region moved by, up or down
 
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
@@ -290,7 +326,21 @@ private:
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte == 0x1B) return escape(bytes, i + 1);
         if (byte == '\n') {
+            pendingWrap = false;
             lineFeed();
+            return i + 1;
+        }
+        if (byte == '\r') {
+            pendingWrap = false;
+            column = 0;
+            return i + 1;
+        }
+        if (byte == '\b') {
+            // Terminals disagree on where a step back from a deferred wrap
+            // lands: the writer must not take one.
+            EXPECT_FALSE(pendingWrap) << "backspace owing a wrap";
+            pendingWrap = false;
+            column = std::max(0, column - 1);
             return i + 1;
         }
         if (byte < 0x20 || byte == 0x7F) {
@@ -315,6 +365,7 @@ private:
             return i;
         }
         if (bytes[i] == 'M') {
+            pendingWrap = false;
             reverseIndex();
             return i + 1;
         }
@@ -379,6 +430,11 @@ private:
             column = std::min(column + value(0, 1), width - 1);
             pendingWrap = false;
             return;
+        case 'D':
+            EXPECT_FALSE(pendingWrap) << "step back owing a wrap";
+            column = std::max(column - value(0, 1), 0);
+            pendingWrap = false;
+            return;
         case 'A':
             row = std::max(row - value(0, 1), row >= top ? top : 0);
             pendingWrap = false;
@@ -433,6 +489,7 @@ private:
     }
 
     void scrollRegion(int lines) {
+        ++scrolls;
         std::vector<Cell> region(cells.begin() + top * width, cells.begin() + (bottom + 1) * width);
         for (int r = top; r <= bottom; ++r) {
             const int from = r + lines;
@@ -513,14 +570,80 @@ TEST(FrameWriter, OneLineScrollCostsAFractionOfARedraw) {
     const std::string scrolled = write(shown, after);
     terminal.feed(scrolled);
     EXPECT_EQ(terminal.differenceFrom(after, true), "");
-    EXPECT_EQ(scrolled.rfind("\x1b[?25l\x1b[2;49r\x1b[49;1H\n\x1b[r", 0), 0u) << scrolled;
+    EXPECT_EQ(scrolled.rfind("\x1b[?25l\x1b[2;49r\x1b[49H\n", 0), 0u) << scrolled;
     EXPECT_LT(scrolled.size() * 20, redraw.size()) << scrolled.size() << " of " << redraw.size();
 
+    // Back up: the region is still set, and the cursor goes from where the
+    // last frame left it to the region's top.
     const std::string back = write(shown, before);
     terminal.feed(back);
     EXPECT_EQ(terminal.differenceFrom(before, true), "");
-    EXPECT_EQ(back.rfind("\x1b[?25l\x1b[2;49r\x1b[2;1H\x1bM\x1b[r", 0), 0u) << back;
+    EXPECT_EQ(back.rfind("\x1b[?25l\x1b[4A\x1bM", 0), 0u) << back;
     EXPECT_LT(back.size() * 20, redraw.size()) << back.size() << " of " << redraw.size();
+}
+
+// The scroll regions the writer sets in `out` ("ESC [ top ; bottom r").
+std::vector<std::string> regionsSet(const std::string& out) {
+    std::vector<std::string> regions;
+    for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+        std::size_t end = i + 2;
+        while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+        if (end < out.size() && out[end] == 'r') regions.push_back(out.substr(i + 2, end - i - 2));
+    }
+    return regions;
+}
+
+// The region stays set while the same band scrolls again; another band
+// sets its own; a forgotten screen, whose terminal may hold any region,
+// gives the whole screen back before it is drawn again.
+TEST(FrameWriter, TheScrollRegionIsKeptUntilAnotherIsNeeded) {
+    ShownScreen shown;
+    TinyTerminal terminal(80, 50, true);
+    terminal.feed("\x1b[5;9r");  // left by someone else
+    const auto show = [&](const Grid& grid) {
+        const std::string out = write(shown, grid);
+        terminal.feed(out);
+        EXPECT_EQ(terminal.differenceFrom(grid, true), "");
+        return out;
+    };
+    EXPECT_EQ(regionsSet(show(viewerScreen(80, 50, 100))), std::vector<std::string>{""});
+    EXPECT_EQ(regionsSet(show(viewerScreen(80, 50, 101))), std::vector<std::string>{"2;49"});
+    EXPECT_EQ(regionsSet(show(viewerScreen(80, 50, 102))), std::vector<std::string>{});
+    EXPECT_EQ(regionsSet(show(viewerScreen(80, 50, 100))), std::vector<std::string>{});
+    // A page on fewer rows: another band.
+    Grid shorter = viewerScreen(80, 50, 100);
+    Grid moved = viewerScreen(80, 50, 101);
+    for (int row = 30; row < 50; ++row)
+        for (int column = 0; column < 80; ++column) {
+            shorter.set(column, row, '-', 0x70);
+            moved.set(column, row, '-', 0x70);
+        }
+    EXPECT_EQ(regionsSet(show(shorter)), std::vector<std::string>{});
+    EXPECT_EQ(regionsSet(show(moved)), std::vector<std::string>{"2;30"});
+    shown.forget();
+    terminal.feed("\x1b[7;8r");
+    EXPECT_EQ(regionsSet(show(viewerScreen(80, 50, 103))), std::vector<std::string>{""});
+    EXPECT_EQ(terminal.scrolls, 5);  // 1 + 1 + 2 back + 1
+}
+
+// The view's Down with the cursor on its last row, as the viewer keeps
+// it: the cursor already stands on the region's bottom row, so the scroll
+// is one LF; the border left of the cursor is written last, which puts the
+// cursor in its place.
+TEST(FrameWriter, ARepeatedScrollStartsWhereTheCursorStands) {
+    ShownScreen shown;
+    TinyTerminal terminal(80, 50, true);
+    std::string out;
+    for (int first = 100; first < 104; ++first) {
+        Grid grid = viewerScreen(80, 50, first);
+        grid.cursorColumn = 1;
+        grid.cursorRow = 48;
+        out = write(shown, grid);
+        terminal.feed(out);
+        ASSERT_EQ(terminal.differenceFrom(grid, true), "") << first;
+    }
+    EXPECT_EQ(out.rfind("\x1b[?25l\n\x1b[37;44m moves", 0), 0u) << out;
+    EXPECT_NE(out.rfind("\x1b[49H\xe2\x95\x91\x1b[?25h"), std::string::npos) << out;
 }
 
 // Random screens, each a window onto a random page at a random offset from
@@ -551,7 +674,17 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         int offset = pick(0, height * 2);
         ShownScreen shown;
         TinyTerminal terminal(width, height, utf8);
+        // A region and a cursor left by what ran before, kept by the
+        // terminal through a forgotten screen.
+        const std::string stray = "\x1b[" + std::to_string(pick(1, height)) + ";" + std::to_string(pick(1, height)) +
+                                  "r\x1b[" + std::to_string(pick(1, height)) + ";" + std::to_string(pick(1, width)) +
+                                  "H";
+        terminal.feed(stray);
         for (int step = 0; step < 25; ++step, ++frames) {
+            if (pick(0, 12) == 0) {
+                shown.forget();
+                terminal.feed(stray);
+            }
             offset = std::clamp(offset + (pick(0, 4) ? pick(-3, 3) : pick(-height, height)), 0, height * 3);
             Grid grid = fixed;
             for (int row = bandTop; row <= bandBottom; ++row)
@@ -565,11 +698,11 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
             grid.cursorColumn = pick(0, width - 1);
             grid.cursorRow = pick(0, height - 1);
             const std::string out = write(shown, grid, options);
-            if (out.find("\x1b[r") != std::string::npos) ++scrolls;
             terminal.feed(out);
             const std::string difference = terminal.differenceFrom(grid, utf8);
             ASSERT_EQ(difference, "") << "round " << round << " step " << step << " " << width << "x" << height;
         }
+        scrolls += terminal.scrolls;
     }
     // The moves were taken often enough for the check to mean something.
     EXPECT_GT(scrolls, frames / 10) << scrolls << " of " << frames;
@@ -676,21 +809,24 @@ TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
         const Grid before = viewerScreen(80, 50, 100);
         for (int row = 0; row < 50; ++row) putCells(0, row, &before.cells[std::size_t(row * 80)], 80);
         screenFlush();
-        const Grid after = viewerScreen(80, 50, 101);
-        scrollRect(1, 1, 78, 48, 1);
-        putCells(1, 48, &after.cells[std::size_t(48 * 80 + 1)], 78);
-        for (int row = 1; row < 49; ++row) putCells(79, row, &after.cells[std::size_t(row * 80 + 79)], 1);
-        screenFlush();
-        EXPECT_EQ(device.terminal.differenceFrom(screenGrid(80, 50), true), "");
-        // The new row is written where the scroll left the cursor, with
-        // the region set until the frame's end.
-        EXPECT_EQ(device.last.find("\x1b[2;49r\x1b[49;1H\n"), erase ? 8u : 0u) << device.last;
-        EXPECT_NE(device.last.find("\x1b[r"), std::string::npos) << device.last;
-        // The row's 32 trailing blanks: written, or left as the terminal
-        // filled the row that came in.
-        EXPECT_EQ(device.last.find(std::string(32, ' ')) == std::string::npos, erase) << device.last;
+        const auto down = [&](int first) {
+            const Grid after = viewerScreen(80, 50, first);
+            scrollRect(1, 1, 78, 48, 1);
+            putCells(1, 48, &after.cells[std::size_t(48 * 80 + 1)], 78);
+            for (int row = 1; row < 49; ++row) putCells(79, row, &after.cells[std::size_t(row * 80 + 79)], 1);
+            screenFlush();
+            EXPECT_EQ(device.terminal.differenceFrom(screenGrid(80, 50), true), "");
+        };
+        down(101);
+        // The new row is written where the scroll left the cursor.
+        EXPECT_EQ(device.last.find("\x1b[2;49r\x1b[49H\n"), erase ? 8u : 0u) << device.last;
+        down(102);
+        EXPECT_EQ(regionsSet(device.last), std::vector<std::string>{}) << device.last;
+        // The row's 31 trailing blanks: written, or left as the terminal
+        // filled the row that came in (which costs two colour changes).
+        EXPECT_EQ(device.last.find(std::string(31, ' ')) == std::string::npos, erase) << device.last;
         if (erase) {
-            EXPECT_LT(device.last.size() + 20, written) << device.last;
+            EXPECT_LT(device.last.size(), written) << device.last;
         }
         written = device.last.size();
         screenUseDevice(nullptr);

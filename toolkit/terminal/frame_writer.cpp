@@ -16,9 +16,9 @@ constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";   // VT100 line-drawing set as G0
 constexpr std::string_view LINE_DRAWING_OFF = "\x1b(B";  // ASCII as G0 again
-constexpr std::string_view RESET_AND_CLEAR =
-    "\x1b[0m"   // plain attributes, so that the clear paints the default colour
-    "\x1b[2J";  // erase the whole screen before a full redraw
+constexpr std::string_view PLAIN_ATTRIBUTES =
+    "\x1b[0m";                                        // plain attributes, so that the clear paints the default colour
+constexpr std::string_view CLEAR_SCREEN = "\x1b[2J";  // erase the whole screen before a full redraw
 // Scrolling within a region: LF on its bottom row moves it up, reverse
 // index (ESC M) on its top row moves it down.  With DECSTBM these are the
 // forms that every VT100 descendant carries out, the Linux console and
@@ -38,12 +38,43 @@ constexpr int MIN_ERASED_TAIL = 4;
 // written.
 constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
 
-// The output of one frame, with what the terminal's cursor and character
-// set are known to be while it is written.
+int digits(int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// "ESC [ n A" and its kin: the count is left out when it is one.
+int relativeCost(int count) { return count == 1 ? 3 : 3 + digits(count); }
+
+// How the cursor gets along a row from one column to another.
+enum class Horizontal : std::uint8_t {
+    NONE,
+    FORWARD,
+    REWRITE,
+    BACKSPACE,
+    BACKWARD,
+    RETURN,
+    RETURN_FORWARD,
+    RETURN_REWRITE
+};
+// And from one row to another in its column.
+enum class Vertical : std::uint8_t { NONE, LINE_FEEDS, DOWN, REVERSE_INDEX, UP };
+
+// At most this many backspaces stand for "ESC [ n D".
+constexpr int MAX_BACKSPACES = 3;
+// At most this many line feeds stand for "ESC [ n B".
+constexpr int MAX_LINE_FEEDS = 3;
+
+// The output of one frame, with what the terminal's cursor, scroll region
+// and character set are known to be while it is written.
 class FrameOutput {
 public:
-    FrameOutput(ShownScreen& shown, const FrameWriterOptions& options, std::string& out)
-        : shown(shown), options(options), out(out) {}
+    FrameOutput(ShownScreen& shown, const FrameWriterOptions& options, std::string& out, int width)
+        : shown(shown),
+          options(options),
+          out(out),
+          width(width),
+          regionTop(shown.regionTop),
+          regionBottom(shown.regionBottom),
+          cursorColumn(shown.cursorRow >= 0 ? shown.cursorColumn : -1),
+          cursorRow(shown.cursorRow) {}
 
     // Hides the cursor before the first change so it does not flicker over
     // the cells being written.
@@ -59,89 +90,118 @@ public:
     // draw at once: hiding the cursor for it would only cost bytes.
     bool hideWhileDrawing = true;
 
-    void clearAll() {
+    // Blanks the screen for a whole redraw.  A region left from an earlier
+    // screen, or one not known, is given back to the whole screen first:
+    // the moves of the redraw count on its margins.
+    void clearAll(int height) {
         begin();
-        out += RESET_AND_CLEAR;
+        out += PLAIN_ATTRIBUTES;
         shown.colour = -1;
+        if (regionTop != 0 || regionBottom != height - 1) {
+            out += RESET_REGION;
+            regionTop = 0;
+            regionBottom = height - 1;
+            cursorRow = -1;
+        }
+        out += CLEAR_SCREEN;
     }
 
-    // Moves the rows of `move` with the terminal's scroll region.  The
-    // output has no post-processing (raw mode), so LF only moves down.
-    // With `keepRegion` the region stays set until endRegion(), and the
-    // cursor is known to stand on the first row that came in; with
-    // `fillColour` 0 or more, the terminal is to fill the rows that come in
-    // with that colour (where it erases with the background colour).
-    void scroll(const ScrollMove& move, bool keepRegion = false, int fillColour = -1) {
+    // Moves the rows of `move` with the terminal's scroll region, which
+    // stays set for the next frame: a band that scrolls again is not set
+    // twice.  The output has no post-processing (raw mode), so LF only
+    // moves down and keeps the column; the cursor is left on the region's
+    // edge where the rows came in.  With `fillColour` 0 or more, the
+    // terminal is to fill those rows with that colour (where it erases with
+    // the background colour).
+    void scroll(const ScrollMove& move, int fillColour = -1) {
         begin();
         if (fillColour >= 0 && fillColour != shown.colour) {
             appendColourSgr(out, CellAttribute(fillColour), options.colours);
             shown.colour = fillColour;
         }
-        out += "\x1b[";
-        appendNumber(move.top + 1);
-        out += ';';
-        appendNumber(move.bottom + 1);
-        out += 'r';
-        cursorRow = -1;
-        if (move.lines > 0) {
-            moveTo(0, move.bottom);
-            out.append(std::size_t(move.lines), SCROLL_UP_LINE);
-        } else {
-            moveTo(0, move.top);
-            for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
-        }
-        if (keepRegion) {
-            regionSet = true;
+        if (regionTop != move.top || regionBottom != move.bottom) {
+            out += "\x1b[";
+            appendNumber(move.top + 1);
+            out += ';';
+            appendNumber(move.bottom + 1);
+            out += 'r';
             regionTop = move.top;
             regionBottom = move.bottom;
-            return;
+            // Setting the region homes the cursor on every terminal that
+            // follows the VT100, but the next change needs a move in any
+            // case, so its place is taken as unknown rather than relied upon.
+            cursorRow = -1;
         }
-        // Setting the region homes the cursor on every terminal that follows
-        // the VT100, but the next change needs a move in any case, so its
-        // place is taken as unknown rather than relied upon.
-        out += RESET_REGION;
-        cursorRow = -1;
+        // The scroll keeps the cursor's column; where a write left it owing
+        // a wrap, a move to the row's start clears that first.
+        const int edge = move.lines > 0 ? move.bottom : move.top;
+        moveTo(cursorRow >= 0 && !atEdge ? cursorColumn : 0, edge);
+        if (move.lines > 0)
+            out.append(std::size_t(move.lines), SCROLL_UP_LINE);
+        else
+            for (int line = 0; line < -move.lines; ++line) out += SCROLL_DOWN_LINE;
+        atEdge = false;
     }
 
-    void moveTo(int column, int row) {
-        if (moveRelative(column, row)) return;
-        out += "\x1b[";
-        appendNumber(row + 1);
-        out += ';';
-        appendNumber(column + 1);
-        out += 'H';
+    // Moves the cursor to (column, row) by the shortest of: naming the
+    // place, and a move by rows (LF, reverse index, "ESC [ n A/B") joined
+    // with one along the row (CR, backspaces, "ESC [ n C/D", or writing
+    // again the few cells of `frame` in between when they keep the colour).
+    // Moves by rows never cross a margin of the scroll region, where they
+    // would stop or scroll.
+    void moveTo(int column, int row, const ScreenFrame* frame = nullptr) {
+        if (cursorRow == row && cursorColumn == column) return;
+        int best = absoluteCost(column, row);
+        Vertical vertical = Vertical::NONE;
+        Horizontal horizontal = Horizontal::NONE;
+        bool absolute = true;
+        if (cursorRow >= 0) {
+            Vertical v = Vertical::NONE;
+            const int verticalCost = verticalMove(row, v);
+            if (verticalCost >= 0 && verticalCost < best) {
+                Horizontal h = Horizontal::NONE;
+                const int cost = verticalCost + horizontalMove(column, row, frame, h);
+                if (cost < best) {
+                    best = cost;
+                    vertical = v;
+                    horizontal = h;
+                    absolute = false;
+                }
+            }
+        }
+        if (absolute) {
+            out += "\x1b[";
+            if (row > 0 || column > 0) appendNumber(row + 1);
+            if (column > 0) {
+                out += ';';
+                appendNumber(column + 1);
+            }
+            out += 'H';
+        } else {
+            emitVertical(vertical, row);
+            emitHorizontal(horizontal, column, row, frame);
+        }
         cursorColumn = column;
         cursorRow = row;
+        atEdge = false;
     }
 
     // Writes `cell` where the terminal's cursor is, then follows the cursor
     // as it steps right.  With automatic margins off the cursor stays on the
-    // last column, so its place is unknown after writing there.
-    void put(const ScreenCell& cell, int width) {
+    // last column; where a terminal defers the wrap instead, a move clears
+    // it, and the writer neither writes there twice nor steps back from
+    // there without one.
+    void put(const ScreenCell& cell) {
         const int colour = cell.attribute & 0xFF;
         if (colour != shown.colour) {
             appendColourSgr(out, CellAttribute(colour), options.colours);
             shown.colour = colour;
         }
         appendGlyph(cell.character);
-        // Automatic margins are off, so the cursor stays on the last column;
-        // where a terminal defers the wrap instead, any move clears it and
-        // the writer never writes there twice without a move.
-        if (cursorColumn + 1 < width) ++cursorColumn;
-    }
-
-    // Moves to (column, row) either by rewriting the few unchanged cells in
-    // between or with one cursor position sequence.
-    void reach(const ScreenFrame& frame, int column, int row) {
-        if (cursorRow == row && cursorColumn == column) return;
-        const int gap = column - cursorColumn;
-        if (cursorRow == row && gap > 0 && gap <= MAX_REWRITTEN_GAP &&
-            gapKeepsColour(frame, cursorColumn, column, row)) {
-            const ScreenCell* cells = frame.row(row);
-            for (int c = cursorColumn; c < column; ++c) put(cells[c], frame.width);
-            return;
-        }
-        moveTo(column, row);
+        if (cursorColumn + 1 < width)
+            ++cursorColumn;
+        else
+            atEdge = true;
     }
 
     // Erases `count` cells from where the cursor is in `cell`'s colour; the
@@ -161,62 +221,163 @@ public:
         out += 'X';
     }
 
-    // Moves right along the row when that is shorter than a full move.
-    void reachForward(const ScreenFrame& frame, int column, int row) {
-        const int gap = column - cursorColumn;
-        const bool sameRow = cursorRow == row && gap > 0;
-        const bool rewrite = sameRow && gap <= MAX_REWRITTEN_GAP && gapKeepsColour(frame, cursorColumn, column, row);
-        if (sameRow && !rewrite && gap < 1000) {
-            out += "\x1b[";
-            appendNumber(gap);
-            out += 'C';
-            cursorColumn = column;
-            return;
-        }
-        reach(frame, column, row);
-    }
-
-    void endRegion() {
-        if (!regionSet) return;
-        out += RESET_REGION;
-        regionSet = false;
-        cursorRow = -1;
-    }
-
+    // Ends the frame and hands what the terminal is known to be in over to
+    // `shown`, for the next frame to start from.
     void end() {
-        endRegion();
         if (lineDrawing) out += LINE_DRAWING_OFF;
         lineDrawing = false;
+        shown.regionTop = regionTop;
+        shown.regionBottom = regionBottom;
+        // A cursor left on the last column may owe a deferred wrap, which
+        // only a move clears: the next frame starts with one.
+        const bool known = cursorRow >= 0 && !atEdge;
+        shown.cursorColumn = known ? cursorColumn : -1;
+        shown.cursorRow = known ? cursorRow : -1;
     }
 
     bool anythingWritten() const { return started; }
 
 private:
-    // From a known place in the same column (a scroll bar's cells put back
-    // after a scroll), the cursor moves by rows when that is shorter than
-    // naming the place: "ESC [ 4 6 A" against "ESC [ 2 ; 8 0 H".  A scroll
-    // region stops vertical moves at its margins, so while one is set both
-    // rows must lie inside it.
-    bool moveRelative(int column, int row) {
-        if (cursorRow < 0 || column != cursorColumn || row == cursorRow) return false;
-        if (regionSet && (row < regionTop || row > regionBottom || cursorRow < regionTop || cursorRow > regionBottom))
-            return false;
-        const auto digits = [](int n) { return n >= 1000 ? 4 : n >= 100 ? 3 : n >= 10 ? 2 : 1; };
-        const int lines = std::abs(row - cursorRow);
-        const int relative = lines == 1 ? 3 : 3 + digits(lines);
-        if (relative >= 4 + digits(row + 1) + digits(column + 1)) return false;
-        out += "\x1b[";
-        if (lines > 1) appendNumber(lines);
-        out += row < cursorRow ? 'A' : 'B';
-        cursorRow = row;
-        return true;
+    int absoluteCost(int column, int row) const {
+        if (row == 0 && column == 0) return 3;
+        return 3 + digits(row + 1) + (column > 0 ? 1 + digits(column + 1) : 0);
     }
 
-    bool gapKeepsColour(const ScreenFrame& frame, int from, int to, int row) const {
+    // The cheapest move by rows from the cursor's to `row` in its column,
+    // or -1 where none is sure to arrive: while the region is not known,
+    // or across one of its margins.
+    int verticalMove(int row, Vertical& how) const {
+        const int lines = row - cursorRow;
+        if (lines == 0) {
+            how = Vertical::NONE;
+            return 0;
+        }
+        if (regionTop < 0) return -1;
+        if (lines > 0) {
+            if (cursorRow <= regionBottom && row > regionBottom) return -1;
+            if (lines <= MAX_LINE_FEEDS && lines < relativeCost(lines)) {
+                how = Vertical::LINE_FEEDS;
+                return lines;
+            }
+            how = Vertical::DOWN;
+            return relativeCost(lines);
+        }
+        if (cursorRow >= regionTop && row < regionTop) return -1;
+        if (lines == -1) {
+            how = Vertical::REVERSE_INDEX;
+            return 2;
+        }
+        how = Vertical::UP;
+        return relativeCost(-lines);
+    }
+
+    // The cheapest move along `row` from the cursor's column to `column`.
+    int horizontalMove(int column, int row, const ScreenFrame* frame, Horizontal& how) const {
+        const int gap = column - cursorColumn;
+        if (gap == 0) {
+            how = Horizontal::NONE;
+            return 0;
+        }
+        int best;
+        if (gap > 0) {
+            how = Horizontal::FORWARD;
+            best = relativeCost(gap);
+            if (const int rewrite = rewriteCost(frame, row, cursorColumn, column); rewrite >= 0 && rewrite < best) {
+                how = Horizontal::REWRITE;
+                best = rewrite;
+            }
+        } else {
+            // From the last column, where a deferred wrap may be pending,
+            // terminals disagree on where a step back lands.
+            best = 1 << 20;
+            if (!atEdge) {
+                how = Horizontal::BACKWARD;
+                best = relativeCost(-gap);
+                if (-gap <= MAX_BACKSPACES && -gap < best) {
+                    how = Horizontal::BACKSPACE;
+                    best = -gap;
+                }
+            }
+        }
+        const int fromStart = column == 0 ? 0 : relativeCost(column);
+        if (1 + fromStart < best) {
+            how = column == 0 ? Horizontal::RETURN : Horizontal::RETURN_FORWARD;
+            best = 1 + fromStart;
+        }
+        if (column > 0)
+            if (const int rewrite = rewriteCost(frame, row, 0, column); rewrite >= 0 && 1 + rewrite < best) {
+                how = Horizontal::RETURN_REWRITE;
+                best = 1 + rewrite;
+            }
+        return best;
+    }
+
+    // Bytes to write cells `from` to `to` - 1 of the frame's `row` again, or
+    // -1 when they are too many or need another colour than the pen's.
+    int rewriteCost(const ScreenFrame* frame, int row, int from, int to) const {
+        if (frame == nullptr || to - from > MAX_REWRITTEN_GAP) return -1;
+        const ScreenCell* cells = frame->row(row);
+        int cost = 0;
+        bool drawing = lineDrawing;
+        for (int c = from; c < to; ++c) {
+            if ((cells[c].attribute & 0xFF) != shown.colour) return -1;
+            if (options.utf8) {
+                cost += utf8Length(cp437ToUnicode(cells[c].character));
+                continue;
+            }
+            const bool wantsDrawing = cp437Fallback(cells[c].character).lineDrawing;
+            cost += wantsDrawing != drawing ? 4 : 1;
+            drawing = wantsDrawing;
+        }
+        return cost;
+    }
+
+    void emitVertical(Vertical how, int row) {
+        const int lines = row - cursorRow;
+        switch (how) {
+        case Vertical::NONE: return;
+        case Vertical::LINE_FEEDS: out.append(std::size_t(lines), SCROLL_UP_LINE); return;
+        case Vertical::REVERSE_INDEX: out += SCROLL_DOWN_LINE; return;
+        case Vertical::DOWN: appendRelative(lines, 'B'); return;
+        case Vertical::UP: appendRelative(-lines, 'A'); return;
+        }
+    }
+
+    void emitHorizontal(Horizontal how, int column, int row, const ScreenFrame* frame) {
+        const int gap = column - cursorColumn;
+        switch (how) {
+        case Horizontal::NONE: return;
+        case Horizontal::FORWARD: appendRelative(gap, 'C'); return;
+        case Horizontal::BACKWARD: appendRelative(-gap, 'D'); return;
+        case Horizontal::BACKSPACE: out.append(std::size_t(-gap), '\b'); return;
+        case Horizontal::REWRITE: rewrite(*frame, row, cursorColumn, column); return;
+        case Horizontal::RETURN: out += '\r'; return;
+        case Horizontal::RETURN_FORWARD:
+            out += '\r';
+            appendRelative(column, 'C');
+            return;
+        case Horizontal::RETURN_REWRITE:
+            out += '\r';
+            rewrite(*frame, row, 0, column);
+            return;
+        }
+    }
+
+    // Writes cells `from` to `to` - 1 of the frame's `row` again; the
+    // terminal then shows them as the frame has them.
+    void rewrite(const ScreenFrame& frame, int row, int from, int to) {
         const ScreenCell* cells = frame.row(row);
-        for (int c = from; c < to; ++c)
-            if ((cells[c].attribute & 0xFF) != shown.colour) return false;
-        return true;
+        ScreenCell* shownCells = shown.row(row);
+        for (int c = from; c < to; ++c) {
+            appendGlyph(cells[c].character);
+            shownCells[c] = ScreenCell{cells[c].character, std::uint16_t(cells[c].attribute & 0xFF)};
+        }
+    }
+
+    void appendRelative(int count, char final) {
+        out += "\x1b[";
+        if (count != 1) appendNumber(count);
+        out += final;
     }
 
     void appendGlyph(std::uint8_t byte) {
@@ -239,13 +400,14 @@ private:
     ShownScreen& shown;
     const FrameWriterOptions& options;
     std::string& out;
+    int width;
     bool started = false;
-    bool regionSet = false;
-    int regionTop = 0;  // the rows of the region while one is set
-    int regionBottom = 0;
+    int regionTop;  // the terminal's scroll region; -1 while not known
+    int regionBottom;
     bool lineDrawing = false;  // G0 is the line-drawing set; back to ASCII at the end
-    int cursorColumn = -1;     // where the terminal's cursor is; row -1 means unknown
-    int cursorRow = -1;
+    int cursorColumn;          // where the terminal's cursor is; row -1 means unknown
+    int cursorRow;
+    bool atEdge = false;  // a cell was just written in the last column
 };
 
 }  // namespace
@@ -266,12 +428,24 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         }
         if (!valid) height = 0;
     }
-    ScreenFrame safe = frame;
-    safe.width = width;
-    safe.height = height;
+    // Only a frame cut down is copied: the copy of a large screen would
+    // cost more than the frame's writing.
+    ScreenFrame trimmed;
+    if (width != frame.width || height != frame.height) {
+        trimmed = frame;
+        trimmed.width = width;
+        trimmed.height = height;
+    }
+    const ScreenFrame& safe = width != frame.width || height != frame.height ? trimmed : frame;
 
-    FrameOutput output(shown, options, out);
     const bool whole = !shown.known || shown.width != width || shown.height != height;
+    if (whole && (shown.width != width || shown.height != height)) {
+        // The terminal may have moved its cursor and margins to fit a new
+        // size.
+        shown.cursorRow = shown.cursorColumn = -1;
+        shown.regionTop = shown.regionBottom = -1;
+    }
+    FrameOutput output(shown, options, out, width);
     const bool damageKnown = !whole && height == frame.height && frame.damage.size() == std::size_t(height);
     ScrollMove told;
     if (damageKnown) {
@@ -280,8 +454,9 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             std::abs(m.lines) < m.bottom - m.top + 1)
             told = {m.top, m.bottom, m.lines};
     }
+    ScrollMove made;  // the move the terminal carried out, if any
     if (whole) {
-        output.clearAll();
+        output.clearAll(height);
         shown.width = width;
         shown.height = height;
         shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
@@ -296,17 +471,33 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             // right column in the first of them, the fill of a text window.
             const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
             const int fill = options.backgroundErase ? safe.row(firstIn)[frame.move.right].attribute & 0xFF : -1;
-            output.scroll(told, true, fill);
+            output.scroll(told, fill);
             applyScrollMove(shown, told);
             if (fill >= 0) {
                 const ScreenCell blank{' ', std::uint16_t(fill)};
                 for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r) std::fill_n(shown.row(r), width, blank);
             }
+            made = told;
         }
     } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
         output.scroll(move);
         applyScrollMove(shown, move);
+        made = move;
     }
+
+    // The cell just left of a shown cursor is written last when it changed,
+    // so that writing it brings the cursor to its place - where it is in the
+    // colour of its row's last column (a window's frame, a scroll bar, that
+    // the frame's last cells are likely written in), not to cost a colour.
+    const bool visible = frame.cursorVisible && width > 0 && height > 0;
+    const int cursorColumn = std::clamp(frame.cursorColumn, 0, std::max(0, width - 1));
+    const int cursorRow = std::clamp(frame.cursorRow, 0, std::max(0, height - 1));
+    const int lastColumn =
+        visible && cursorColumn > 0 &&
+                ((safe.row(cursorRow)[cursorColumn - 1].attribute ^ safe.row(cursorRow)[width - 1].attribute) & 0xFF) ==
+                    0
+            ? cursorColumn - 1
+            : -1;
 
     // Writes the cells of columns `from` to `to` of a row that differ from
     // what the terminal shows.
@@ -317,6 +508,7 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             const ScreenCell& cell = wanted[column];
             ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
+            if (column == lastColumn && row == cursorRow) continue;
             output.begin();
             if (options.backgroundErase && cell.character == ' ') {
                 int run = 1;
@@ -325,7 +517,7 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
                     ++run;
                 const bool toEnd = column + run == width;
                 if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
-                    output.reach(safe, column, row);
+                    output.moveTo(column, row, &safe);
                     output.erase(cell, run, toEnd);
                     const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
                     std::fill_n(shownRow + column, run, blank);
@@ -333,63 +525,91 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
                     continue;
                 }
             }
-            if (options.backgroundErase)
-                output.reachForward(safe, column, row);
-            else
-                output.reach(safe, column, row);
-            output.put(cell, width);
+            output.moveTo(column, row, &safe);
+            output.put(cell);
             old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
         }
     };
-    // The rows that came in first, where the scroll left the cursor; then
-    // the others from the top.
-    const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
-    const int countIn = std::abs(told.lines);
-    for (int step = 0; step < height; ++step) {
-        int row = step;
-        if (countIn > 0) row = step < countIn ? firstIn + step : step - countIn < firstIn ? step - countIn : step;
-        if (!damageKnown) {
-            writeCells(row, 0, width - 1);
-            continue;
-        }
-        // Beside a block the terminal scrolled, the cells moved that the
-        // screen kept in place: those columns are compared too.
+    // Beside a block the terminal scrolled, the cells moved that the screen
+    // kept in place (a border, a scroll bar): those columns are compared
+    // too, in a pass that calls the writer only where one differs.
+    const auto besideDiffers = [&](int row, int from, int to) {
+        const ScreenCell* wanted = safe.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        for (int column = from; column <= to; ++column)
+            if (!showsCell(shownRow[column], wanted[column])) return true;
+        return false;
+    };
+    const auto writeRow = [&](int row) {
+        if (!damageKnown) return writeCells(row, 0, width - 1);
         const RowDamage& damage = frame.damage[std::size_t(row)];
         const int first = std::max(damage.first, 0);
         const int last = std::min(damage.last, width - 1);
-        const bool moved = told.lines != 0 && row >= told.top && row <= told.bottom;
-        if (!moved) {
+        if (told.lines == 0 || row < told.top || row > told.bottom) {
             if (first <= last) writeCells(row, first, last);
-            continue;
+            return;
         }
         const int left = frame.move.left;
         const int right = frame.move.right;
+        const bool leftDiffers = left > 0 && besideDiffers(row, 0, left - 1);
+        const bool rightDiffers = right + 1 < width && besideDiffers(row, right + 1, width - 1);
+        if (!leftDiffers && !rightDiffers) {
+            if (first <= last) writeCells(row, first, last);
+            return;
+        }
         // The columns left of the block, the damage and the columns right
         // of it, in order and without overlap.
-        std::array<std::pair<int, int>, 3> spans{{{0, left - 1}, {first, last}, {right + 1, width - 1}}};
-        std::sort(spans.begin(), spans.end());
+        std::array<std::pair<int, int>, 3> spans{};
+        std::size_t count = 0;
+        if (leftDiffers) spans[count++] = {0, left - 1};
+        if (first <= last) spans[count++] = {first, last};
+        if (rightDiffers) spans[count++] = {right + 1, width - 1};
+        std::sort(spans.begin(), spans.begin() + std::ptrdiff_t(count));
         int next = 0;
-        for (auto [from, to] : spans) {
-            from = std::max(from, next);
-            if (from > to) continue;
-            writeCells(row, from, to);
-            next = to + 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            const int from = std::max(spans[i].first, next);
+            if (from > spans[i].second) continue;
+            writeCells(row, from, spans[i].second);
+            next = spans[i].second + 1;
+        }
+    };
+    // The rows that came in first, where the scroll left the cursor; then
+    // away from them through the band, so that the cells beside it are put
+    // back in one sweep; then the rest.
+    if (made.lines == 0) {
+        for (int row = 0; row < height; ++row) writeRow(row);
+    } else {
+        const int countIn = std::abs(made.lines);
+        const int firstIn = made.lines > 0 ? made.bottom - countIn + 1 : made.top;
+        for (int row = firstIn; row < firstIn + countIn; ++row) writeRow(row);
+        if (made.lines > 0) {
+            for (int row = firstIn - 1; row >= 0; --row) writeRow(row);
+            for (int row = firstIn + countIn; row < height; ++row) writeRow(row);
+        } else {
+            for (int row = firstIn + countIn; row < height; ++row) writeRow(row);
+            for (int row = firstIn - 1; row >= 0; --row) writeRow(row);
         }
     }
-    output.end();
 
-    const bool visible = frame.cursorVisible && width > 0 && height > 0;
-    const int cursorColumn = std::clamp(frame.cursorColumn, 0, std::max(0, width - 1));
-    const int cursorRow = std::clamp(frame.cursorRow, 0, std::max(0, height - 1));
     if (visible) {
-        if (output.anythingWritten() || !shown.cursorVisible || cursorColumn != shown.cursorColumn ||
-            cursorRow != shown.cursorRow)
-            output.moveTo(cursorColumn, cursorRow);
+        if (lastColumn >= 0) {
+            const ScreenCell& cell = safe.row(cursorRow)[lastColumn];
+            ScreenCell& old = shown.row(cursorRow)[lastColumn];
+            if (!showsCell(old, cell)) {
+                output.begin();
+                output.moveTo(lastColumn, cursorRow, &safe);
+                output.put(cell);
+                old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
+            }
+        }
+        output.moveTo(cursorColumn, cursorRow);
+        output.end();
         if (!shown.cursorVisible) out += SHOW_CURSOR;
-        shown.cursorColumn = cursorColumn;
-        shown.cursorRow = cursorRow;
         shown.cursorVisible = true;
-    } else if (shown.cursorVisible) {
+        return;
+    }
+    output.end();
+    if (shown.cursorVisible) {
         out += HIDE_CURSOR;
         shown.cursorVisible = false;
     }

@@ -36,10 +36,17 @@ struct ShownScreen {
     // (the terminal's scroll is followed without copying the grid); empty
     // while they are in order.
     std::vector<int> rowOrder;
-    int cursorColumn = 0;
-    int cursorRow = 0;
+    // Where the terminal's cursor stands after the last frame; row -1 while
+    // that is not known.  The next frame starts its moves from there.
+    int cursorColumn = -1;
+    int cursorRow = -1;
     bool cursorVisible = true;  // assumed shown until a frame hides it
     int colour = -1;            // attribute last selected; -1 when unknown
+    // The terminal's scroll region, rows regionTop to regionBottom: it stays
+    // set between frames, so that the same band scrolling again costs only
+    // its line feeds.  -1 while not known; a whole redraw resets it.
+    int regionTop = -1;
+    int regionBottom = -1;
 
     ScreenCell* row(int row) {
         const int stored = rowOrder.empty() ? row : rowOrder[std::size_t(row)];
@@ -51,6 +58,8 @@ struct ShownScreen {
         known = false;
         cursorVisible = true;
         colour = -1;
+        cursorColumn = cursorRow = -1;
+        regionTop = regionBottom = -1;
     }
 };
 

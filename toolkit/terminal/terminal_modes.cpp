@@ -36,8 +36,12 @@ constexpr std::string_view LEAVE_SCREEN =
 // Blanked first: a terminal without an alternate screen (the Linux console)
 // keeps no page on it, and tmux, whose alternate screen was made wider,
 // carries cells beyond the old width over into the user's screen.
+// The frame writer leaves its scroll region set between frames, and the
+// region is the terminal's, not the screen's: it is given back whole, or the
+// shell would scroll within the viewer's margins.
 constexpr std::string_view CLEAR_SCREEN =
     "\x1b[0m"   // plain attributes, so the clear paints the default colour
+    "\x1b[r"    // the whole screen as the scroll region
     "\x1b[H"    // cursor home
     "\x1b[2J";  // erase the whole screen
 
