@@ -642,7 +642,7 @@ TEST(FrameWriter, ARepeatedScrollStartsWhereTheCursorStands) {
         terminal.feed(out);
         ASSERT_EQ(terminal.differenceFrom(grid, true), "") << first;
     }
-    EXPECT_EQ(out.rfind("\x1b[?25l\n\x1b[37;44m moves", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("\x1b[?25l\n\x1b[37m moves", 0), 0u) << out;
     EXPECT_NE(out.rfind("\x1b[49H\xe2\x95\x91\x1b[?25h"), std::string::npos) << out;
 }
 
@@ -855,6 +855,33 @@ TEST(ColourMap, ConsoleColoursAsSgr) {
         std::string out;
         appendColourSgr(out, CellAttribute(c.attribute), c.profile);
         EXPECT_EQ(out, c.sgr) << std::hex << c.attribute;
+    }
+}
+
+// A change of colour says only what differs from the colour the terminal
+// is known to draw with; from an unknown one it says both.
+TEST(ColourMap, ChangesSayOnlyWhatDiffers) {
+    struct Case {
+        int from;
+        int to;
+        ColourProfile profile;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {-1, 0x1F, ColourProfile::ANSI_16, "\x1b[97;44m"},
+        {0x17, 0x1F, ColourProfile::ANSI_16, "\x1b[97m"},  // the foreground only
+        {0x1F, 0x4F, ColourProfile::ANSI_16, "\x1b[41m"},  // the background only
+        {0x1F, 0x30, ColourProfile::ANSI_16, "\x1b[30;46m"},
+        {0x1F, 0x1F, ColourProfile::ANSI_16, ""},
+        {0x17, 0x1F, ColourProfile::LINUX_CONSOLE, "\x1b[1m"},  // bright is bold there
+        {0x1F, 0x16, ColourProfile::LINUX_CONSOLE, "\x1b[22;33m"},
+        {0x1F, 0x9F, ColourProfile::LINUX_CONSOLE, ""},             // no bright background there
+        {0x1F, 0x4E, ColourProfile::LINUX_CONSOLE, "\x1b[33;41m"},  // still bold
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        appendColourChange(out, c.from, CellAttribute(c.to), c.profile);
+        EXPECT_EQ(out, c.sgr) << std::hex << c.from << " " << c.to;
     }
 }
 

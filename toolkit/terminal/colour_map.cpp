@@ -107,3 +107,32 @@ void appendColourSgr(std::string& out, CellAttribute attribute, ColourProfile pr
     appendNumber(out, back.code);
     out += 'm';
 }
+
+void appendColourChange(std::string& out, int from, CellAttribute to, ColourProfile profile) {
+    if (from < 0 || from > 0xFF) return appendColourSgr(out, to, profile);
+    const bool boldBright = profile == ColourProfile::LINUX_CONSOLE;
+    const ColourTable& foreTable = boldBright ? LINUX_FOREGROUND : ANSI_FOREGROUND;
+    const ColourTable& backTable = boldBright ? LINUX_BACKGROUND : ANSI_BACKGROUND;
+    const SgrColour foreWas = foreTable[from & 0x0F], fore = foreTable[to & 0x0F];
+    const SgrColour backWas = backTable[(from >> 4) & 0x0F], back = backTable[to >> 4];
+    const bool boldChanges = boldBright && fore.bold != foreWas.bold;
+    const bool foreChanges = fore.code != foreWas.code;
+    const bool backChanges = back.code != backWas.code;
+    if (!boldChanges && !foreChanges && !backChanges) return;
+    out += "\x1b[";
+    const char* separator = "";
+    if (boldChanges) {
+        out += fore.bold ? "1" : "22";
+        separator = ";";
+    }
+    if (foreChanges) {
+        out += separator;
+        appendNumber(out, fore.code);
+        separator = ";";
+    }
+    if (backChanges) {
+        out += separator;
+        appendNumber(out, back.code);
+    }
+    out += 'm';
+}

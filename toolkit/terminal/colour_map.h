@@ -16,3 +16,9 @@ enum class ColourProfile {
 // (foreground low nibble, background high nibble).  It fully determines
 // what the terminal draws with, whatever it drew with before.
 void appendColourSgr(std::string& out, CellAttribute attribute, ColourProfile profile);
+
+// Appends what turns colours `from` (an attribute the terminal is known to
+// draw with, or -1 when that is unknown) into `to`: only the parts that
+// differ, so that a link's foreground costs "ESC [ 3 6 m" rather than both
+// colours.  Nothing when they draw alike; the full form when `from` is -1.
+void appendColourChange(std::string& out, int from, CellAttribute to, ColourProfile profile);

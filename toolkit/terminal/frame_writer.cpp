@@ -115,10 +115,7 @@ public:
     // the background colour).
     void scroll(const ScrollMove& move, int fillColour = -1) {
         begin();
-        if (fillColour >= 0 && fillColour != shown.colour) {
-            appendColourSgr(out, CellAttribute(fillColour), options.colours);
-            shown.colour = fillColour;
-        }
+        if (fillColour >= 0) selectColour(fillColour);
         if (regionTop != move.top || regionBottom != move.bottom) {
             out += "\x1b[";
             appendNumber(move.top + 1);
@@ -192,11 +189,7 @@ public:
     // it, and the writer neither writes there twice nor steps back from
     // there without one.
     void put(const ScreenCell& cell) {
-        const int colour = cell.attribute & 0xFF;
-        if (colour != shown.colour) {
-            appendColourSgr(out, CellAttribute(colour), options.colours);
-            shown.colour = colour;
-        }
+        selectColour(cell.attribute & 0xFF);
         appendGlyph(cell.character);
         if (cursorColumn + 1 < width)
             ++cursorColumn;
@@ -207,11 +200,7 @@ public:
     // Erases `count` cells from where the cursor is in `cell`'s colour; the
     // cursor stays.  `toEnd` when the cells reach the right edge.
     void erase(const ScreenCell& cell, int count, bool toEnd) {
-        const int colour = cell.attribute & 0xFF;
-        if (colour != shown.colour) {
-            appendColourSgr(out, CellAttribute(colour), options.colours);
-            shown.colour = colour;
-        }
+        selectColour(cell.attribute & 0xFF);
         out += "\x1b[";
         if (toEnd) {
             out += 'K';
@@ -236,6 +225,13 @@ public:
     }
 
     bool anythingWritten() const { return started; }
+
+    // Makes the terminal draw with `colour`, saying only what changes.
+    void selectColour(int colour) {
+        if (colour == shown.colour) return;
+        appendColourChange(out, shown.colour, CellAttribute(colour), options.colours);
+        shown.colour = colour;
+    }
 
 private:
     int absoluteCost(int column, int row) const {
