@@ -289,9 +289,14 @@ public:
           utf8(utf8),
           backgroundErase(backgroundErase),
           bottom(height - 1),
-          cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {}
+          cells(std::size_t(width * height), Cell{SCROLLED_IN, SCROLLED_IN_COLOUR}) {
+        for (int c = 0; c < width; ++c) stops.push_back(c % 8 == 0);
+    }
 
     int scrolls = 0;  // lines the region moved by, up or down
+    // Tab stops, every eight columns at first; HTS sets one, TBC clears one.
+    std::vector<bool> stops;
+    bool tabStop(int at) const { return stops[std::size_t(at)]; }
 
     void feed(const std::string& bytes) {
         for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
@@ -335,6 +340,13 @@ private:
             column = 0;
             return i + 1;
         }
+        if (byte == '\t') {
+            pendingWrap = false;
+            int next = column + 1;
+            while (next < width - 1 && !tabStop(next)) ++next;
+            column = std::min(next, width - 1);
+            return i + 1;
+        }
         if (byte == '\b') {
             // Terminals disagree on where a step back from a deferred wrap
             // lands: the writer must not take one.
@@ -367,6 +379,10 @@ private:
         if (bytes[i] == 'M') {
             pendingWrap = false;
             reverseIndex();
+            return i + 1;
+        }
+        if (bytes[i] == 'H') {
+            stops[std::size_t(column)] = true;
             return i + 1;
         }
         if (bytes[i] == '(' && i + 1 < bytes.size()) {
@@ -442,6 +458,10 @@ private:
         case 'B':
             row = std::min(row + value(0, 1), row <= bottom ? bottom : height - 1);
             pendingWrap = false;
+            return;
+        case 'g':
+            EXPECT_EQ(parameters, "");
+            stops[std::size_t(column)] = false;
             return;
         case 'J':
             EXPECT_EQ(parameters, "2");
@@ -646,6 +666,44 @@ TEST(FrameWriter, ARepeatedScrollStartsWhereTheCursorStands) {
     EXPECT_NE(out.rfind("\x1b[49H\xe2\x95\x91\x1b[?25h"), std::string::npos) << out;
 }
 
+// A page of new rows beside the border: each row's text is reached from
+// the row's start with TAB, to the tab stop the whole redraw set in the
+// second column; a forgotten screen sets it again, and a writer not allowed
+// to own the stop sends no TAB.
+TEST(FrameWriter, NewRowsReachTheSecondColumnWithATab) {
+    // A bordered window whose rows begin right after the border.
+    const auto page = [](int first) {
+        Grid grid(80, 50);
+        for (int row = 1; row < 49; ++row) {
+            grid.set(0, row, '\xb3', 0x1F);
+            const std::string text =
+                std::to_string(first + row * 7) + " entry" + std::string(std::size_t(row % 9), '-');
+            for (std::size_t i = 0; i < text.size(); ++i) grid.set(1 + int(i), row, text[i], 0x17);
+        }
+        grid.cursorColumn = 1;
+        grid.cursorRow = 1;
+        return grid;
+    };
+    for (const bool ownTabStop : {true, false}) {
+        const FrameWriterOptions options{true, ColourProfile::ANSI_16, true, ownTabStop};
+        ShownScreen shown;
+        TinyTerminal terminal(80, 50, true);
+        for (const int first : {100, 148, 196}) {
+            const Grid grid = page(first);
+            const std::string out = write(shown, grid, options);
+            terminal.feed(out);
+            ASSERT_EQ(terminal.differenceFrom(grid, true), "") << first << " " << ownTabStop;
+            EXPECT_EQ(out.find("\x1b[1;2H\x1bH") != std::string::npos, ownTabStop && first == 100) << out;
+            if (first == 100) continue;
+            EXPECT_EQ(out.find("\r\t") != std::string::npos, ownTabStop) << out;
+            EXPECT_EQ(out.find('\t') != std::string::npos, ownTabStop) << out;
+        }
+        shown.forget();
+        const std::string again = write(shown, page(100), options);
+        EXPECT_EQ(again.find("\x1b[1;2H\x1bH") != std::string::npos, ownTabStop);
+    }
+}
+
 // Random screens, each a window onto a random page at a random offset from
 // the last, with fixed rows around it, borders that change and cells
 // changed here and there: after every frame the terminal shows it exactly.
@@ -659,7 +717,7 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         const int width = pick(3, 30);
         const int height = pick(2, 16);
         const bool utf8 = round % 3 != 0;
-        const FrameWriterOptions options{utf8, ColourProfile::ANSI_16};
+        const FrameWriterOptions options{utf8, ColourProfile::ANSI_16, false, round % 2 == 0};
         std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
         for (auto& line : page)
             for (int c = 0; c < width; ++c)

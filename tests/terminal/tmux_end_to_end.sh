@@ -165,6 +165,11 @@ expect_flag mouse_any_flag 0
 keys "stty -g > $work/modes-after-term" Enter
 for _ in $(seq 40); do [ -s "$work/modes-after-term" ] && break; sleep 0.05; done
 if cmp -s "$work/modes-before" "$work/modes-after-term"; then pass; else fail "terminal modes differ after SIGTERM"; fi
+# The tab stop the frame writer set is gone: TAB stops every eight columns.
+# (Checked here, where no resize came between: tmux resets tab stops when a
+# pane's width changes.)
+keys "printf '\\tb|\\n'" Enter
+wait_for '^ {8}b\|$' "the shell's tab stops as they were"
 
 # --- The terminal goes away: the probe ends, with SIGHUP or without ---------
 gone() {

@@ -26,6 +26,11 @@ constexpr std::string_view CLEAR_SCREEN = "\x1b[2J";  // erase the whole screen 
 constexpr char SCROLL_UP_LINE = '\n';
 constexpr std::string_view SCROLL_DOWN_LINE = "\x1bM";
 constexpr std::string_view RESET_REGION = "\x1b[r";
+// A tab stop in the second column, set from the top row's second cell
+// (HTS), so that TAB from the first column lands there: the default stops
+// lie every eight columns.
+constexpr std::string_view SET_SECOND_COLUMN_TAB_STOP = "\x1b[1;2H\x1bH";
+constexpr char TAB_FORWARD = '\t';
 
 constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 
@@ -52,7 +57,10 @@ enum class Horizontal : std::uint8_t {
     BACKWARD,
     RETURN,
     RETURN_FORWARD,
-    RETURN_REWRITE
+    RETURN_REWRITE,
+    TAB,
+    RETURN_TAB,
+    RETURN_TAB_REWRITE
 };
 // And from one row to another in its column.
 enum class Vertical : std::uint8_t { NONE, LINE_FEEDS, DOWN, REVERSE_INDEX, UP };
@@ -104,6 +112,12 @@ public:
             cursorRow = -1;
         }
         out += CLEAR_SCREEN;
+        if (options.ownTabStop && width > 1) {
+            out += SET_SECOND_COLUMN_TAB_STOP;
+            cursorColumn = 1;
+            cursorRow = 0;
+            shown.tabStopSet = true;
+        }
     }
 
     // Moves the rows of `move` with the terminal's scroll region, which
@@ -305,6 +319,21 @@ private:
                 how = Horizontal::RETURN_REWRITE;
                 best = 1 + rewrite;
             }
+        if (shown.tabStopSet && column >= 1) {
+            if (column == 1 && cursorColumn == 0 && best > 1) {
+                how = Horizontal::TAB;
+                best = 1;
+            }
+            if (column == 1 && best > 2) {
+                how = Horizontal::RETURN_TAB;
+                best = 2;
+            }
+            if (const int rewrite = rewriteCost(frame, row, 1, column);
+                column > 1 && rewrite >= 0 && 2 + rewrite < best) {
+                how = Horizontal::RETURN_TAB_REWRITE;
+                best = 2 + rewrite;
+            }
+        }
         return best;
     }
 
@@ -355,6 +384,16 @@ private:
         case Horizontal::RETURN_REWRITE:
             out += '\r';
             rewrite(*frame, row, 0, column);
+            return;
+        case Horizontal::TAB: out += TAB_FORWARD; return;
+        case Horizontal::RETURN_TAB:
+            out += '\r';
+            out += TAB_FORWARD;
+            return;
+        case Horizontal::RETURN_TAB_REWRITE:
+            out += '\r';
+            out += TAB_FORWARD;
+            rewrite(*frame, row, 1, column);
             return;
         }
     }

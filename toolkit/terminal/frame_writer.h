@@ -16,6 +16,11 @@ struct FrameWriterOptions {
     // The terminal erases with the current background colour (terminfo's
     // bce): a long run of blanks is then erased rather than written.
     bool backgroundErase = false;
+    // The writer may set a tab stop in the second column (a whole redraw
+    // does) and reach that column with TAB: the first column of text
+    // beside a window's border, from the row's start, in one byte rather
+    // than "ESC [ C".  Whoever gives the terminal back clears that stop.
+    bool ownTabStop = false;
 };
 
 // The attribute of a shown cell whose content is not known, such as a row
@@ -47,6 +52,9 @@ struct ShownScreen {
     // its line feeds.  -1 while not known; a whole redraw resets it.
     int regionTop = -1;
     int regionBottom = -1;
+    // The writer's tab stop in the second column is known to be set (and
+    // no other stop lies before it).
+    bool tabStopSet = false;
 
     ScreenCell* row(int row) {
         const int stored = rowOrder.empty() ? row : rowOrder[std::size_t(row)];
@@ -60,6 +68,7 @@ struct ShownScreen {
         colour = -1;
         cursorColumn = cursorRow = -1;
         regionTop = regionBottom = -1;
+        tabStopSet = false;
     }
 };
 

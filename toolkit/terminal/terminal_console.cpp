@@ -29,7 +29,7 @@ public:
     explicit TerminalConsole(TerminalProfile profile)
         : input(profile.utf8),
           options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16,
-                  profile.backgroundErase} {
+                  profile.backgroundErase, true} {
         refreshSize();
     }
 

@@ -38,12 +38,16 @@ constexpr std::string_view LEAVE_SCREEN =
 // carries cells beyond the old width over into the user's screen.
 // The frame writer leaves its scroll region set between frames, and the
 // region is the terminal's, not the screen's: it is given back whole, or the
-// shell would scroll within the viewer's margins.
+// shell would scroll within the viewer's margins.  So are tab stops: the one
+// the writer set in the second column is cleared, or the shell's TAB would
+// stop there.
 constexpr std::string_view CLEAR_SCREEN =
-    "\x1b[0m"   // plain attributes, so the clear paints the default colour
-    "\x1b[r"    // the whole screen as the scroll region
-    "\x1b[H"    // cursor home
-    "\x1b[2J";  // erase the whole screen
+    "\x1b[0m"    // plain attributes, so the clear paints the default colour
+    "\x1b[r"     // the whole screen as the scroll region
+    "\x1b[1;2H"  // the second column, and
+    "\x1b[g"     // no tab stop there
+    "\x1b[H"     // cursor home
+    "\x1b[2J";   // erase the whole screen
 
 constexpr std::array FATAL_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array OTHER_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
