@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -29,6 +30,9 @@ inline constexpr std::int64_t MAX_PAGE_SPANS = 1024 * 1024;
 // lines and spans the page model will build, in one pass over the bytes.
 inline bool pageWithinLimits(std::string_view page) {
     if (std::int64_t(page.size()) > MAX_PAGE_BYTES) return false;
+    // Every line end and span start is a byte of its own: a page no longer
+    // than the smaller cap cannot pass either, and costs no pass.
+    if (std::int64_t(page.size()) <= std::min(MAX_PAGE_LINE_ENDS, MAX_PAGE_SPANS)) return true;
     std::int64_t lineEnds = 0;
     std::int64_t spans = 0;
     const std::size_t size = page.size();

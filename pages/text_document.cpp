@@ -185,7 +185,7 @@ void freeDocument(TextDocument* document) {
     document->lineCount = 0;
 }
 
-int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n) {
+int adoptDocumentText(TextDocument* document, OwnedBytes text, std::int32_t n) {
     if (document == nullptr) return 0;
     freeDocument(document);
     if (text == nullptr || n < 0) return 0;

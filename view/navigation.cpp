@@ -44,8 +44,7 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
     const int length = findPage(name);
     if (length < 0) return 0;
     // The text as the reader read it, with no copy.
-    if (std::unique_ptr<char[]> staged; takePageText(&staged))
-        return adoptDocumentText(document, std::move(staged), length);
+    if (OwnedBytes staged; takePageText(&staged)) return adoptDocumentText(document, std::move(staged), length);
     if (!allocateDocument(document, length)) return 0;
     if (!readPageBytes(document->text.get(), length)) {
         freeDocument(document);

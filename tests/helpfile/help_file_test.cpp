@@ -59,7 +59,7 @@ TEST_P(BothForms, StagedPageIsHandedOverWholeOnce) {
     HelpFileImage image = sampleImage();
     ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
     ASSERT_EQ(findPage("Bytes"), 256);
-    std::unique_ptr<char[]> text;
+    OwnedBytes text;
     ASSERT_EQ(takePageText(&text), 1);
     EXPECT_EQ(std::string(text.get(), 256), allByteValues());
     EXPECT_EQ(text[256], 0);
