@@ -89,9 +89,9 @@ bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, s
 // `slots`; returns the entries recorded.  Columns follow the one display
 // rule: an ordinary byte or literal pair 1, a TAB 3, a colour pair and
 // every markup or hidden byte 0.
-std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
-    const char* p = line.start;
-    const char* end = line.start + line.byteCount;
+std::size_t scanLinks(std::string_view line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
+    const char* p = line.data();
+    const char* end = line.data() + line.size();
     OpenSpan span;
     std::int32_t column = 0;
     bool hidden = false;
@@ -161,6 +161,11 @@ std::uint32_t LineTable::endOf(std::size_t line) const {
     const bool pair = next >= starts[line] + 2 && bytes[next - 1] == LF && bytes[next - 2] == CR &&
                       (next < 3 || bytes[next - 3] != MARKUP_ESCAPE);
     return next - (pair ? 2 : 1);
+}
+
+std::string_view LineTable::bytesOf(std::size_t line) const {
+    if (line >= starts.size()) return {};
+    return {text + starts[line], std::size_t(endOf(line) - starts[line])};
 }
 
 TextLine LineTable::operator[](std::size_t line) const {
@@ -316,9 +321,8 @@ int buildLinkTables(TextDocument* document) {
     }
     for (LineTable::LinkedLine& entry : lines.linked) {
         if (entry.line >= count) break;
-        const TextLine line = lines[entry.line];
-        entry.count =
-            std::uint32_t(scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
+        entry.count = std::uint32_t(scanLinks(lines.bytesOf(entry.line), std::int32_t(entry.line),
+                                              lines.links.data() + entry.first, entry.reserved));
     }
     return 1;
 }

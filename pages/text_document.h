@@ -67,6 +67,8 @@ public:
     bool empty() const { return starts.empty(); }
     void clear();
     TextLine operator[](std::size_t line) const;
+    // The line's bytes alone, without a look for its links.
+    std::string_view bytesOf(std::size_t line) const;
 
     class Iterator {
     public:

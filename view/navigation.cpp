@@ -55,14 +55,17 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
 
 // The new text replaces the view's only once it has been read, so a failed
 // load leaves the page shown intact.  Line and link tables point into the
-// text buffer, which keeps its address when the document moves.
+// text buffer, which keeps its address when the document moves.  The page
+// replaced is released after the new one has been drawn.
 int loadInto(HelpView* view, const std::string& name, int isTextFile) {
+    // The page kept since the last load goes before another is read, so
+    // that no more than two pages are ever held.
+    releaseReplacedPage(view);
     TextDocument loaded;
     if (!readText(&loaded, name, isTextFile)) return 0;
     splitLines(&loaded);
     buildLinkTables(&loaded);
-    freeDocument(&view->document);
-    view->document = std::move(loaded);
+    replaceDocument(view, std::move(loaded));
     forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;
