@@ -182,8 +182,6 @@ std::string currentDirectory() {
 
 OwnedBytes mapFileBytes(int, std::int64_t, std::size_t, std::int64_t) { return nullptr; }
 
-void prefetchMappedBytes(const OwnedBytes&) {}
-
 void unmapFileBytes(void*, std::size_t) {}
 
 #else
@@ -203,15 +201,6 @@ OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int
     char* data = static_cast<char*>(base) + slack;
     data[count] = 0;  // copies one page, in this process only
     return OwnedBytes(data, ReleaseBytes(base, bytes));
-}
-
-void prefetchMappedBytes(const OwnedBytes& bytes) {
-#if defined(MADV_POPULATE_READ)
-    const ReleaseBytes& mapping = bytes.get_deleter();
-    if (mapping.mapBase != nullptr) ::madvise(mapping.mapBase, mapping.mapBytes, MADV_POPULATE_READ);
-#else
-    (void)bytes;
-#endif
 }
 
 void unmapFileBytes(void* base, std::size_t bytes) { ::munmap(base, bytes); }

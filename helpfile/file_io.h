@@ -44,9 +44,6 @@ std::int64_t positionalRead(int fd, void* buffer, std::size_t count, std::int64_
 // caller then reads the bytes instead.  The file must not shrink while the
 // mapping lives; the help file is only ever replaced by a rename.
 OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int64_t fileBytes);
-// Asks the system to bring every page of a mapping in at once, where one
-// pass over it will follow; only a hint.
-void prefetchMappedBytes(const OwnedBytes& bytes);
 
 // std::fopen by a path as above; `mode` as for std::fopen.
 std::FILE* openFile(const std::string& path, const char* mode);

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "helpfile/ascii_case.h"
-#include "helpfile/file_io.h"
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
 #include "helpfile/help_limits.h"
@@ -56,9 +55,6 @@ int stagePage(std::int32_t claimedLength) {
         releasePageText();
         return 0;
     }
-    // The limit check below reads every byte, and so does the page model
-    // after it: bring the whole page in at once.
-    prefetchMappedBytes(helpFile.pageText);
     return 1;
 }
 
