@@ -49,11 +49,15 @@ int GzStream::openCompressed(const std::string& path) {
     int fd = openForReading(path);
     if (fd < 0) return 0;
     if (!startsWithGzipMagic(fd)) {
-        // zlib reads such a file unchanged: its bytes can be mapped as they are.
-        if (fileBytes_ >= 0)
+        // zlib reads such a file unchanged: its bytes can be mapped as they
+        // are, within the size of the file this descriptor holds.
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
             plainFd_ = fd;
-        else
+            fileBytes_ = std::int64_t(info.st_size);
+        } else {
             closeDescriptor(fd);
+        }
         return 0;
     }
     try {

@@ -2,6 +2,10 @@
 
 #include "helpfile/help_limits.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -119,6 +123,21 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
     return 1;
 }
 
+// A buffer of many megabytes is faulted in by the read that fills it; with
+// large pages that costs one fault per 2 MB instead of one per 4 kB.  Only
+// a hint: where the system has no such pages, nothing changes.
+void preferLargePages(char* buffer, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(LARGE_PAGE - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
 // Ranges of a plain file smaller than this are read: a mapping costs two
 // system calls and a fault of its own.
 constexpr std::size_t MAP_AT_LEAST_BYTES = 64 * 1024;
@@ -188,6 +207,7 @@ std::size_t readOwnedBytes(GzStream& stream, std::size_t count, OwnedBytes* out)
         if (bound >= 0) {
             const auto room = std::size_t(std::min<std::int64_t>(std::int64_t(count), bound));
             *out = std::make_unique_for_overwrite<char[]>(room + 1);
+            preferLargePages(out->get(), room + 1);
             const std::size_t got = stream.read(out->get(), room);
             (*out)[got] = 0;
             return got;

@@ -33,8 +33,13 @@ struct HelpIndex {
     std::int32_t pageOffset(std::size_t entry) const { return wordAt(entry, 4); }
     // The bytes up to the name's NUL, found when asked for: opening a file
     // of many pages then costs no walk over its names.  The blob's final 0
-    // bounds every name.
-    std::string_view name(std::size_t entry) const { return nameBlob.get() + nameStart(entry); }
+    // bounds every name.  The offset is checked again here although open
+    // checked it: a mapped index is the file's own bytes, which another
+    // program may rewrite while the viewer runs.
+    std::string_view name(std::size_t entry) const {
+        const std::uint32_t start = nameStart(entry);
+        return start <= nameLength ? nameBlob.get() + start : nameBlob.get() + nameLength;
+    }
 
 private:
     std::int32_t wordAt(std::size_t entry, std::size_t field) const {
