@@ -4,6 +4,7 @@
 // documented at the field in help_index.cpp and help_file.cpp.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -208,6 +209,32 @@ TEST_P(Damage, BadNameOffsetsAmongManyEntriesAreLeftOut) {
     EXPECT_EQ(readPage("name5003").text, "odd");
     EXPECT_FALSE(readPage("Name5001").found);
 }
+
+#ifndef _WIN32
+// A plain file's index is mapped, so a program that rewrites the file in
+// place while it is open changes what the reader sees: a name offset made
+// bad after the open still reads no byte outside the name table.
+TEST(DamageWhileOpen, ANameOffsetRewrittenAfterTheOpenIsCheckedAgain) {
+    HelpFileImage image;
+    image.pages = {"page"};
+    for (int e = 0; e < 12000; ++e) image.entries.push_back({"Name" + std::to_string(e), 0});
+    std::string bytes = buildHelpFileImage(image);
+    const auto entry = std::size_t(wordAt(bytes, INDEX_OFFSET_AT)) + 8 + 7 * 8;
+    TempFiles files;
+    const std::string path = files.write(bytes);
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(path), 1);
+    ASSERT_EQ(helpFileEntryName(7), "Name7");
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(std::streamoff(entry));
+        out.write(word(HUGE_VALUE).data(), 4);
+        ASSERT_TRUE(out.good());
+    }
+    EXPECT_EQ(helpFileEntryName(7), "");
+    EXPECT_EQ(readPage("Name8").text, "page");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Damage, ::testing::Values(Stored::Plain, Stored::Gzip));
 
