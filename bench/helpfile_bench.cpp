@@ -135,6 +135,55 @@ void streamScattered(benchmark::State& state, const std::string& path) {
     state.counters["windowKiB"] = double(stream.accessPointCount()) * 32;
 }
 
+// Opening a file of N small pages and finding its first page, DocToc, as
+// start-up does: what it costs should hardly grow with N.
+struct ManyPages {
+    std::string plain, compressed;
+    explicit ManyPages(int count) {
+        HelpFileImage image;
+        image.pages = {"The contents.\r\n", "A page.\r\n"};
+        image.entries.push_back({"DocToc", 0});
+        for (int p = 1; p < count; ++p) image.entries.push_back({"Manual node number " + std::to_string(p), 1});
+        const std::string stem = "/tmp/dravik-bench-" + std::to_string(getpid()) + "-" + std::to_string(count);
+        plain = stem + ".dat";
+        compressed = stem + ".daz";
+        writeHelpFile(plain, image, false);
+        writeHelpFile(compressed, image, true);
+    }
+    ~ManyPages() {
+        std::remove(plain.c_str());
+        std::remove(compressed.c_str());
+    }
+};
+
+const ManyPages& manyPages(int count) {
+    static ManyPages small(1000);
+    static ManyPages large(100000);
+    return count == 1000 ? small : large;
+}
+
+void openAndFindFirst(benchmark::State& state, bool compressed) {
+    const ManyPages& file = manyPages(int(state.range(0)));
+    const std::string& path = compressed ? file.compressed : file.plain;
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        if (!openHelpFile(path)) {
+            state.SkipWithError("cannot open the help file");
+            break;
+        }
+        const int length = findPage("DocToc");
+        buffer.assign(std::size_t(length) + 1, 0);
+        readPageBytes(buffer.data(), length);
+        benchmark::DoNotOptimize(buffer.data());
+        closeHelpFile();
+    }
+}
+
+void BM_OpenFindFirst_Plain(benchmark::State& state) { openAndFindFirst(state, false); }
+void BM_OpenFindFirst_Gzip(benchmark::State& state) { openAndFindFirst(state, true); }
+BENCHMARK(BM_OpenFindFirst_Plain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFindFirst_Gzip)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 void BM_OpenFindLast_Plain(benchmark::State& state) { openAndFindLast(state, files().plain); }
 void BM_OpenFindLast_Gzip(benchmark::State& state) { openAndFindLast(state, files().compressed); }
 void BM_FindFirstThenLast_Plain(benchmark::State& state) { findLast(state, files().plain); }

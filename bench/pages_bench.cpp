@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "helpfile/page_limits.h"
 #include "pages/text_document.h"
 
 namespace {
@@ -111,7 +112,38 @@ void BM_LoadSplitLinkRealText(benchmark::State& state) {
     freeDocument(&document);
 }
 
+// The passes alone on that page, read once: the line split with the link
+// tables, and the check of the page caps that the reader makes first.
+void BM_SplitLinkRealText(benchmark::State& state) {
+    const char* path = std::getenv("DRAVIK_REAL_PAGE");
+    TextDocument document;
+    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
+        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
+        return;
+    }
+    for (auto _ : state) {
+        splitLines(&document);
+        buildLinkTables(&document);
+        benchmark::DoNotOptimize(document.lines.size());
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * document.textLength);
+}
+
+void BM_PageLimitsRealText(benchmark::State& state) {
+    const char* path = std::getenv("DRAVIK_REAL_PAGE");
+    TextDocument document;
+    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
+        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
+        return;
+    }
+    const std::string_view page(document.text.get(), std::size_t(document.textLength));
+    for (auto _ : state) benchmark::DoNotOptimize(pageWithinLimits(page));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * document.textLength);
+}
+
 BENCHMARK(BM_LoadSplitLink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SplitLinkRealText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageLimitsRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSplitLinkRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitOnly)->Unit(benchmark::kMicrosecond);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <random>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -179,7 +180,30 @@ std::string currentDirectory() {
     return narrowPath(directory);
 }
 
+OwnedBytes mapFileBytes(int, std::int64_t, std::size_t, std::int64_t) { return nullptr; }
+
+void unmapFileBytes(void*, std::size_t) {}
+
 #else
+
+OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int64_t fileBytes) {
+    const long page = ::sysconf(_SC_PAGESIZE);
+    if (fd < 0 || page <= 0 || offset < 0 || fileBytes < 0 || offset > fileBytes ||
+        std::uint64_t(fileBytes - offset) < count)
+        return nullptr;
+    const std::int64_t end = offset + std::int64_t(count);
+    if (end == fileBytes && end % page == 0) return nullptr;  // no memory page holds the 0
+    const std::int64_t start = offset - offset % page;
+    const std::size_t slack = std::size_t(offset - start);
+    const std::size_t bytes = slack + count + 1;
+    void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, off_t(start));
+    if (base == MAP_FAILED) return nullptr;
+    char* data = static_cast<char*>(base) + slack;
+    data[count] = 0;  // copies one page, in this process only
+    return OwnedBytes(data, ReleaseBytes(base, bytes));
+}
+
+void unmapFileBytes(void* base, std::size_t bytes) { ::munmap(base, bytes); }
 
 int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <string>
 
+#include "helpfile/owned_bytes.h"
+
 // Opens `path` for reading only, in binary mode, not inherited by programs
 // the process starts, and without waiting: a FIFO or a terminal under the
 // name opens at once (the caller checks what it opened).  A descriptor, or -1.
@@ -32,6 +34,16 @@ void closeDescriptor(int fd);
 // position another reader relies on.  The count read (0 at the end), or -1
 // on failure; interrupted reads are retried.
 std::int64_t positionalRead(int fd, void* buffer, std::size_t count, std::int64_t offset);
+
+// A private mapping of `count` bytes of the regular file `fd` (of
+// `fileBytes` bytes) from `offset`, followed by a 0 that the mapping itself
+// holds: the file's next byte, overwritten in this process's copy only, or
+// the zeros after the end of the file in its last memory page.  Null where
+// that byte would lie on a page past the end of the file, where the range
+// leaves the file, or where the system has no such mappings (Windows): the
+// caller then reads the bytes instead.  The file must not shrink while the
+// mapping lives; the help file is only ever replaced by a rename.
+OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int64_t fileBytes);
 
 // std::fopen by a path as above; `mode` as for std::fopen.
 std::FILE* openFile(const std::string& path, const char* mode);

@@ -49,13 +49,21 @@ int GzStream::openCompressed(const std::string& path) {
     int fd = openForReading(path);
     if (fd < 0) return 0;
     if (!startsWithGzipMagic(fd)) {
-        ::close(fd);
+        // zlib reads such a file unchanged: its bytes can be mapped as they
+        // are, within the size of the file this descriptor holds.
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            plainFd_ = fd;
+            fileBytes_ = std::int64_t(info.st_size);
+        } else {
+            closeDescriptor(fd);
+        }
         return 0;
     }
     try {
         compressed_ = std::make_unique<GzRandomAccess>();
     } catch (const std::bad_alloc&) {
-        ::close(fd);
+        closeDescriptor(fd);
         return 0;
     }
     if (compressed_->open(fd)) return 1;
@@ -75,8 +83,18 @@ std::int64_t GzStream::bytesLeftAtMost() {
     return std::max<std::int64_t>(0, std::min(fileBytes_ * MAX_INFLATE_RATIO, limit_) - position_);
 }
 
+OwnedBytes GzStream::mapNext(std::size_t count) {
+    if (plainFd_ < 0 || file_ == nullptr || position_ > limit_ || std::uint64_t(limit_ - position_) < count)
+        return nullptr;
+    OwnedBytes bytes = mapFileBytes(plainFd_, position_, count, fileBytes_);
+    if (bytes != nullptr && !seek(position_ + std::int64_t(count))) return nullptr;
+    return bytes;
+}
+
 void GzStream::close() {
     fileBytes_ = -1;
+    if (plainFd_ >= 0) closeDescriptor(plainFd_);
+    plainFd_ = -1;
     if (file_ != nullptr) gzclose(file_);
     file_ = nullptr;
     compressed_.reset();

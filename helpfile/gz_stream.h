@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "helpfile/gz_random_access.h"
+#include "helpfile/owned_bytes.h"
 
 class GzStream {
 public:
@@ -43,6 +44,12 @@ public:
     int readExact(void* buffer, std::size_t count) { return read(buffer, count) == count; }
     // A little-endian 32-bit signed word; 0 when it did not arrive whole.
     int readWord(std::int32_t* value);
+
+    // The next `count` bytes of a plain regular file as a private mapping
+    // (see mapFileBytes), with the stream moved past them as a read would
+    // move it; null, with the stream where it stood, for any other stream
+    // or when the bytes are not all in the file.
+    OwnedBytes mapNext(std::size_t count);
 
     // At most how many bytes the stream can still deliver from where it
     // stands, as far as the file's size on disk tells (a gzip member packs
@@ -75,6 +82,7 @@ private:
 
     gzFile file_ = nullptr;
     std::unique_ptr<GzRandomAccess> compressed_;
+    int plainFd_ = -1;             // a plain regular file, opened for mapping
     std::int64_t fileBytes_ = -1;  // size on disk of a regular file
     std::int64_t position_ = 0;    // where the next read starts
     std::int64_t limit_ = INT64_MAX;

@@ -3,10 +3,6 @@
 // findPage below for the pages; help_limits.h bounds what any file costs.
 #include "helpfile/help_file.h"
 
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -33,27 +29,12 @@ struct OpenHelpFile {
     // it out and then lets it go.  It lives only between a lookup and its
     // read, so pages are still read again on every visit.  It is read once,
     // into a buffer with a 0 after it, which takePageText hands over as it is.
-    std::unique_ptr<char[]> pageText;
+    OwnedBytes pageText;
     std::size_t pageTextSize = 0;
     std::size_t pageTextUsed = 0;
 };
 
 OpenHelpFile helpFile;
-
-// A page of many megabytes is faulted in by the read that fills it; with
-// large pages that costs one fault per 2 MB instead of one per 4 kB.  Only
-// a hint: where the system has no such pages, nothing changes.
-void preferLargePages(char* buffer, std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(LARGE_PAGE - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)buffer;
-    (void)size;
-#endif
-}
 
 void releasePageText() {
     helpFile.pageText.reset();
@@ -64,32 +45,16 @@ void releasePageText() {
 // A page whose claimed length runs past the end of the stream is cut to the
 // bytes that exist: the reader returns what it could read, so a caller that
 // allocates length + 1 bytes never pays for bytes the file does not hold.
-// The buffer is sized once, to the claimed length where the file's size
-// on disk allows that many bytes to follow; the pages of it that no byte
-// reaches are never touched.  Where the size tells nothing (a pipe), the
-// text grows as it arrives and is then put into a buffer of its own size.
+// A large page of a plain file is mapped, not read: it then costs no copy
+// and no zeroing of fresh memory, and the page cache already holds it.
 // 1 when the page is staged, 0 when it is not to be had.
 int stagePage(std::int32_t claimedLength) {
     releasePageText();
-    const std::int64_t bound = helpFile.stream.bytesLeftAtMost();
-    try {
-        if (bound >= 0) {
-            const auto room = std::size_t(std::min<std::int64_t>(claimedLength, bound));
-            helpFile.pageText = std::make_unique_for_overwrite<char[]>(room + 1);
-            preferLargePages(helpFile.pageText.get(), room + 1);
-            helpFile.pageTextSize = helpFile.stream.read(helpFile.pageText.get(), room);
-        } else {
-            std::vector<char> grown;
-            readAvailable(helpFile.stream, std::size_t(claimedLength), &grown);
-            helpFile.pageText = std::make_unique_for_overwrite<char[]>(grown.size() + 1);
-            std::copy(grown.begin(), grown.end(), helpFile.pageText.get());
-            helpFile.pageTextSize = grown.size();
-        }
-    } catch (const std::bad_alloc&) {
+    helpFile.pageTextSize = readOwnedBytes(helpFile.stream, std::size_t(claimedLength), &helpFile.pageText);
+    if (helpFile.pageText == nullptr) {
         releasePageText();
         return 0;
     }
-    helpFile.pageText[helpFile.pageTextSize] = 0;
     return 1;
 }
 
@@ -98,8 +63,7 @@ enum class Candidate { Found, Bad, GiveUp };
 // Checks the PAGE chunk of entry `e` and, when it is good, stages its text.
 Candidate tryEntry(std::size_t e) {
     GzStream& stream = helpFile.stream;
-    const std::int32_t length =
-        openPageChunk(stream, pageChunkPosition(helpFile.index, helpFile.index.entries[e].pageOffset));
+    const std::int32_t length = openPageChunk(stream, pageChunkPosition(helpFile.index, helpFile.index.pageOffset(e)));
     // What the work allowance cut short is unknown, not bad.
     if (stream.workSpent()) return Candidate::GiveUp;
     if (length < 0) return Candidate::Bad;
@@ -125,7 +89,7 @@ int openHelpFile(const std::string& path) {
     if (!helpFile.stream.open(path)) return 0;
     try {
         if (loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
-            helpFile.badEntries.assign(helpFile.index.entries.size(), false);
+            helpFile.badEntries.assign(helpFile.index.size(), false);
             return 1;
         }
     } catch (const std::bad_alloc&) {
@@ -147,7 +111,7 @@ int findPage(std::string_view name) {
     helpFile.stream.allowWork(MAX_INFLATE_WORK);
     const HelpIndex& index = helpFile.index;
     int checks = 0;
-    for (std::size_t e = 0; e < index.entries.size(); ++e) {
+    for (std::size_t e = 0; e < index.size(); ++e) {
         if (helpFile.badEntries[e] || !asciiEqualNoCase(index.name(e), name)) continue;
         if (checks == MAX_TAG_CHECKS) return -1;
         ++checks;
@@ -175,7 +139,7 @@ int readPageBytes(char* buffer, int count) {
     return 1;
 }
 
-int takePageText(std::unique_ptr<char[]>* text) {
+int takePageText(OwnedBytes* text) {
     if (text == nullptr || helpFile.pageText == nullptr || helpFile.pageTextUsed != 0) return 0;
     *text = std::move(helpFile.pageText);
     releasePageText();
@@ -189,23 +153,23 @@ void closeHelpFile() {
     releasePageText();
 }
 
-int helpFileEntryCount() { return int(helpFile.index.entries.size()); }
+int helpFileEntryCount() { return int(helpFile.index.size()); }
 
 std::string_view helpFileEntryName(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.entries.size()) return {};
+    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return {};
     return helpFile.index.name(std::size_t(entry));
 }
 
 std::int32_t helpFileEntryPageOffset(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.entries.size()) return 0;
-    return helpFile.index.entries[std::size_t(entry)].pageOffset;
+    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return 0;
+    return helpFile.index.pageOffset(std::size_t(entry));
 }
 
 HelpFileHeader helpFileHeader() { return helpFile.index.header; }
 
 std::int64_t helpFileEntryChunk(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.entries.size()) return -1;
-    return pageChunkPosition(helpFile.index, helpFile.index.entries[std::size_t(entry)].pageOffset);
+    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return -1;
+    return pageChunkPosition(helpFile.index, helpFile.index.pageOffset(std::size_t(entry)));
 }
 
 int readPageChunk(std::int64_t chunk, std::vector<char>* text) {

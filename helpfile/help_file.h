@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "helpfile/owned_bytes.h"
+
 // "Zandrelic Manual" CR LF 26 0: the first 20 bytes of every help file.
 inline constexpr char HELP_FILE_SIGNATURE[20] = {'Z', 'a', 'n', 'd', 'r', 'e', 'l', 'i', 'c', ' ',
                                                  'M', 'a', 'n', 'u', 'a', 'l', 13,  10,  26,  0};
@@ -32,7 +34,7 @@ int readPageBytes(char* buffer, int count);
 // Hands over, instead of readPageBytes, the whole text of the page findPage
 // found: its length in bytes, then a 0.  1 when given; 0 when no page is
 // staged or part of it was read already.
-int takePageText(std::unique_ptr<char[]>* text);
+int takePageText(OwnedBytes* text);
 void closeHelpFile();
 
 // Read-only views of the open file's index, for the tools.

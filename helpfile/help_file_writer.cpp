@@ -72,7 +72,7 @@ int writeCompressed(const std::string& path, const std::string& bytes) {
 // offset shared by several entries is one page.
 int readPages(GzStream& stream, const HelpIndex& index, HelpFileImage* image, std::string* error) {
     std::vector<std::int64_t> positions;
-    for (const HelpIndexEntry& entry : index.entries) positions.push_back(pageChunkPosition(index, entry.pageOffset));
+    for (std::size_t e = 0; e < index.size(); ++e) positions.push_back(pageChunkPosition(index, index.pageOffset(e)));
     std::vector<std::int64_t> distinct = positions;
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
@@ -105,7 +105,7 @@ int readPages(GzStream& stream, const HelpIndex& index, HelpFileImage* image, st
         image->pages.emplace_back(text.data(), text.size());
         image->pageOffsets.push_back(std::int32_t(position - index.header.pageBase));
     }
-    for (std::size_t e = 0; e < index.entries.size(); ++e) {
+    for (std::size_t e = 0; e < index.size(); ++e) {
         auto page = std::lower_bound(distinct.begin(), distinct.end(), positions[e]) - distinct.begin();
         image->entries.push_back({std::string(index.name(e)), int(page)});
     }

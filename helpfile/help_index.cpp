@@ -2,6 +2,10 @@
 
 #include "helpfile/help_limits.h"
 
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -53,9 +57,9 @@ int readHeader(GzStream& stream, HelpFileHeader* header, std::string* error) {
 // NAME chunk.  A negative length, or a blob that ends before the length it
 // claims, refuses the file: a name table cut short cannot be trusted to hold
 // the names the index points at.
-int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>* blob, std::string* error) {
+int readNames(GzStream& stream, HelpIndex* index, std::string* error) {
     std::int32_t length = 0;
-    if (!stream.seek(header.namesOffset) || !readTag(stream, "NAME") || !stream.readWord(&length)) {
+    if (!stream.seek(index->header.namesOffset) || !readTag(stream, "NAME") || !stream.readWord(&length)) {
         fail(error, "no NAME chunk at the header's name offset");
         return 0;
     }
@@ -67,18 +71,22 @@ int readNames(GzStream& stream, const HelpFileHeader& header, std::vector<char>*
         fail(error, "NAME chunk is larger than the viewer accepts (8 MiB)");
         return 0;
     }
-    if (readAvailable(stream, std::size_t(length), blob, 1) != std::size_t(length)) {
-        fail(error, "NAME chunk is truncated");
+    if (readOwnedBytes(stream, std::size_t(length), &index->nameBlob) != std::size_t(length) ||
+        index->nameBlob == nullptr) {
+        fail(error,
+             index->nameBlob == nullptr ? "out of memory reading the help file index" : "NAME chunk is truncated");
         return 0;
     }
-    blob->push_back(0);
+    index->nameLength = std::size_t(length);
     return 1;
 }
 
 // INDX chunk.  A negative count, or fewer entries than the count claims,
 // refuses the file.  An entry whose nameOffset lies outside the blob is left
 // out of the index (counted in droppedEntries): its name cannot be read, so
-// no lookup could ever find it, and the other entries stay usable.
+// no lookup could ever find it, and the other entries stay usable.  The
+// check is one pass over the entries where they lie; only a file with such
+// entries has the others moved up over them.
 int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
     std::int32_t count = 0;
     if (!stream.seek(index->header.indexOffset) || !readTag(stream, "INDX") || !stream.readWord(&count)) {
@@ -93,24 +101,46 @@ int readEntries(GzStream& stream, HelpIndex* index, std::string* error) {
         fail(error, "INDX chunk has more entries than the viewer accepts (1048576)");
         return 0;
     }
-    std::vector<char> raw;
-    std::size_t bytes = std::size_t(count) * ENTRY_BYTES;
-    if (readAvailable(stream, bytes, &raw) != bytes) {
-        fail(error, "INDX chunk is truncated");
+    const std::size_t bytes = std::size_t(count) * ENTRY_BYTES;
+    if (readOwnedBytes(stream, bytes, &index->entryBytes) != bytes || index->entryBytes == nullptr) {
+        fail(error,
+             index->entryBytes == nullptr ? "out of memory reading the help file index" : "INDX chunk is truncated");
         return 0;
     }
-    std::int64_t blobLength = std::int64_t(index->nameBlob.size()) - 1;  // without the appended NUL
-    index->entries.reserve(std::size_t(count));
+    char* raw = index->entryBytes.get();
+    const auto blobLength = std::int64_t(index->nameLength);  // the final 0 is an empty name
+    std::size_t kept = 0;
     for (std::size_t at = 0; at < bytes; at += ENTRY_BYTES) {
-        std::int32_t nameOffset = wordAt(raw.data() + at);
+        const std::int32_t nameOffset = wordAt(raw + at);
         if (nameOffset < 0 || nameOffset > blobLength) {
             ++index->droppedEntries;
             continue;
         }
-        index->entries.push_back({std::uint32_t(nameOffset), wordAt(raw.data() + at + 4)});
+        if (kept != at) std::memmove(raw + kept, raw + at, ENTRY_BYTES);
+        kept += ENTRY_BYTES;
     }
+    index->entryCount = kept / ENTRY_BYTES;
     return 1;
 }
+
+// A buffer of many megabytes is faulted in by the read that fills it; with
+// large pages that costs one fault per 2 MB instead of one per 4 kB.  Only
+// a hint: where the system has no such pages, nothing changes.
+void preferLargePages(char* buffer, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t LARGE_PAGE = std::uintptr_t(2) << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(LARGE_PAGE - 1);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)size;
+#endif
+}
+
+// Ranges of a plain file smaller than this are read: a mapping costs two
+// system calls and a fault of its own.
+constexpr std::size_t MAP_AT_LEAST_BYTES = 64 * 1024;
 
 }  // namespace
 
@@ -121,7 +151,7 @@ int loadHelpIndex(GzStream& stream, HelpIndex* index, std::string* error) {
     try {
         // The name table is read before the index whatever their order in the
         // file, because resolving the names needs it.
-        if (readHeader(stream, &index->header, error) && readNames(stream, index->header, &index->nameBlob, error) &&
+        if (readHeader(stream, &index->header, error) && readNames(stream, index, error) &&
             readEntries(stream, index, error))
             return 1;
         if (stream.workSpent()) fail(error, "help file costs more to decompress than the viewer allows");
@@ -164,4 +194,32 @@ std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>
         step = std::min(step * 2, MAX_READ_BYTES);
     }
     return out->size();
+}
+
+std::size_t readOwnedBytes(GzStream& stream, std::size_t count, OwnedBytes* out) {
+    out->reset();
+    if (count >= MAP_AT_LEAST_BYTES) {
+        *out = stream.mapNext(count);
+        if (*out != nullptr) return count;
+    }
+    try {
+        const std::int64_t bound = stream.bytesLeftAtMost();
+        if (bound >= 0) {
+            const auto room = std::size_t(std::min<std::int64_t>(std::int64_t(count), bound));
+            *out = std::make_unique_for_overwrite<char[]>(room + 1);
+            preferLargePages(out->get(), room + 1);
+            const std::size_t got = stream.read(out->get(), room);
+            (*out)[got] = 0;
+            return got;
+        }
+        std::vector<char> grown;
+        readAvailable(stream, count, &grown);
+        *out = std::make_unique_for_overwrite<char[]>(grown.size() + 1);
+        std::copy(grown.begin(), grown.end(), out->get());
+        (*out)[grown.size()] = 0;
+        return grown.size();
+    } catch (const std::bad_alloc&) {
+        out->reset();
+        return 0;
+    }
 }

@@ -10,25 +10,43 @@
 
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_file.h"
-
-struct HelpIndexEntry {
-    std::uint32_t nameStart = 0;  // byte offset inside the name blob
-    std::int32_t pageOffset = 0;  // relative to the header's pageBase
-};
+#include "helpfile/owned_bytes.h"
 
 struct HelpIndex {
     HelpFileHeader header;
-    // The NAME blob plus one NUL appended, so that every name ends inside it.
-    std::vector<char> nameBlob;
-    std::vector<HelpIndexEntry> entries;
+    // The NAME blob, nameLength bytes, then a 0, so that every name ends
+    // inside it.  Mapped from a plain file, so that opening a file of many
+    // pages touches no name before the first lookup.
+    OwnedBytes nameBlob;
+    std::size_t nameLength = 0;
+    // The INDX entries as the file stores them, 8 bytes each, entryCount of
+    // them, each nameOffset checked to lie inside the blob.  Read in place:
+    // no table of its own per entry.
+    OwnedBytes entryBytes;
+    std::size_t entryCount = 0;
     // Index entries of the file that were left out because their name lies
     // outside the blob.
     std::int64_t droppedEntries = 0;
 
+    std::size_t size() const { return entryCount; }
+    std::uint32_t nameStart(std::size_t entry) const { return std::uint32_t(wordAt(entry, 0)); }
+    std::int32_t pageOffset(std::size_t entry) const { return wordAt(entry, 4); }
     // The bytes up to the name's NUL, found when asked for: opening a file
-    // of many pages then costs no walk over its names.  The blob's appended
-    // NUL bounds every name.
-    std::string_view name(std::size_t entry) const { return nameBlob.data() + entries[entry].nameStart; }
+    // of many pages then costs no walk over its names.  The blob's final 0
+    // bounds every name.  The offset is checked again here although open
+    // checked it: a mapped index is the file's own bytes, which another
+    // program may rewrite while the viewer runs.
+    std::string_view name(std::size_t entry) const {
+        const std::uint32_t start = nameStart(entry);
+        return start <= nameLength ? nameBlob.get() + start : nameBlob.get() + nameLength;
+    }
+
+private:
+    std::int32_t wordAt(std::size_t entry, std::size_t field) const {
+        const auto* b = reinterpret_cast<const unsigned char*>(entryBytes.get()) + entry * 8 + field;
+        return std::int32_t(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                            std::uint32_t(b[3]) << 24);
+    }
 };
 
 // Reads and checks the signature, header, NAME and INDX chunks, holding the
@@ -53,3 +71,11 @@ std::int32_t openPageChunk(GzStream& stream, std::int64_t position);
 // `spare` bytes of room beyond them are reserved where the bytes are known
 // to exist, for what the caller appends.
 std::size_t readAvailable(GzStream& stream, std::size_t count, std::vector<char>* out, std::size_t spare = 0);
+
+// Reads up to `count` bytes into `out`, a buffer of their own with a 0
+// after them, and returns the number read.  A large range of a plain file
+// is mapped rather than read; elsewhere the buffer is sized once to what
+// the file's size allows (its pages that no byte reaches are never
+// touched), or grows as bytes arrive where the size tells nothing.  Null
+// and 0 when no memory is to be had.
+std::size_t readOwnedBytes(GzStream& stream, std::size_t count, OwnedBytes* out);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -29,27 +30,39 @@ inline constexpr std::int64_t MAX_PAGE_SPANS = 1024 * 1024;
 // lines and spans the page model will build, in one pass over the bytes.
 inline bool pageWithinLimits(std::string_view page) {
     if (std::int64_t(page.size()) > MAX_PAGE_BYTES) return false;
+    // Every line end and span start is a byte of its own: a page no longer
+    // than the smaller cap cannot pass either, and costs no pass.
+    if (std::int64_t(page.size()) <= std::min(MAX_PAGE_LINE_ENDS, MAX_PAGE_SPANS)) return true;
     std::int64_t lineEnds = 0;
     std::int64_t spans = 0;
     const std::size_t size = page.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(page.data());
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: LFs, CRs whose next byte is no LF, DLEs.
+    // Sixteen bytes at a time, counted in byte lanes with no branch: LFs,
+    // CRs whose next byte (read from one byte further on) is no LF, DLEs.
+    // A lane holds at most 255 before the lanes are summed into the totals.
     const __m128i lf = _mm_set1_epi8(10);
     const __m128i cr = _mm_set1_epi8(13);
     const __m128i dle = _mm_set1_epi8(char(MARKUP_SPAN_START));
-    for (; i + 16 < size; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        const auto lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        const auto crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
-        const auto dles = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, dle)));
-        // The byte after the block's last one is inside the page (i + 16 < size).
-        const unsigned nextIsLf = (lfs >> 1) | (bytes[i + 16] == 10 ? 0x8000u : 0u);
-        // The masks are sparse in text: clearing bit by bit beats a
-        // population count the processor may lack.
-        for (unsigned m = lfs | (crs & ~nextIsLf); m != 0; m &= m - 1) ++lineEnds;
-        for (unsigned m = dles; m != 0; m &= m - 1) ++spans;
+    const __m128i zero = _mm_setzero_si128();
+    const auto total = [&](__m128i lanes) {
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        return std::int64_t(_mm_cvtsi128_si32(sums)) + std::int64_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    while (i + 16 < size) {
+        __m128i lineLanes = zero;
+        __m128i spanLanes = zero;
+        for (int round = 0; round < 255 && i + 16 < size; ++round, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+            const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(block, cr));
+            // A matching lane is all ones, -1: subtracting it counts one.
+            lineLanes = _mm_sub_epi8(lineLanes, _mm_or_si128(_mm_cmpeq_epi8(block, lf), loneCr));
+            spanLanes = _mm_sub_epi8(spanLanes, _mm_cmpeq_epi8(block, dle));
+        }
+        lineEnds += total(lineLanes);
+        spans += total(spanLanes);
     }
 #endif
     for (; i < size; ++i) {

@@ -38,6 +38,17 @@ void forEachLineOrSpanByte(const unsigned char* text, std::size_t length, Visit 
     const __m128i lf = _mm_set1_epi8(char(LF));
     const __m128i cr = _mm_set1_epi8(char(CR));
     const __m128i dle = _mm_set1_epi8(char(MARKUP_SPAN_START));
+    const auto hitsAt = [&](const unsigned char* at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)), _mm_cmpeq_epi8(block, dle)))));
+    };
+    // Sixty-four bytes a round: a line of text is shorter, so the test for
+    // a hit nearly always passes and is seldom guessed wrong.
+    for (; end - p >= 64; p += 64) {
+        std::uint64_t mask = hitsAt(p) | hitsAt(p + 16) << 16 | hitsAt(p + 32) << 32 | hitsAt(p + 48) << 48;
+        for (; mask != 0; mask &= mask - 1) visit(p + std::countr_zero(mask));
+    }
     for (; end - p >= 16; p += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
@@ -85,13 +96,14 @@ bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, s
     return true;
 }
 
-// Fills one line's slice of the link array, `capacity` entries from
-// `slots`; returns the entries recorded.  Columns follow the one display
+// Appends one line's entries to the link array, `capacity` at most;
+// returns the entries recorded.  Columns follow the one display
 // rule: an ordinary byte or literal pair 1, a TAB 3, a colour pair and
 // every markup or hidden byte 0.
-std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
-    const char* p = line.start;
-    const char* end = line.start + line.byteCount;
+std::size_t scanLinks(std::string_view line, std::int32_t lineIndex, std::vector<LinkSpan>& links,
+                      std::size_t capacity) {
+    const char* p = line.data();
+    const char* end = line.data() + line.size();
     OpenSpan span;
     std::int32_t column = 0;
     bool hidden = false;
@@ -117,7 +129,10 @@ std::size_t scanLinks(const TextLine& line, std::int32_t lineIndex, LinkSpan* sl
             hidden = false;
             span.stx = p;
         } else if (c == MARKUP_SPAN_END) {
-            if (recordSpan(span, p, lineIndex, column, slots + recorded)) ++recorded;
+            if (LinkSpan entry; recordSpan(span, p, lineIndex, column, &entry)) {
+                links.push_back(entry);  // within the room reserved for the page
+                ++recorded;
+            }
             hidden = false;
         } else if (hidden) {
             // Hidden bytes pass one at a time; a 27 does not pair here.
@@ -163,6 +178,11 @@ std::uint32_t LineTable::endOf(std::size_t line) const {
     return next - (pair ? 2 : 1);
 }
 
+std::string_view LineTable::bytesOf(std::size_t line) const {
+    if (line >= starts.size()) return {};
+    return {text + starts[line], std::size_t(endOf(line) - starts[line])};
+}
+
 TextLine LineTable::operator[](std::size_t line) const {
     TextLine result;
     if (line >= starts.size()) return result;
@@ -185,7 +205,7 @@ void freeDocument(TextDocument* document) {
     document->lineCount = 0;
 }
 
-int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n) {
+int adoptDocumentText(TextDocument* document, OwnedBytes text, std::int32_t n) {
     if (document == nullptr) return 0;
     freeDocument(document);
     if (text == nullptr || n < 0) return 0;
@@ -264,21 +284,22 @@ int splitLines(TextDocument* document) {
         lines.starts.push_back(0);
         std::uint32_t reservedLinks = 0;
         const unsigned char* resume = text;  // after the last break
-        forEachLineOrSpanByte(text, length, [&](const unsigned char* p) {
-            if (*p == MARKUP_SPAN_START) {
-                const auto line = std::uint32_t(lines.starts.size() - 1);
-                if (lines.linked.empty() || lines.linked.back().line != line)
-                    lines.linked.push_back({line, reservedLinks, 0, 0});
-                ++lines.linked.back().reserved;
-                ++reservedLinks;
-                return;
-            }
-            if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
-            const unsigned char* next = p + 1;
-            if (*p == CR && next < end && *next == LF) ++next;
-            lines.starts.push_back(std::uint32_t(next - text));
-            resume = next;
-        });
+        forEachLineOrSpanByte(
+            text, length, [&](const unsigned char* p) __attribute__((always_inline)) {
+                if (*p == MARKUP_SPAN_START) {
+                    const auto line = std::uint32_t(lines.starts.size() - 1);
+                    if (lines.linked.empty() || lines.linked.back().line != line)
+                        lines.linked.push_back({line, reservedLinks, 0, 0});
+                    ++lines.linked.back().reserved;
+                    ++reservedLinks;
+                    return;
+                }
+                if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
+                const unsigned char* next = p + 1;
+                if (*p == CR && next < end && *next == LF) ++next;
+                lines.starts.push_back(std::uint32_t(next - text));
+                resume = next;
+            });
     } catch (const std::bad_alloc&) {
         lines.clear();
         return 0;
@@ -308,17 +329,19 @@ int buildLinkTables(TextDocument* document) {
     }
     std::size_t total = 0;
     for (const LineTable::LinkedLine& entry : lines.linked) total += entry.reserved;
+    // Room for every entry, filled as entries are recorded: what is set
+    // aside and never recorded is never written either.
     try {
-        lines.links.resize(total);
+        lines.links.reserve(total);
     } catch (const std::bad_alloc&) {
         for (LineTable::LinkedLine& entry : lines.linked) entry.count = 0;
         return 0;
     }
     for (LineTable::LinkedLine& entry : lines.linked) {
-        if (entry.line >= count) break;
-        const TextLine line = lines[entry.line];
-        entry.count =
-            std::uint32_t(scanLinks(line, std::int32_t(entry.line), lines.links.data() + entry.first, entry.reserved));
+        entry.first = std::uint32_t(lines.links.size());
+        entry.count = entry.line < count ? std::uint32_t(scanLinks(lines.bytesOf(entry.line), std::int32_t(entry.line),
+                                                                   lines.links, entry.reserved))
+                                         : 0;
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 // copied per line or per link.
 #pragma once
 
+#include "helpfile/owned_bytes.h"
 #include "helpfile/page_markup.h"
 
 #include <cstdint>
@@ -66,6 +67,8 @@ public:
     bool empty() const { return starts.empty(); }
     void clear();
     TextLine operator[](std::size_t line) const;
+    // The line's bytes alone, without a look for its links.
+    std::string_view bytesOf(std::size_t line) const;
 
     class Iterator {
     public:
@@ -102,15 +105,16 @@ struct TextDocument {
     std::int32_t textLength = 0;
     std::int32_t lineCount = 0;
     LineTable lines;
-    // textLength + 1 bytes, the last always 0; null when the document is empty.
-    std::unique_ptr<char[]> text;
+    // textLength + 1 bytes, the last always 0; null when the document is
+    // empty.  A large help-file page is a mapping of the file.
+    OwnedBytes text;
 };
 
 void freeDocument(TextDocument* document);
 int allocateDocument(TextDocument* document, std::int32_t n);
 // Frees the document, then gives it `text`, which holds n bytes and a 0
 // after them: a page read straight into the buffer it is shown from.
-int adoptDocumentText(TextDocument* document, std::unique_ptr<char[]> text, std::int32_t n);
+int adoptDocumentText(TextDocument* document, OwnedBytes text, std::int32_t n);
 int loadTextFile(TextDocument* document, const std::string& path);
 int splitLines(TextDocument* document);
 int buildLinkTables(TextDocument* document);

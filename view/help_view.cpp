@@ -134,8 +134,24 @@ void resetHelpViewState() {
 
 void forgetDrawnRows() { drawn.valid = false; }
 
+void replaceDocument(HelpView* view, TextDocument document) {
+    if (view == nullptr) return;
+    releaseReplacedPage(view);
+    view->replaced = std::move(view->document);
+    view->replacedShown = false;
+    view->document = std::move(document);
+}
+
+void releaseReplacedPage(HelpView* view) {
+    if (view == nullptr) return;
+    freeDocument(&view->replaced);
+    view->replacedShown = false;
+}
+
 void drawHelpView(HelpView* view) {
     if (view == nullptr) return;
+    // A drawing before this one has shown the new page: the old one can go.
+    if (view->replacedShown) releaseReplacedPage(view);
     const int lines = view->topLine - drawn.topLine;
     if (lines != 0 && std::abs(lines) < view->height && drawn.sameBut(*view) && screenRegionIntact()) {
         scrollRect(view->x, view->y, view->width, view->height, lines);
@@ -146,6 +162,7 @@ void drawHelpView(HelpView* view) {
     }
     rememberDrawn(*view);
     view->flags &= ~WF_REDRAW;
+    view->replacedShown = view->replaced.text != nullptr;
 }
 
 void placeCursor(HelpView* view) {

@@ -37,6 +37,12 @@ struct HelpView : Window {
     std::int32_t leftColumn = 0;
     std::int32_t renderMode = RENDER_RAW;
     TextDocument document;
+    // The page the last load replaced.  Giving a large page back to the
+    // system costs a few milliseconds, which the new page should not wait
+    // for: it goes at the view's next drawing after the one that showed the
+    // new page, or at the next load.
+    TextDocument replaced;
+    bool replacedShown = false;
     std::int32_t isTextFile = 0;
     ScrollBar* scrollBar = nullptr;
     SearchText highlight;  // matches drawn highlighted; empty for none
@@ -44,6 +50,10 @@ struct HelpView : Window {
 
 int helpViewHandler(Window* window, const WindowMessage* message);
 void drawHelpView(HelpView* view);
+// Keeps the view's document as the replaced page (releasing the one kept
+// before) and puts `document` in its place.
+void replaceDocument(HelpView* view, TextDocument document);
+void releaseReplacedPage(HelpView* view);
 // The view's rows on the screen no longer show the page as last drawn
 // (a new document, a change of how rows are built): the next drawing
 // builds every row.

@@ -44,8 +44,7 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
     const int length = findPage(name);
     if (length < 0) return 0;
     // The text as the reader read it, with no copy.
-    if (std::unique_ptr<char[]> staged; takePageText(&staged))
-        return adoptDocumentText(document, std::move(staged), length);
+    if (OwnedBytes staged; takePageText(&staged)) return adoptDocumentText(document, std::move(staged), length);
     if (!allocateDocument(document, length)) return 0;
     if (!readPageBytes(document->text.get(), length)) {
         freeDocument(document);
@@ -56,14 +55,17 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
 
 // The new text replaces the view's only once it has been read, so a failed
 // load leaves the page shown intact.  Line and link tables point into the
-// text buffer, which keeps its address when the document moves.
+// text buffer, which keeps its address when the document moves.  The page
+// replaced is released after the new one has been drawn.
 int loadInto(HelpView* view, const std::string& name, int isTextFile) {
+    // The page kept since the last load goes before another is read, so
+    // that no more than two pages are ever held.
+    releaseReplacedPage(view);
     TextDocument loaded;
     if (!readText(&loaded, name, isTextFile)) return 0;
     splitLines(&loaded);
     buildLinkTables(&loaded);
-    freeDocument(&view->document);
-    view->document = std::move(loaded);
+    replaceDocument(view, std::move(loaded));
     forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;

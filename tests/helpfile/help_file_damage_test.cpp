@@ -4,6 +4,7 @@
 // documented at the field in help_index.cpp and help_file.cpp.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -184,6 +185,56 @@ TEST_P(Damage, TruncatedAtEveryByte) {
         expectResult(files.write(l.bytes.substr(0, cut), compressed(GetParam())), expect);
     }
 }
+
+// An index large enough to be mapped from a plain file: an entry whose
+// name lies outside the blob is left out wherever it stands, and the
+// entries after it move up, each with its own name and page.
+TEST_P(Damage, BadNameOffsetsAmongManyEntriesAreLeftOut) {
+    HelpFileImage image;
+    image.pages = {"even", "odd"};
+    constexpr int ENTRIES = 12000;
+    for (int e = 0; e < ENTRIES; ++e) image.entries.push_back({"Name" + std::to_string(e), e % 2});
+    std::string bytes = buildHelpFileImage(image);
+    const auto index = std::size_t(wordAt(bytes, INDEX_OFFSET_AT));
+    const std::int32_t blobLength = wordAt(bytes, std::size_t(wordAt(bytes, NAMES_OFFSET_AT)) + 4);
+    for (const int bad : {0, 5001, ENTRIES - 1}) putWord(&bytes, index + 8 + std::size_t(bad) * 8, blobLength + 1);
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(files.write(bytes, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFileEntryCount(), ENTRIES - 3);
+    EXPECT_EQ(helpFileEntryName(0), "Name1");
+    EXPECT_EQ(helpFileEntryName(5000), "Name5002");
+    EXPECT_EQ(helpFileEntryName(ENTRIES - 4), "Name11998");
+    EXPECT_EQ(readPage("name5002").text, "even");
+    EXPECT_EQ(readPage("name11998").text, "even");
+    EXPECT_EQ(readPage("name5003").text, "odd");
+    EXPECT_FALSE(readPage("Name5001").found);
+}
+
+#ifndef _WIN32
+// A plain file's index is mapped, so a program that rewrites the file in
+// place while it is open changes what the reader sees: a name offset made
+// bad after the open still reads no byte outside the name table.
+TEST(DamageWhileOpen, ANameOffsetRewrittenAfterTheOpenIsCheckedAgain) {
+    HelpFileImage image;
+    image.pages = {"page"};
+    for (int e = 0; e < 12000; ++e) image.entries.push_back({"Name" + std::to_string(e), 0});
+    std::string bytes = buildHelpFileImage(image);
+    const auto entry = std::size_t(wordAt(bytes, INDEX_OFFSET_AT)) + 8 + 7 * 8;
+    TempFiles files;
+    const std::string path = files.write(bytes);
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(path), 1);
+    ASSERT_EQ(helpFileEntryName(7), "Name7");
+    {
+        std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+        out.seekp(std::streamoff(entry));
+        out.write(word(HUGE_VALUE).data(), 4);
+        ASSERT_TRUE(out.good());
+    }
+    EXPECT_EQ(helpFileEntryName(7), "");
+    EXPECT_EQ(readPage("Name8").text, "page");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, Damage, ::testing::Values(Stored::Plain, Stored::Gzip));
 

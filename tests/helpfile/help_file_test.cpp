@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -59,7 +60,7 @@ TEST_P(BothForms, StagedPageIsHandedOverWholeOnce) {
     HelpFileImage image = sampleImage();
     ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
     ASSERT_EQ(findPage("Bytes"), 256);
-    std::unique_ptr<char[]> text;
+    OwnedBytes text;
     ASSERT_EQ(takePageText(&text), 1);
     EXPECT_EQ(std::string(text.get(), 256), allByteValues());
     EXPECT_EQ(text[256], 0);
@@ -84,7 +85,47 @@ TEST_P(BothForms, IndexWithNoEntriesOpensAndFindsNothing) {
     EXPECT_EQ(findPage(""), -1);
 }
 
+// Name table and index large enough that a plain file's are mapped, not
+// read: every name lists and looks up as the image holds it.
+TEST_P(BothForms, AnIndexOfManyEntriesListsAndFindsEveryName) {
+    HelpFileImage image;
+    image.pages = {"first", "second"};
+    for (int e = 0; e < 20000; ++e) image.entries.push_back({"Entry number " + std::to_string(e), e % 2});
+    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFileEntryCount(), int(image.entries.size()));
+    for (std::size_t e = 0; e < image.entries.size(); ++e)
+        ASSERT_EQ(helpFileEntryName(int(e)), image.entries[e].name) << e;
+    EXPECT_EQ(readPage("ENTRY NUMBER 19999").text, "second");
+    EXPECT_EQ(readPage("entry number 0").text, "first");
+    EXPECT_FALSE(readPage("Entry number 20000").found);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, BothForms, ::testing::Values(Stored::Plain, Stored::Gzip));
+
+// A large last page is mapped from the file; its 0 after the text is the
+// file's next byte, or the zeros after the end of the file in its last
+// memory page, or (when the file ends on a page boundary) the page is read.
+TEST(HelpFileLayout, ALargeLastPageEndsInAZeroWhereverTheFileEnds) {
+    constexpr std::size_t PAGE_BYTES = 4096;
+    HelpFileImage image;
+    image.entries = {{"DocToc", 0}};
+    image.pages = {std::string(300 * 1024, 'a')};
+    TempFiles files;
+    const std::size_t size = std::filesystem::file_size(files.writeImage(image));
+    const std::size_t toBoundary = (PAGE_BYTES - size % PAGE_BYTES) % PAGE_BYTES;
+    for (const std::size_t extra : {toBoundary, toBoundary + 1, toBoundary + PAGE_BYTES - 1}) {
+        SCOPED_TRACE(extra);
+        HelpFileImage sized = image;
+        sized.pages[0] += std::string(extra, 'b');
+        HelpFileCloser closer;
+        ASSERT_EQ(openHelpFile(files.writeImage(sized)), 1);
+        ASSERT_EQ(findPage("DocToc"), int(sized.pages[0].size()));
+        OwnedBytes text;
+        ASSERT_EQ(takePageText(&text), 1);
+        EXPECT_EQ(std::string_view(text.get(), sized.pages[0].size()), sized.pages[0]);
+        EXPECT_EQ(text[sized.pages[0].size()], 0);
+    }
+}
 
 struct LookupCase {
     const char* asked;

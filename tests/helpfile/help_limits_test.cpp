@@ -117,6 +117,25 @@ TEST_P(HelpLimits, TablesAndPagesPastTheirCapsAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, HelpLimits, ::testing::Values(Stored::Plain, Stored::Gzip));
 
+// The caps count exactly, however the line ends and span starts fall
+// against the sixteen-byte blocks the count reads: LF, CR LF and a lone CR
+// one line end each, every DLE one span, each after a run of 1 to 7 other
+// bytes.
+TEST(PageLimits, EveryFormOfLineEndAndEverySpanStartCountsOnce) {
+    const char* const lineEnds[] = {"\n", "\r\n", "\r"};
+    std::string lines;
+    for (std::int64_t i = 0; i < MAX_PAGE_LINE_ENDS; ++i)
+        lines.append(lineEnds[i % 3]).append(std::size_t(1 + i % 7), 'x');
+    std::string spans;
+    for (std::int64_t i = 0; i < MAX_PAGE_SPANS; ++i) spans.append(1, '\x10').append(std::size_t(1 + i % 7), 'x');
+    EXPECT_TRUE(pageWithinLimits(lines)) << "line ends at the cap";
+    EXPECT_TRUE(pageWithinLimits(spans)) << "span starts at the cap";
+    EXPECT_FALSE(pageWithinLimits(lines + "\r")) << "a lone CR at the very end";
+    EXPECT_FALSE(pageWithinLimits("\n" + lines)) << "an LF at the very start";
+    EXPECT_FALSE(pageWithinLimits(spans + "\x10")) << "one span start more";
+    EXPECT_TRUE(pageWithinLimits(lines.substr(1) + "\r")) << "the first LF traded for a CR at the end";
+}
+
 // Offsets at or past the stream limit are never read: a sparse plain file
 // with a page at 300 MiB has no such page, one at 200 MiB reads back.
 TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {

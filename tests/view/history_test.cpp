@@ -247,4 +247,34 @@ TEST_F(HistoryTest, LoadPageTakesTheEntryWhenTheNameFails) {
     EXPECT_EQ(bar.rangeMax, bar.rangeMin) << "a page shorter than the view has nothing to scroll";
 }
 
+// A page replaced by a load stays until the view has been drawn with the
+// new one and is drawn again, or the next load; the drawings in between
+// read only the new page.  The large page is mapped from the help file, so
+// a read of it once released faults under the sanitizers.
+TEST_F(HistoryTest, AReplacedPageIsReleasedAfterTheNewOneIsDrawn) {
+    std::string big;
+    for (int i = 0; big.size() < 256 * 1024; ++i) big += "big line " + std::to_string(i) + "\r\n";
+    useHelpFile({{"Big", big}, {"Small", "small page"}});
+    startAt("Big");
+    drawHelpView(&view);
+    goToTopic(&view, "Small", 0);
+    EXPECT_NE(view.replaced.text, nullptr) << "kept until the new page has been drawn";
+    drawHelpView(&view);
+    EXPECT_NE(view.replaced.text, nullptr);
+    EXPECT_EQ(screenRowText(view.y).substr(std::size_t(view.x), 10), "small page");
+    drawHelpView(&view);
+    EXPECT_EQ(view.replaced.text, nullptr);
+    EXPECT_EQ(view.replaced.lineCount, 0);
+
+    // Two loads before any drawing: the first replaced page goes at the
+    // second load, so no more than two pages are ever held.
+    goToTopic(&view, "Big", 0);
+    goToTopic(&view, "Small", 0);
+    ASSERT_NE(view.replaced.text, nullptr);
+    EXPECT_GT(view.replaced.lineCount, 1000) << "the page kept is Big, the one Small replaced";
+    key(back);
+    drawHelpView(&view);
+    EXPECT_EQ(screenRowText(view.y).substr(std::size_t(view.x), 10), "big line 0");
+}
+
 }  // namespace
