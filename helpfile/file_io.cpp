@@ -1,5 +1,7 @@
 #include "helpfile/file_io.h"
 
+#include "helpfile/mapped_fault.h"
+
 #include <cerrno>
 #include <string_view>
 #include <fcntl.h>
@@ -198,12 +200,17 @@ OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int
     const std::size_t bytes = slack + count + 1;
     void* base = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, off_t(start));
     if (base == MAP_FAILED) return nullptr;
+    // Recorded before the first touch: the file may already be shorter.
+    noteMappedRange(base, bytes);
     char* data = static_cast<char*>(base) + slack;
     data[count] = 0;  // copies one page, in this process only
     return OwnedBytes(data, ReleaseBytes(base, bytes));
 }
 
-void unmapFileBytes(void* base, std::size_t bytes) { ::munmap(base, bytes); }
+void unmapFileBytes(void* base, std::size_t bytes) {
+    forgetMappedRange(base);
+    ::munmap(base, bytes);
+}
 
 int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);

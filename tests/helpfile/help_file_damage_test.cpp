@@ -10,6 +10,7 @@
 
 #include "allocation_probe.h"
 #include "help_fixture.h"
+#include "helpfile/mapped_fault.h"
 
 using namespace helpfixture;
 
@@ -233,6 +234,31 @@ TEST(DamageWhileOpen, ANameOffsetRewrittenAfterTheOpenIsCheckedAgain) {
     }
     EXPECT_EQ(helpFileEntryName(7), "");
     EXPECT_EQ(readPage("Name8").text, "page");
+}
+
+// A copy over the file while a mapped page is shown cuts the file shorter in
+// place: the memory pages past its new end are gone.  Touching them reads
+// zeros instead of ending the program with SIGBUS.
+TEST(DamageWhileOpen, APageCutShorterWhileMappedReadsOnAsZeros) {
+    HelpFileImage image;
+    image.entries = {{"DocToc", 0}};
+    image.pages = {std::string(2 * 1024 * 1024, 'a')};
+    TempFiles files;
+    const std::string path = files.writeImage(image);
+    HelpFileCloser closer;
+    ASSERT_EQ(openHelpFile(path), 1);
+    ASSERT_EQ(findPage("DocToc"), int(image.pages[0].size()));
+    OwnedBytes text;
+    ASSERT_EQ(takePageText(&text), 1);
+    std::filesystem::resize_file(path, 64 * 1024);
+    const std::string_view page(text.get(), image.pages[0].size());
+    // What the file still holds reads as before; from the first memory page
+    // it lost, zeros.
+    const std::size_t cut = page.find_first_not_of('a');
+    ASSERT_GT(cut, 0u);
+    ASSERT_LT(cut, page.size());
+    EXPECT_EQ(page.find_first_not_of('\0', cut), std::string_view::npos);
+    EXPECT_EQ(mappedFileChanged(), 1);
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "toolkit/terminal/terminal_modes.h"
 
+#include "helpfile/mapped_fault.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -171,6 +173,13 @@ void onFatalSignal(int sig) {
     raise(sig);  // delivered with the default action once the handler returns
 }
 
+// A help file cut shorter while it is mapped faults with SIGBUS where its
+// pages are gone: the reader puts zeros there and the viewer goes on.
+void onBusFault(int sig, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code > 0 && recoverMappedFault(info->si_addr)) return;
+    onFatalSignal(sig);
+}
+
 // The last resort for anything that would end the program through
 // std::terminate (an exception nobody caught, an allocation failure among
 // them): the terminal goes back first, then a word on what happened.
@@ -264,7 +273,11 @@ void installHandlers() {
         const bool skip = keepIgnored && old.sa_handler == SIG_IGN;
         state.installed[slot] = !skip;
         if (!skip) {
-            const struct sigaction action = actionFor(handlerOf(sig));
+            struct sigaction action = actionFor(handlerOf(sig));
+            if (sig == SIGBUS) {
+                action.sa_flags |= SA_SIGINFO;
+                action.sa_sigaction = onBusFault;
+            }
             sigaction(sig, &action, nullptr);
         }
         ++slot;
