@@ -475,7 +475,10 @@ def real_text(build, work, args, peers):
                     if r["cpu"] is not None and base["cpu"] is not None:
                         add((label, "cpu", size), name, max(0.0, r["cpu"] - base["cpu"]) / len(keys))
                     add((label, "bytes", size), name, r["bytes"] / len(keys))
-                if size == sizes[0]:
+                # The info reader takes a burst of cursor keys in one write for
+                # input to a prompt of its echo area ("'Down' is invalid"): it
+                # does not scroll, so it has no burst figure.
+                if size == sizes[0] and name != "info":
                     r = key_run(argv, size, [], [down] * BURST, None, q)
                     if r["cpu"] is not None and base_top["cpu"] is not None:
                         add(("burst", "cpu", size), name, max(0.0, r["cpu"] - base_top["cpu"]))
