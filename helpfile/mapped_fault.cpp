@@ -31,6 +31,9 @@ struct Range {
 Range ranges[MAX_RANGES];
 
 std::atomic<int> changed{0};
+// Taken when the first mapping is recorded: the handler calls nothing that
+// is not safe in a signal handler.
+std::atomic<long> pageBytes{0};
 std::atomic<bool> handlerInstalled{false};
 struct sigaction previousAction;
 
@@ -57,6 +60,7 @@ void installHandler() {
 
 void noteMappedRange(const void* base, std::size_t bytes) {
     if (base == nullptr || bytes == 0) return;
+    if (pageBytes.load() <= 0) pageBytes.store(sysconf(_SC_PAGESIZE));
     installHandler();
     for (Range& range : ranges) {
         std::uintptr_t expected = 0;
@@ -78,7 +82,7 @@ void forgetMappedRange(const void* base) {
 
 int recoverMappedFault(const void* address) {
     const std::uintptr_t at = std::uintptr_t(address);
-    const long page = sysconf(_SC_PAGESIZE);
+    const long page = pageBytes.load();
     if (page <= 0) return 0;
     for (const Range& range : ranges) {
         const std::uintptr_t start = range.start.load();
