@@ -17,6 +17,12 @@ MouseState previousMouse;
 MouseState currentMouse;
 Window* captureWindow = nullptr;
 Window* focusWindow = nullptr;
+// The window being sent the release that ends its press.  It keeps the
+// capture while its handler runs, so that it can tell the release is its
+// own; but its press is over, so a loop that the handler runs (the message
+// box of a link clicked to a missing page) routes its readings afresh
+// instead of handing the dialog's clicks to the window beneath it.
+Window* releasingWindow = nullptr;
 
 // Handlers read a message during the call and keep nothing of it, so each
 // sender refills one record per message.
@@ -123,7 +129,8 @@ int routeMouse(int x, int y, int wheel, int buttons) {
     previousMouse = currentMouse;
     currentMouse = MouseState{x, y, buttons, wheel};
 
-    Window* target = captureWindow != nullptr ? captureWindow : hitTest(x, y);
+    Window* capture = captureWindow != releasingWindow ? captureWindow : nullptr;
+    Window* target = capture != nullptr ? capture : hitTest(x, y);
     if (target == nullptr) return 0;
 
     mouseMessage = WindowMessage{};
@@ -141,7 +148,10 @@ int routeMouse(int x, int y, int wheel, int buttons) {
     }
     if (wasDown && !isDown) {
         mouseMessage.code = MSG_MOUSE_UP;
+        Window* const outerRelease = releasingWindow;
+        releasingWindow = target;
         const int result = deliver(target, mouseMessage);
+        releasingWindow = outerRelease;
         captureWindow = nullptr;
         return result;
     }
@@ -150,10 +160,10 @@ int routeMouse(int x, int y, int wheel, int buttons) {
         return deliver(target, mouseMessage);
     }
     if (previousMouse.x != currentMouse.x || previousMouse.y != currentMouse.y) {
-        mouseMessage.code = target == captureWindow ? MSG_MOUSE_DRAG : MSG_MOUSE_MOVE;
+        mouseMessage.code = target == capture ? MSG_MOUSE_DRAG : MSG_MOUSE_MOVE;
         return deliver(target, mouseMessage);
     }
-    if (target == captureWindow) {
+    if (target == capture) {
         mouseMessage.code = MSG_MOUSE_HOLD;
         return deliver(target, mouseMessage);
     }
@@ -182,6 +192,7 @@ void resetWindowSystem() {
     currentMouse = MouseState{};
     captureWindow = nullptr;
     focusWindow = nullptr;
+    releasingWindow = nullptr;
 }
 
 namespace {

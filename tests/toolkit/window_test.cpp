@@ -118,6 +118,43 @@ TEST_F(WindowTest, CaptureIsClearedOnReleaseAndWhenItsTopLevelGoes) {
     EXPECT_TRUE(received.empty());
 }
 
+// A release whose handler opens a dialog (a click on a link to a missing
+// page shows a message box): the released window still holds the capture
+// while its handler runs, but the dialog's own loop must route its clicks
+// to the dialog, not to the window beneath it.
+TEST_F(WindowTest, ADialogOpenedByAReleaseTakesItsOwnClicks) {
+    static ContainerWindow dialog;
+    static RecordingWindow button;
+    static Window* captureDuringRelease;
+    static bool opened;
+    opened = false;
+    dialog = ContainerWindow{};
+    button = RecordingWindow{};
+    captureDuringRelease = nullptr;
+    initWindow(nullptr, &dialog, 30, 30, 20, 10, 7, 0, WF_VISIBLE, 0);
+    initWindow(&dialog, &button, 31, 31, 5, 1, 7, 0, WF_VISIBLE, 0);
+    button.handler = recordingHandler;
+    button.name = "B";
+    addChild(&dialog, &button);
+    left.handler = [](Window* window, const WindowMessage* message) {
+        recordingHandler(window, message);
+        if (message->code != MSG_MOUSE_UP || opened) return 1;
+        opened = true;
+        captureDuringRelease = getCaptureWindow();
+        pushTopLevel(&dialog);
+        routeMouse(32, 31, 0, 0);  // the pointer moves onto the button
+        routeMouse(32, 31, 0, 1);
+        routeMouse(32, 31, 0, 0);
+        removeTopLevel(&dialog);
+        return 1;
+    };
+    routeMouse(5, 5, 0, 1);
+    routeMouse(5, 5, 0, 0);
+    EXPECT_EQ(captureDuringRelease, &left);
+    EXPECT_EQ(received, (std::vector<std::string>{"L:3", "L:4", "B:6", "B:3", "B:4"}));
+    EXPECT_EQ(getCaptureWindow(), nullptr);
+}
+
 TEST_F(WindowTest, OnlyTheTopmostTakesTheMouse) {
     ContainerWindow dialog{};
     initWindow(nullptr, &dialog, 30, 30, 20, 10, 7, 0, WF_VISIBLE, 0);
