@@ -79,6 +79,8 @@ TEST(ConsoleKeys, EveryKeyOfTheTableAndItsNeighbours) {
         {"Ctrl+Home", down(VK_CODE_HOME, 0x47, 0, ENHANCED | LCTRL), key(KEY_CTRL_HOME)},
         {"Ctrl+PgUp", down(VK_CODE_PRIOR, 0x49, 0, ENHANCED | LCTRL), key(KEY_CTRL_PAGE_UP)},
         {"Alt+Up", down(VK_CODE_UP, 0x48, 0, ENHANCED | LALT), extendedKey(152)},
+        {"Alt+Down", down(VK_CODE_DOWN, 0x50, 0, ENHANCED | LALT), extendedKey(160)},
+        {"Alt+PgDn", down(VK_CODE_NEXT, 0x51, 0, ENHANCED | LALT), extendedKey(161)},
         {"Ctrl+Tab", down(VK_CODE_TAB, 0x0F, 0, LCTRL), extendedKey(148)},
         {"the keypad's 5 without Num Lock has no Alt form", down(VK_CODE_CLEAR, 0x4C, 0, LALT), ""},
         {"Alt+X", down('X', 0x2D, u'x', LALT), key(KEY_ALT_X)},
