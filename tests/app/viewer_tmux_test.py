@@ -2,7 +2,9 @@
 """The built viewer in a real terminal (a tmux pane): start on the contents,
 follow a link by key and by mouse, Back, wipe out another program's text
 with Ctrl+L, F1, save a page, leave with Esc and Yes, and find the shell's
-screen and the exit status 0 afterwards."""
+screen and the exit status 0 afterwards.  Then once more with /BLUE: a blue
+screen and nothing printed, and Ctrl+C, which the terminal must deliver as a
+key, leaves at once with status 0."""
 import os
 import shutil
 import subprocess
@@ -28,7 +30,7 @@ def main():
             f.write(b"Keys of the viewer\r\n")
 
         command = (f"cd {work} && printf 'SHELL-BEFORE\\n' && {program_dir}/dravik; "
-                   f"echo EXIT=$?; sleep 60")
+                   f"echo EXIT=$?; read again; {program_dir}/dravik /BLUE; echo EXIT2=$?; sleep 60")
         with TmuxPane("viewer", "v") as pane:
             pane.start(command, columns=80, rows=30)
             pane.wait_for("Zandrelic Manual")
@@ -82,6 +84,19 @@ def main():
             shown = pane.wait_for("EXIT=0")
             if "SHELL-BEFORE" not in shown or "Zandrelic Manual" in shown:
                 raise AssertionError(f"the terminal is not back as it was:\n{shown}")
+
+            pane.keys("Enter")  # the shell's `read`: the second run
+            pane.wait_for("Zandrelic Manual")
+            pane.wait_for("Alpha page")
+            if "\x1b[44m" not in pane.screen(escapes=True):
+                raise AssertionError("/BLUE: no blue background on the screen")
+            pane.keys("C-c")
+            shown = pane.wait_for("EXIT2=", timeout=5)
+            lines = shown.splitlines()
+            first = next(i for i, line in enumerate(lines) if line.startswith("EXIT="))
+            second = next(i for i, line in enumerate(lines) if line.startswith("EXIT2="))
+            if lines[second] != "EXIT2=0" or any(line.strip() for line in lines[first + 1:second]):
+                raise AssertionError(f"/BLUE printed something, or Ctrl+C did not end with 0:\n{shown}")
     print("viewer in tmux: ok")
     return 0
 
