@@ -60,7 +60,7 @@ int runDravik(const std::vector<std::string>& arguments) {
         screenRestore();
         screenUseDevice(nullptr);
         closeHelpFile();
-        printLines({"dravik: out of memory"});
+        std::fputs("dravik: out of memory\n", stderr);
         return 1;
     }
     screenRestore();
