@@ -159,7 +159,11 @@ int checkHelpFileLimits(const HelpFileImage& image, std::string* error) {
     for (std::size_t p = 0; p < image.pages.size(); ++p) {
         if (nameOf[p] == nullptr) continue;
         if (!pageWithinLimits(image.pages[p])) {
-            fail(error, "page '" + *nameOf[p] + "' is larger, or has more lines or links, than the viewer accepts");
+            // The name as a terminal may print it: no control byte of it reaches one.
+            std::string name = *nameOf[p];
+            for (char& c : name)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            fail(error, "page '" + name + "' is larger, or has more lines or links, than the viewer accepts");
             return 0;
         }
         size += CHUNK_HEADER_BYTES + std::int64_t(image.pages[p].size());

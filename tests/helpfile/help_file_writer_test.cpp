@@ -100,6 +100,10 @@ TEST(HelpFileWriter, LimitsCheckAgreesWithTheReader) {
             read = findPage(c.image.entries[e].name) >= 0;
         EXPECT_EQ(read, c.accepted);
     }
+    std::string error;
+    EXPECT_EQ(checkHelpFileLimits(onePage("a\x1b[2J", std::string(std::size_t(MAX_PAGE_SPANS) + 1, '\x10')), &error),
+              0);
+    EXPECT_NE(error.find("page 'a?[2J'"), std::string::npos) << "no control byte reaches the terminal: " << error;
 }
 
 TEST(HelpFileWriter, FailedWritesReportZero) {
