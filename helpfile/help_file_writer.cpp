@@ -138,6 +138,45 @@ int checkHelpFileImage(const HelpFileImage& image, std::string* error) {
     return 1;
 }
 
+int checkHelpFileLimits(const HelpFileImage& image, std::string* error) {
+    if (!checkHelpFileImage(image, error)) return 0;
+    if (std::int64_t(image.entries.size()) > MAX_INDEX_ENTRIES) {
+        fail(error, "the index has more entries than the viewer accepts (" + std::to_string(MAX_INDEX_ENTRIES) + ")");
+        return 0;
+    }
+    std::int64_t blobLength = 0;
+    for (const HelpFileEntry& entry : image.entries) blobLength += std::int64_t(entry.name.size()) + 1;
+    if (blobLength > MAX_NAME_BYTES) {
+        fail(error, "the page names take more bytes than the viewer accepts (" + std::to_string(MAX_NAME_BYTES) + ")");
+        return 0;
+    }
+    // The first name of each page, to name it in the message.
+    std::vector<const std::string*> nameOf(image.pages.size(), nullptr);
+    for (const HelpFileEntry& entry : image.entries)
+        if (nameOf[std::size_t(entry.page)] == nullptr) nameOf[std::size_t(entry.page)] = &entry.name;
+    std::int64_t size =
+        HELP_FILE_HEADER_SIZE + 2 * CHUNK_HEADER_BYTES + blobLength + ENTRY_BYTES * std::int64_t(image.entries.size());
+    for (std::size_t p = 0; p < image.pages.size(); ++p) {
+        if (nameOf[p] == nullptr) continue;
+        if (!pageWithinLimits(image.pages[p])) {
+            // The name as a terminal may print it: no control byte of it reaches one.
+            std::string name = *nameOf[p];
+            for (char& c : name)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+            fail(error, "page '" + name + "' is larger, or has more lines or links, than the viewer accepts");
+            return 0;
+        }
+        size += CHUNK_HEADER_BYTES + std::int64_t(image.pages[p].size());
+    }
+    // Bytes at or past the stream limit are never read.
+    if (size > MAX_HELP_STREAM_BYTES) {
+        fail(error, "the help file would be larger than the viewer reads (" +
+                        std::to_string(MAX_HELP_STREAM_BYTES >> 20) + " MiB)");
+        return 0;
+    }
+    return 1;
+}
+
 std::string buildHelpFileImage(const HelpFileImage& image) {
     if (!checkHelpFileImage(image, nullptr)) return {};
     std::int64_t blobLength = 0;

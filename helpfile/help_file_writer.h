@@ -25,6 +25,12 @@ struct HelpFileImage {
 // 0 with the reason in `error` (which may be null).
 int checkHelpFileImage(const HelpFileImage& image, std::string* error);
 
+// 1 when the viewer's reader takes all of the file the image gives: its
+// stream, name table, index and every page within help_limits.h.  A file
+// past one of them writes, but the viewer refuses it or cannot find some of
+// its pages.  Otherwise 0 with the reason in `error` (which may be null).
+int checkHelpFileLimits(const HelpFileImage& image, std::string* error);
+
 // The bytes of a plain help file for the image; a fixed layout (header,
 // NAME, INDX, then the pages in their order), so the same image always gives
 // the same bytes.  A page that no entry points at cannot be reached and is

@@ -3,6 +3,11 @@
 #include "helpfile/safe_replace.h"
 
 int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error) {
+    // A file the viewer would refuse, whole or in part, is not written.
+    if (!checkHelpFileLimits(image, error)) {
+        *error += "; '" + path + "' not written";
+        return 0;
+    }
     std::string problem;
     if (replaceFileSafely(
             path, [&](const std::string& into) { return writeHelpFile(into, image, compress); }, &problem))

@@ -9,5 +9,7 @@
 // regular file is replaced whole once every byte is out (a failed write
 // leaves the old file, or none, in place), a link's target is replaced in
 // its own directory, a character device is written through, and a FIFO,
-// socket or directory is refused.  1 on success; 0 and a message in `error`.
+// socket or directory is refused.  An image past the viewer's limits
+// (checkHelpFileLimits) is refused before anything is written.  1 on
+// success; 0 and a message in `error`.
 int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "help_fixture.h"
+#include "helpfile/help_limits.h"
 
 using namespace helpfixture;
 
@@ -55,6 +56,54 @@ TEST(HelpFileWriter, RefusesImagesItCannotWriteFaithfully) {
         EXPECT_EQ(writeHelpFile(path, c.image, false), 0);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
+}
+
+// What the viewer's reader would refuse of the file an image gives: each
+// case is checked against the reader itself, which opens the file and finds
+// every page exactly when the check passes.
+TEST(HelpFileWriter, LimitsCheckAgreesWithTheReader) {
+    struct Case {
+        const char* what;
+        HelpFileImage image;
+        bool accepted;
+    };
+    auto onePage = [](std::string name, std::string page) {
+        HelpFileImage image;
+        image.pages = {std::move(page)};
+        image.entries = {{std::move(name), 0}};
+        return image;
+    };
+    auto emptyNames = [](std::int64_t count) {
+        HelpFileImage image;
+        image.pages = {"page"};
+        image.entries.assign(std::size_t(count), {"", 0});
+        return image;
+    };
+    const Case cases[] = {
+        {"span starts at the cap", onePage("DocToc", std::string(std::size_t(MAX_PAGE_SPANS), '\x10')), true},
+        {"one span start past the cap", onePage("DocToc", std::string(std::size_t(MAX_PAGE_SPANS) + 1, '\x10')), false},
+        {"line ends past the cap", onePage("DocToc", std::string(std::size_t(MAX_PAGE_LINE_ENDS) + 1, '\n')), false},
+        {"name table at the cap", onePage(std::string(std::size_t(MAX_NAME_BYTES) - 1, 'n'), "page"), true},
+        {"name table one byte past the cap", onePage(std::string(std::size_t(MAX_NAME_BYTES), 'n'), "page"), false},
+        {"index at the cap", emptyNames(MAX_INDEX_ENTRIES), true},
+        {"index one entry past the cap", emptyNames(MAX_INDEX_ENTRIES + 1), false},
+    };
+    TempFiles files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(checkHelpFileLimits(c.image, &error), c.accepted ? 1 : 0);
+        EXPECT_EQ(error.empty(), c.accepted) << error;
+        HelpFileCloser closer;
+        bool read = openHelpFile(files.writeImage(c.image)) == 1;
+        for (std::size_t e = 0; read && e < c.image.entries.size(); e += 1 + c.image.entries.size() / 4)
+            read = findPage(c.image.entries[e].name) >= 0;
+        EXPECT_EQ(read, c.accepted);
+    }
+    std::string error;
+    EXPECT_EQ(checkHelpFileLimits(onePage("a\x1b[2J", std::string(std::size_t(MAX_PAGE_SPANS) + 1, '\x10')), &error),
+              0);
+    EXPECT_NE(error.find("page 'a?[2J'"), std::string::npos) << "no control byte reaches the terminal: " << error;
 }
 
 TEST(HelpFileWriter, FailedWritesReportZero) {

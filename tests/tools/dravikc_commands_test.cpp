@@ -266,6 +266,20 @@ TEST_F(Dravikc, ListAndCatFollowTheViewersLimits) {
     EXPECT_EQ(runTool({"cat", path("lines.daz"), "Small"}).out, "small");
 }
 
+// build writes no help file that the viewer would refuse in part: a page
+// past the page limits would be a page it cannot find.
+TEST_F(Dravikc, BuildRefusesAManualPastTheViewersLimits) {
+    std::string source = "@page DocToc\n";
+    for (std::int64_t i = 0; i <= MAX_PAGE_LINE_ENDS; ++i) source += "x\n";
+    writeFile(path("long.dvs"), source);
+    const ToolRun build = runTool({"build", path("long.dvs"), "-o", path("long.dat")});
+    EXPECT_EQ(build.status, EXIT_PROBLEM);
+    EXPECT_NE(build.err.find("page 'DocToc' is larger, or has more lines or links, than the viewer accepts"),
+              std::string::npos)
+        << build.err;
+    EXPECT_FALSE(std::filesystem::exists(path("long.dat")));
+}
+
 TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {
     writeFile(path("m.dvs"), SOURCE);
     ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat"), "--gzip"}).status, 0);

@@ -4,6 +4,8 @@
 // manual tells the reader what new users ask first.
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "helpfile/help_limits.h"
+#include "helpfile/topic_export.h"
 #include "tools_test_support.h"
 
 #include <algorithm>
@@ -57,6 +59,28 @@ TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
     const std::string helpText = readFile(MANUAL + "dravik.txt");
     EXPECT_NE(helpText.find("Shift+drag"), std::string::npos);
     EXPECT_NE(helpText.find("Ctrl+L"), std::string::npos);
+}
+
+// The page about the file format gives the limits the reader holds.
+TEST(BuiltManual, FileFormatStatesTheReadersLimits) {
+    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
+    const int length = findPage("FileFormat");
+    ASSERT_GT(length, 0);
+    std::string bytes(std::size_t(length) + 1, '\0');
+    ASSERT_EQ(readPageBytes(bytes.data(), length), 1);
+    closeHelpFile();
+    const std::string text = markupToText(bytes.data(), length);
+    const auto mib = [](std::int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
+    const std::string limits[] = {
+        mib(MAX_HELP_STREAM_BYTES) + " of uncompressed bytes",
+        mib(MAX_NAME_BYTES) + " of names",
+        std::to_string(MAX_INDEX_ENTRIES) + " entries",
+        mib(MAX_PAGE_BYTES) + ", " + std::to_string(MAX_PAGE_LINE_ENDS) + " line ends, " +
+            std::to_string(MAX_PAGE_SPANS) + " links and anchors",
+        std::to_string(MAX_TAG_CHECKS) + " PAGE tags per lookup",
+        mib(MAX_INFLATE_WORK) + " of work",
+    };
+    for (const std::string& limit : limits) EXPECT_NE(text.find(limit), std::string::npos) << limit;
 }
 
 TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {
