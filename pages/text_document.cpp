@@ -235,7 +235,9 @@ int allocateDocument(TextDocument* document, std::int32_t n) {
 // would never end.  The open does not wait, only a regular file is read, and
 // a file past the page limits is refused like one that is not there.
 int loadTextFile(TextDocument* document, const std::string& path) {
-    if (document == nullptr) return 0;
+    // A 0 byte would end the name the system is given, opening the file its
+    // first part names: no file has such a name.
+    if (document == nullptr || path.find('\0') != std::string::npos) return 0;
     const int fd = openForReading(path);
     if (fd < 0) return 0;
     struct stat info {};

@@ -240,7 +240,11 @@ TEST_F(LoadTextFile, ReadsRawBytesWithATerminator) {
 TEST_F(LoadTextFile, WhatCannotBeOpenedLeavesTheDocumentAlone) {
     TextDocument document = documentOf("kept\nhere");
     ASSERT_EQ(splitLines(&document), 1);
-    for (const std::string& path : {dir + "/missing.txt", dir, std::string("/dev/zero")}) {
+    // A name with a 0 byte in it names no file, not the file its first part
+    // names: a "*" link's target comes from page content.
+    const std::string present = write("present.txt", "other");
+    const std::string withNul = present + std::string(1, '\0') + "x";
+    for (const std::string& path : {dir + "/missing.txt", dir, std::string("/dev/zero"), withNul}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(loadTextFile(&document, path), 0);
         EXPECT_EQ(linesOf(document), (std::vector<std::string>{"kept", "here"}));
