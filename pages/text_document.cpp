@@ -235,11 +235,21 @@ int allocateDocument(TextDocument* document, std::int32_t n) {
 // would never end.  The open does not wait, only a regular file is read, and
 // a file past the page limits is refused like one that is not there.
 int loadTextFile(TextDocument* document, const std::string& path) {
-    if (document == nullptr) return 0;
+    // A 0 byte would end the name the system is given, opening the file its
+    // first part names: no file has such a name.
+    if (document == nullptr || path.find('\0') != std::string::npos) return 0;
     const int fd = openForReading(path);
     if (fd < 0) return 0;
+#ifdef _WIN32
+    // The plain stat record of Windows holds a 32-bit size, which a file of
+    // 4 GiB and more wraps to a small one.
+    struct _stat64 info {};
+    const int statResult = _fstat64(fd, &info);
+#else
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_PAGE_BYTES) {
+    const int statResult = fstat(fd, &info);
+#endif
+    if (statResult != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_PAGE_BYTES) {
         closeDescriptor(fd);
         return 0;
     }

@@ -240,7 +240,17 @@ TEST_F(LoadTextFile, ReadsRawBytesWithATerminator) {
 TEST_F(LoadTextFile, WhatCannotBeOpenedLeavesTheDocumentAlone) {
     TextDocument document = documentOf("kept\nhere");
     ASSERT_EQ(splitLines(&document), 1);
-    for (const std::string& path : {dir + "/missing.txt", dir, std::string("/dev/zero")}) {
+    // A name with a 0 byte in it names no file, not the file its first part
+    // names: a "*" link's target comes from page content.
+    const std::string present = write("present.txt", "other");
+    const std::string withNul = present + std::string(1, '\0') + "x";
+    // Sizes past the page limits whose low 32 bits read as a negative or a
+    // small size (sparse files, no disk used).
+    const std::string past2G = write("past2G.txt", "");
+    const std::string past4G = write("past4G.txt", "");
+    std::filesystem::resize_file(past2G, (std::uintmax_t(1) << 31) + 5);
+    std::filesystem::resize_file(past4G, (std::uintmax_t(1) << 32) + 5);
+    for (const std::string& path : {dir + "/missing.txt", dir, std::string("/dev/zero"), withNul, past2G, past4G}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(loadTextFile(&document, path), 0);
         EXPECT_EQ(linesOf(document), (std::vector<std::string>{"kept", "here"}));
