@@ -93,6 +93,17 @@ void restorePosition(HelpView* view, const HistoryEntry& entry) {
     view->leftColumn = std::max(entry.leftColumn, 0);
 }
 
+// A notice's box is placed on the screen, not in the view: on a short
+// screen it also covers the frame and the footer, and a dialog does not
+// give back what it covered.  Every window under it is drawn again.
+void noticeOverTopLevel(const std::string& text) {
+    messageBox(text, nullptr, {"OK"});
+    if (topLevelCount() == 0) return;
+    ContainerWindow* top = topLevelAt(topLevelCount() - 1);
+    for (int i = 0; i < top->childCount; ++i)
+        if (top->children[i] != nullptr) top->children[i]->flags |= WF_REDRAW;
+}
+
 }  // namespace
 
 int loadPage(HelpView* view, const std::string* name, int isTextFile, const HistoryEntry* entry) {
@@ -121,11 +132,11 @@ void goToTopic(HelpView* view, const std::string& name, int isTextFile) {
     if (view == nullptr) return;
     storeViewPosition(view);
     if (name.find("://") != std::string::npos) {
-        messageBox("Internet Link:\n\n" + name, nullptr, {"OK"});
+        noticeOverTopLevel("Internet Link:\n\n" + name);
     } else if (loadPage(view, &name, isTextFile, nullptr)) {
         pushHistoryPosition(view);
     } else {
-        messageBox("Page not found:\n\n" + name, nullptr, {"OK"});
+        noticeOverTopLevel("Page not found:\n\n" + name);
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
 }

@@ -218,6 +218,31 @@ TEST_F(MainScreenTest, ResizeUnderTheExitQuestionRepaintsThePage) {
          keys({KEY_CTRL_X})});
 }
 
+// On a short screen a notice's box reaches past the view, over the frame
+// and the footer: all of it is drawn again once the box is gone.
+TEST_F(MainScreenTest, ANoticeOnAShortScreenLeavesNothingBehind) {
+    std::remove(files.path("dravik.txt").c_str());
+    build();
+    std::vector<std::string> before;
+    run({[&] { console.resize(80, 14); },
+         [&] {
+             for (int r = 0; r < 14; ++r) before.push_back(row(r));
+             console.pushKey(KEY_F1);
+         },
+         [&] {
+             ASSERT_EQ(topLevelCount(), 2) << "the notice is open";
+             bool covered = false;
+             for (int r = 0; r < 14; ++r) covered = covered || row(r) != before[r];
+             EXPECT_TRUE(covered);
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             ASSERT_EQ(topLevelCount(), 1);
+             for (int r = 0; r < 14; ++r) EXPECT_EQ(row(r), before[r]) << "row " << r;
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, HangupEndsTheLoop) {
     build();
     run({[&] { console.raiseEvents(SCREEN_HANGUP); }});
