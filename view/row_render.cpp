@@ -24,9 +24,10 @@ int rowWidth(int width) { return std::clamp(width, 0, CELL_ROW_MAX); }
 // colourIndex) for every display column it produces below `limit`; returns
 // the column reached.  The state starts fresh on every line: shown, colour
 // index 0.  A 27 pairs with the byte after it even while hidden, so that a
-// colour pair inside a link target still takes effect; a 27 with no byte
-// after it inside the line has no operand and shows nothing, since a row is
-// never built from bytes beyond its line.
+// colour pair inside a link target still takes effect.  A 27 ends a line
+// only at the end of the text, where the buffer's terminating 0 follows it:
+// that 0 is its operand, a literal pair of one column, as the link table
+// counts it.
 template <class Put>
 int walkColumns(std::string_view bytes, int limit, Put&& put) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -39,8 +40,7 @@ int walkColumns(std::string_view bytes, int limit, Put&& put) {
         const unsigned char c = *p++;
         switch (c) {
         case MARKUP_ESCAPE: {
-            if (p == end) return column;
-            const unsigned char operand = *p++;
+            const unsigned char operand = p == end ? 0 : *p++;
             if (operand >= 128)
                 colour = operand & 15;
             else if (!hidden)

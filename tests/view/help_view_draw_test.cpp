@@ -55,7 +55,8 @@ TEST(RowRenderTest, MarkupRules) {
          "\x10" + esc + "\x8b" + "t\x02L\x17M", 0, 3, "LM ", "a77"},
         {"ETB restores the colour in force at the DLE", esc + "\x8c" + "a" + link("t", "b") + "c", 0, 4, "abc ",
          "eae7"},
-        {"a 27 with no byte after it in the line shows nothing", "ab" + esc, 0, 3, "ab ", "777"},
+        {"a 27 ending the text pairs with the text's terminating 0", "ab" + esc, 0, 4, std::string("ab\0 ", 4), "7777"},
+        {"a hidden 27 ending the text shows nothing", "a\x10" + esc, 0, 3, "a  ", "777"},
         {"columns left of the first column are counted, not shown", "0123456789", 7, 5, "789  ", "77777"},
         {"a link's hidden target takes no column", link("target", "go") + "x", 1, 3, "ox ", "a77"},
         {"a row of no bytes is blank", "", 0, 3, "   ", "777"},
@@ -74,7 +75,7 @@ TEST(RowRenderTest, DisplayWidthFollowsTheSameRules) {
     const std::string esc = "\x1b";
     const std::pair<std::string, int> cases[] = {
         {"A" + link("xy", "go") + "B", 4}, {"\t\t", 6},     {esc + "\x92" + "ab", 2}, {esc + "\x05", 1},
-        {"\x10\x1dname\x17", 0},           {"ab" + esc, 2}, {"ab\x10hidden", 2},
+        {"\x10\x1dname\x17", 0},           {"ab" + esc, 3}, {"ab\x10hidden", 2},
     };
     for (const auto& [bytes, width] : cases) EXPECT_EQ(markupDisplayWidth(bytes), width) << bytes;
 }

@@ -70,6 +70,16 @@ TEST_F(HelpViewKeyTest, MovementKeys) {
     }
 }
 
+// A 27 as the page's last byte pairs with the text's terminating 0: one
+// column, as the link table counts it.
+TEST_F(HelpViewKeyTest, EndCountsAPairEndingThePage) {
+    useHelpFile({{"Esc", "x\r\nab\x1b"}});
+    startAt("Esc");
+    place({0, 1, 0, 0});
+    handleViewKey(&view, KEY_END);
+    EXPECT_EQ(position(), (Position{3, 1, 0, 0}));
+}
+
 TEST_F(HelpViewKeyTest, MovesMarkWhatChanged) {
     startAt("Long");
     view.flags = WF_VISIBLE;
