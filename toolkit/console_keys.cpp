@@ -57,15 +57,30 @@ constexpr unsigned VK_CODE_LWIN = 0x5B, VK_CODE_RWIN = 0x5C, VK_CODE_CAPITAL = 0
 constexpr unsigned VK_CODE_NUMLOCK = 0x90, VK_CODE_SCROLL = 0x91;
 constexpr unsigned VK_CODE_LSHIFT = 0xA0, VK_CODE_RMENU = 0xA5;
 constexpr unsigned VK_CODE_OEM_PLUS = 0xBB, VK_CODE_OEM_MINUS = 0xBD;
+constexpr unsigned VK_CODE_NUMPAD0 = 0x60, VK_CODE_NUMPAD9 = 0x69, VK_CODE_DECIMAL = 0x6E, VK_CODE_DIVIDE = 0x6F;
 // The PC's Alt forms of the top-row digits 1..9 and 0, and of - and =.
 constexpr int ALT_DIGIT_ONE = 120, ALT_DIGIT_ZERO = 129, ALT_MINUS = 130, ALT_EQUALS = 131;
 constexpr int ALT_ENTER = 28, ALT_ESCAPE = 1;
+// The keypad's own Alt forms, where its keys differ from the main block's.
+constexpr int ALT_KEYPAD_SLASH = 164, ALT_KEYPAD_ENTER = 166;
 constexpr unsigned MAX_SCAN_CODE = 0x7F;
 
 bool isModifierOrLock(unsigned key) {
     return key == VK_CODE_SHIFT || key == VK_CODE_CONTROL || key == VK_CODE_MENU || key == VK_CODE_CAPITAL ||
            key == VK_CODE_NUMLOCK || key == VK_CODE_SCROLL || key == VK_CODE_LWIN || key == VK_CODE_RWIN ||
            (key >= VK_CODE_LSHIFT && key <= VK_CODE_RMENU);
+}
+
+// A key of the keypad's digit block (0 to 9 and the point), in whichever
+// form Num Lock gives it: the digit, or a cursor key without the flag that
+// marks the separate cursor block.  With Alt held these type a character by
+// its number, which comes with Alt's release; the PC gives them no Alt form.
+bool isKeypadDigitKey(const ConsoleKeyRecord& record) {
+    const unsigned key = record.virtualKey;
+    if ((key >= VK_CODE_NUMPAD0 && key <= VK_CODE_NUMPAD9) || key == VK_CODE_DECIMAL) return true;
+    if (record.controlState & CONSOLE_ENHANCED_KEY) return false;
+    return (key >= VK_CODE_PRIOR && key <= VK_CODE_DOWN) || key == VK_CODE_CLEAR || key == VK_CODE_INSERT ||
+           key == VK_CODE_DELETE;
 }
 
 const ExtendedForms* findExtended(unsigned key) {
@@ -91,7 +106,9 @@ std::string altKey(const ConsoleKeyRecord& record) {
     if (key == '0') return extendedKey(ALT_DIGIT_ZERO);
     if (key == VK_CODE_OEM_MINUS) return extendedKey(ALT_MINUS);
     if (key == VK_CODE_OEM_PLUS) return extendedKey(ALT_EQUALS);
-    if (key == VK_CODE_RETURN) return extendedKey(ALT_ENTER);
+    if (key == VK_CODE_DIVIDE) return extendedKey(ALT_KEYPAD_SLASH);
+    if (key == VK_CODE_RETURN)
+        return extendedKey((record.controlState & CONSOLE_ENHANCED_KEY) ? ALT_KEYPAD_ENTER : ALT_ENTER);
     if (key == VK_CODE_ESCAPE) return extendedKey(ALT_ESCAPE);
     if (record.scanCode > 0 && record.scanCode <= MAX_SCAN_CODE) return extendedKey(int(record.scanCode));
     return std::string();
@@ -115,6 +132,7 @@ std::string translateConsoleKey(const ConsoleKeyRecord& record) {
     // AltGr reaches the console as Ctrl+Alt; with a character it is the
     // character the layout puts there, not a shortcut.
     if (alt && ctrl && record.character >= 0x20) alt = ctrl = false;
+    if (alt && isKeypadDigitKey(record)) return std::string();
 
     if (const ExtendedForms* forms = findExtended(record.virtualKey)) {
         const int code = alt ? forms->alt : ctrl ? forms->ctrl : shift ? forms->shift : forms->plain;

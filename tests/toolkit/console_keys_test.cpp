@@ -101,8 +101,27 @@ TEST(ConsoleKeys, EveryKeyOfTheTableAndItsNeighbours) {
         {"the left Windows key", down(0x5B, 0x5B, 0, ENHANCED), ""},
         {"a release", {false, 'A', 0x1E, u'a', NONE}, ""},
         {"the release of F1", {false, VK_CODE_F1, 0x3B, 0, NONE}, ""},
-        // Alt and keypad digits: the character comes with Alt's release.
+        // Alt and keypad digits: the character comes with Alt's release,
+        // and the digits on their way give no key of their own, with Num
+        // Lock on or off (the PC has no Alt form of a keypad digit).
         {"a character typed as Alt+0233", {false, VK_CODE_MENU, 0x38, u'\u00E9', NONE}, "\x82"},
+        {"Alt and the keypad's 0", down(0x60, 0x52, 0, LALT | NUM_LOCK), ""},
+        {"Alt and the keypad's 2", down(0x62, 0x50, 0, LALT | NUM_LOCK), ""},
+        {"Alt and the keypad's 3", down(0x63, 0x51, 0, LALT | NUM_LOCK), ""},
+        {"Alt and the keypad's 8", down(0x68, 0x48, 0, LALT | NUM_LOCK), ""},
+        {"Alt and the keypad's point", down(0x6E, 0x53, 0, LALT | NUM_LOCK), ""},
+        {"Alt and the keypad's 2 without Num Lock", down(VK_CODE_DOWN, 0x50, 0, LALT), ""},
+        {"Alt and the keypad's 9 without Num Lock", down(VK_CODE_PRIOR, 0x49, 0, LALT), ""},
+        {"Alt and the keypad's 0 without Num Lock", down(VK_CODE_INSERT, 0x52, 0, LALT), ""},
+        {"Alt and the keypad's point without Num Lock", down(VK_CODE_DELETE, 0x53, 0, LALT), ""},
+        {"Alt+Del, the key beside the keypad", down(VK_CODE_DELETE, 0x53, 0, ENHANCED | LALT), extendedKey(163)},
+        {"Alt+Home, the key beside the keypad", down(VK_CODE_HOME, 0x47, 0, ENHANCED | LALT), extendedKey(151)},
+        {"Alt+Ins, the key beside the keypad", down(VK_CODE_INSERT, 0x52, 0, ENHANCED | LALT), extendedKey(162)},
+        {"Alt and the keypad's minus", down(0x6D, 0x4A, u'-', LALT | NUM_LOCK), extendedKey(74)},
+        {"Alt and the keypad's star", down(0x6A, 0x37, u'*', LALT | NUM_LOCK), extendedKey(55)},
+        {"Alt and the keypad's slash", down(0x6F, 0x35, u'/', ENHANCED | LALT | NUM_LOCK), extendedKey(164)},
+        {"Alt and the keypad's Enter", down(VK_CODE_RETURN, 0x1C, u'\r', ENHANCED | LALT), extendedKey(166)},
+        {"Alt and the slash key", down(0xBF, 0x35, u'/', LALT), extendedKey(53)},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(translateConsoleKey(c.record), c.expected) << c.what;
 }
