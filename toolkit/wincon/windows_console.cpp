@@ -12,7 +12,9 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -83,6 +85,16 @@ BOOL WINAPI onControl(DWORD type) {
     }
 }
 
+// The device that holds the console, for the ways out that pass by its
+// destructor: an exception that nothing caught, a fault that no handler
+// took.  Either puts the console back before the process ends.
+class WindowsConsole;
+WindowsConsole* holder = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+[[noreturn]] void onTerminate();
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception);
+
 // The console as the user had it.
 struct SavedConsole {
     bool saved = false;
@@ -115,6 +127,9 @@ public:
         ResetEvent(control.restored);
         saveConsole();
         SetConsoleCtrlHandler(onControl, TRUE);
+        holder = this;
+        previousTerminate = std::set_terminate(onTerminate);
+        previousFilter = SetUnhandledExceptionFilter(onUnhandledException);
         // Quick edit off (it would take the mouse), processed input off (so
         // that Ctrl+C arrives as a key), window and mouse input on.
         SetConsoleMode(in, INPUT_MODE);
@@ -134,6 +149,11 @@ public:
         taken = false;
         restoreConsole();
         SetConsoleCtrlHandler(onControl, FALSE);
+        if (holder == this) {
+            holder = nullptr;
+            std::set_terminate(previousTerminate);
+            SetUnhandledExceptionFilter(previousFilter);
+        }
         SetEvent(control.restored);
     }
 
@@ -437,6 +457,19 @@ private:
     int cursorColumn = -1;
     int cursorRow = -1;
 };
+
+void onTerminate() {
+    const std::terminate_handler next = previousTerminate;
+    if (holder != nullptr) holder->stop();
+    if (next != nullptr) next();
+    std::abort();
+}
+
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
+    const LPTOP_LEVEL_EXCEPTION_FILTER next = previousFilter;
+    if (holder != nullptr) holder->stop();
+    return next != nullptr ? next(exception) : EXCEPTION_CONTINUE_SEARCH;
+}
 
 }  // namespace
 
