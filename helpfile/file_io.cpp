@@ -10,7 +10,9 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <random>
 #else
 #include <sys/mman.h>
@@ -75,7 +77,11 @@ int statusByHandle(const std::string& path, struct stat* status, DWORD flags) {
     else
         status->st_mode = S_IFREG | ((attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666);
     status->st_nlink = decltype(status->st_nlink)(links);
-    status->st_size = decltype(status->st_size)(size);
+    // The plain stat record's size is 32 bits here: a larger file is given
+    // the largest size it holds, which every reader refuses, rather than
+    // the low bits, which could read as a small file or a negative size.
+    using Size = decltype(status->st_size);
+    status->st_size = Size(std::min<std::uint64_t>(size, std::uint64_t(std::numeric_limits<Size>::max())));
     return 1;
 }
 
