@@ -82,8 +82,10 @@ void findInPage(MainScreen& screen) {
     removeTopLevel(&bar.frame);
     setFocusWindow(previousFocus);
     setCursorVisible(savedVisible);
-    // The footer comes back as it was.
+    // The footer comes back as it was; the frame's right border is drawn
+    // with it, so the scroll bar goes over it again.
     screen.titleBar.flags |= WF_REDRAW;
+    screen.scrollBar.flags |= WF_REDRAW;
     view.flags |= WF_CURSOR;
     if (outcome == FindBarOutcome::AcceptedNotFound) showTextNotFound(screen, findBarText(bar));
 }

@@ -37,6 +37,25 @@ TEST_F(MainScreenTest, FindBarTakesTheFooterRowAndGivesItBack) {
          [&] { EXPECT_EQ(screen.view.cursorLine, 2) << "one match: Shift+F3 wraps onto it"; }, keys({KEY_CTRL_X})});
 }
 
+// The frame that gives the footer back also draws the right border, which
+// is where the scroll bar stands: the bar must be drawn over it again.
+TEST_F(MainScreenTest, TheScrollBarSurvivesTheFindBarAndTheManualSearch) {
+    build();
+    const auto barIsShown = [&] {
+        EXPECT_EQ(row(1).substr(79), "\x18") << "the up arrow";
+        EXPECT_EQ(row(48).substr(79), "\x19") << "the down arrow";
+    };
+    run({[&] {
+             barIsShown();
+             console.pushKey(KEY_CTRL_S);
+             console.pushKey("l");
+             console.pushKey(KEY_ESC);
+         },
+         barIsShown, keys({KEY_F7, "l", KEY_ENTER}), barIsShown, keys({KEY_F7, "q", "q", KEY_ENTER}),
+         keys({KEY_ENTER}),  // the "Text not found:" box
+         barIsShown, keys({KEY_ALT_S, "z", "z", "z", KEY_ENTER}), barIsShown, keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
     build();
     run({keys({KEY_CTRL_S, "q", "q"}),
