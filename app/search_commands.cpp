@@ -72,6 +72,9 @@ void findInPage(MainScreen& screen) {
         case FindBarOutcome::Continue: return true;
         case FindBarOutcome::NotFound:
             showTextNotFound(screen, findBarText(bar));
+            // The screen may have changed size under the box: its loop laid
+            // out the main screen, the bar is placed here.
+            layoutFindBar(bar, screenWidth(), screenHeight());
             repaintChildren(&bar.frame, 1);
             return true;
         default: return false;
