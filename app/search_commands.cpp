@@ -72,6 +72,9 @@ void findInPage(MainScreen& screen) {
         case FindBarOutcome::Continue: return true;
         case FindBarOutcome::NotFound:
             showTextNotFound(screen, findBarText(bar));
+            // The screen may have changed size under the box: its loop laid
+            // out the main screen, the bar is placed here.
+            layoutFindBar(bar, screenWidth(), screenHeight());
             repaintChildren(&bar.frame, 1);
             return true;
         default: return false;
@@ -82,8 +85,10 @@ void findInPage(MainScreen& screen) {
     removeTopLevel(&bar.frame);
     setFocusWindow(previousFocus);
     setCursorVisible(savedVisible);
-    // The footer comes back as it was.
+    // The footer comes back as it was; the frame's right border is drawn
+    // with it, so the scroll bar goes over it again.
     screen.titleBar.flags |= WF_REDRAW;
+    screen.scrollBar.flags |= WF_REDRAW;
     view.flags |= WF_CURSOR;
     if (outcome == FindBarOutcome::AcceptedNotFound) showTextNotFound(screen, findBarText(bar));
 }

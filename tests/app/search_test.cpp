@@ -37,6 +37,44 @@ TEST_F(MainScreenTest, FindBarTakesTheFooterRowAndGivesItBack) {
          [&] { EXPECT_EQ(screen.view.cursorLine, 2) << "one match: Shift+F3 wraps onto it"; }, keys({KEY_CTRL_X})});
 }
 
+// The frame that gives the footer back also draws the right border, which
+// is where the scroll bar stands: the bar must be drawn over it again.
+TEST_F(MainScreenTest, TheScrollBarSurvivesTheFindBarAndTheManualSearch) {
+    build();
+    const auto barIsShown = [&] {
+        EXPECT_EQ(row(1).substr(79), "\x18") << "the up arrow";
+        EXPECT_EQ(row(48).substr(79), "\x19") << "the down arrow";
+    };
+    run({[&] {
+             barIsShown();
+             console.pushKey(KEY_CTRL_S);
+             console.pushKey("l");
+             console.pushKey(KEY_ESC);
+         },
+         barIsShown, keys({KEY_F7, "l", KEY_ENTER}), barIsShown, keys({KEY_F7, "q", "q", KEY_ENTER}),
+         keys({KEY_ENTER}),  // the "Text not found:" box
+         barIsShown, keys({KEY_ALT_S, "z", "z", "z", KEY_ENTER}), barIsShown, keys({KEY_CTRL_X})});
+}
+
+// The notice's own loop takes the resize; the bar under it must still move
+// to the new bottom row.
+TEST_F(MainScreenTest, AResizeUnderTheNotFoundBoxMovesTheFindBarToo) {
+    build();
+    run({keys({KEY_CTRL_S, "q", "q", KEY_F3}),
+         [&] {
+             ASSERT_EQ(topLevelCount(), 3) << "the notice over the bar";
+             console.resize(80, 40);
+         },
+         keys({KEY_ENTER}),
+         [&] {
+             ASSERT_EQ(topLevelCount(), 2) << "the bar is still open";
+             EXPECT_EQ(row(39).substr(2, 8), "Find: qq") << row(39);
+             EXPECT_EQ(static_cast<unsigned char>(row(39)[0]), ' ') << "no frame corner in the bar's row";
+             console.pushKey(KEY_ESC);
+         },
+         [&] { EXPECT_EQ(row(39).substr(2, 6), "dravik") << "the footer again"; }, keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
     build();
     run({keys({KEY_CTRL_S, "q", "q"}),

@@ -202,7 +202,27 @@ def case_man(man_dir, work):
         headings = [line for line in text.splitlines() if line and not line[0].isspace()]
         missing = [s for s in PAGE_SECTIONS[page] if s not in headings]
         check(not missing, f"{page}: no section {missing}")
+        if page == "dravik.1":
+            keys = text[text.index("\nKEYS\n"):text.index("\nENVIRONMENT\n")]
+            unnamed = [k for k in readme_keys(os.path.join(man_dir, "..", "README.md")) if k not in keys]
+            check(not unnamed, f"{page}: the README's keys {unnamed} are not in its KEYS")
     print("man pages: ok")
+
+
+def readme_keys(readme):
+    """The keys the README's key table names, each as it is written."""
+    keys = []
+    with open(readme, encoding="utf-8") as f:
+        rows = [line for line in f if line.startswith("| ")]
+    for row in rows[rows.index("| Keys | Do |\n") + 1:]:
+        cells = row.split("|")
+        if len(cells) < 3 or cells[1].strip().startswith("Folder"):
+            break
+        for key in cells[1].replace(" / ", ", ").split(","):
+            key = key.strip()
+            if key and key not in ("arrows", "a letter"):
+                keys.append(key)
+    return keys
 
 
 def main():
