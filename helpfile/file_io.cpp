@@ -178,6 +178,14 @@ int linkStatus(const std::string& path, struct stat* status) {
 
 int pathStatus(const std::string& path, struct stat* status) { return statusByHandle(path, status, 0); }
 
+// The plain stat record of Windows holds a 32-bit size, which a file of
+// 4 GiB and more wraps to a small one.
+std::int64_t regularFileBytes(int fd) {
+    struct _stat64 info {};
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFMT) != _S_IFREG) return -1;
+    return std::int64_t(info.st_size);
+}
+
 std::string currentDirectory() {
     const DWORD needed = GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return ".";
@@ -252,6 +260,12 @@ void setFileMode(int fd, unsigned mode) { ::fchmod(fd, mode_t(mode)); }
 int linkStatus(const std::string& path, struct stat* status) { return ::lstat(path.c_str(), status) == 0 ? 1 : 0; }
 
 int pathStatus(const std::string& path, struct stat* status) { return ::stat(path.c_str(), status) == 0 ? 1 : 0; }
+
+std::int64_t regularFileBytes(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    return std::int64_t(info.st_size);
+}
 
 std::string currentDirectory() {
     std::unique_ptr<char, decltype(&std::free)> path(getcwd(nullptr, 0), &std::free);

@@ -75,6 +75,10 @@ int linkStatus(const std::string& path, struct stat* status);
 // stat: what `path` names, links followed.  1 when it exists.
 int pathStatus(const std::string& path, struct stat* status);
 
+// The size of the regular file open on `fd`, in 64 bits on every system; -1
+// when it is something else or cannot be asked.
+std::int64_t regularFileBytes(int fd);
+
 // Whether `byte` may stand in a file name as it is: no separator, no control
 // byte and, on Windows, none of the bytes that name a drive or a stream or
 // that Windows refuses in a name.

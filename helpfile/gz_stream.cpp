@@ -51,10 +51,9 @@ int GzStream::openCompressed(const std::string& path) {
     if (!startsWithGzipMagic(fd)) {
         // zlib reads such a file unchanged: its bytes can be mapped as they
         // are, within the size of the file this descriptor holds.
-        struct stat info {};
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        if (const std::int64_t bytes = regularFileBytes(fd); bytes >= 0) {
             plainFd_ = fd;
-            fileBytes_ = std::int64_t(info.st_size);
+            fileBytes_ = bytes;
         } else {
             closeDescriptor(fd);
         }

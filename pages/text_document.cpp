@@ -8,8 +8,6 @@
 #include "helpfile/file_io.h"
 #include "helpfile/page_limits.h"
 
-#include <sys/stat.h>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -240,16 +238,8 @@ int loadTextFile(TextDocument* document, const std::string& path) {
     if (document == nullptr || path.find('\0') != std::string::npos) return 0;
     const int fd = openForReading(path);
     if (fd < 0) return 0;
-#ifdef _WIN32
-    // The plain stat record of Windows holds a 32-bit size, which a file of
-    // 4 GiB and more wraps to a small one.
-    struct _stat64 info {};
-    const int statResult = _fstat64(fd, &info);
-#else
-    struct stat info {};
-    const int statResult = fstat(fd, &info);
-#endif
-    if (statResult != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_PAGE_BYTES) {
+    const std::int64_t fileBytes = regularFileBytes(fd);
+    if (fileBytes < 0 || fileBytes > MAX_PAGE_BYTES) {
         closeDescriptor(fd);
         return 0;
     }
@@ -259,7 +249,7 @@ int loadTextFile(TextDocument* document, const std::string& path) {
         return 0;
     }
     freeDocument(document);
-    const auto size = std::int32_t(info.st_size);
+    const auto size = std::int32_t(fileBytes);
     if (!allocateDocument(document, size)) {
         std::fclose(file);
         return 0;

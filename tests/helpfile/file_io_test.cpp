@@ -33,7 +33,27 @@ TEST(FileIo, AStatusNeverGivesALargeFileASmallSize) {
         info = {};
         ASSERT_EQ(linkStatus(path, &info), 1);
         EXPECT_EQ(std::int64_t(info.st_size), expected);
+        // An open file's size needs no record: it comes whole.
+        const int fd = openForReading(path);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(regularFileBytes(fd), std::int64_t(bytes));
+        closeDescriptor(fd);
     }
+}
+
+TEST(FileIo, OnlyARegularFileHasABytesCount) {
+    TempFiles files;
+    const int fd = openForReading(files.write("four"));
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(regularFileBytes(fd), 4);
+    closeDescriptor(fd);
+    EXPECT_EQ(regularFileBytes(-1), -1);
+#ifndef _WIN32
+    const int directory = openForReading(files.path(""));
+    ASSERT_GE(directory, 0);
+    EXPECT_EQ(regularFileBytes(directory), -1);
+    closeDescriptor(directory);
+#endif
 }
 
 }  // namespace
