@@ -385,6 +385,23 @@ TEST(Mouse, X10Reports) {
     for (const Reading& reading : expected) EXPECT_EQ(take(input), reading);
 }
 
+// Alt is a mouse report's own bit, never an ESC before it: an Esc typed just
+// before a click, a wheel notch or a drag is the Esc key, and the report
+// after it is still read.
+TEST(Mouse, AnEscJustBeforeAReportIsTheEscKey) {
+    const char* reports[] = {"\x1b[<0;10;5M", "\x1b[<64;10;5M", "\x1b[<66;10;5M", "\x1b[M !!"};
+    for (const char* report : reports) {
+        SCOPED_TRACE(testing::PrintToString(std::string(report)));
+        TerminalInput input(true);
+        input.feed(std::string("\x1b") + report, 0.0);
+        EXPECT_EQ(input.takeKey(), byte(27));
+        EXPECT_EQ(input.takeKey(), "");
+    }
+    TerminalInput input(true);
+    input.feed("\x1b\x1b[<0;10;5M", 0.0);
+    EXPECT_EQ(take(input), (Reading{9, 4, 0, 1}));
+}
+
 TEST(Mouse, ASplitReportWaits) {
     TerminalInput input(true);
     input.feed("\x1b[<0;3", 0.0);

@@ -188,9 +188,40 @@ std::vector<std::string> keysOf(const std::string& bytes) {
 }
 
 TEST(TerminfoKeys, EveryDescribedKeyDecodes) {
-    const char* names[] = {"xterm", "xterm-256color", "screen-256color", "tmux-256color", "rxvt-unicode",
-                           "linux", "vt220",          "putty",           "konsole",       "gnome",
-                           "st"};
+    // The terminals the viewer is meant for, and the variants of each that
+    // describe other keys (rxvt without unicode, screen with the Linux
+    // console's keys, xterm's older layouts).
+    const char* names[] = {"xterm",
+                           "xterm-256color",
+                           "xterm-new",
+                           "xterm-xfree86",
+                           "xterm-vt220",
+                           "vte",
+                           "vte-256color",
+                           "gnome",
+                           "gnome-256color",
+                           "konsole",
+                           "konsole-256color",
+                           "kitty",
+                           "alacritty",
+                           "st",
+                           "st-256color",
+                           "mlterm",
+                           "rxvt",
+                           "rxvt-256color",
+                           "rxvt-unicode",
+                           "rxvt-unicode-256color",
+                           "putty",
+                           "putty-256color",
+                           "screen",
+                           "screen-256color",
+                           "screen.xterm-256color",
+                           "screen.linux",
+                           "tmux",
+                           "tmux-256color",
+                           "linux",
+                           "linux-16color",
+                           "vt220"};
     std::string checked;
     std::string missing;
     for (const char* name : names) {

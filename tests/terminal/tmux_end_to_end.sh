@@ -98,6 +98,12 @@ keys -l 'é'
 wait_for '^key 130$' "é as CP437 130"
 keys Escape
 wait_for '^key 27$' "a lone Esc"
+# A lone Esc while the program works without waiting (a long scan looks
+# for it between steps): it is still read, and still a key of its own.
+keys b
+sleep 0.3
+keys Escape
+wait_for '^busy ended by Esc$' "Esc read while busy"
 
 # --- Mouse: SGR press and release in one burst, the wheel ------------------
 keys -H 1b 5b 3c 30 3b 31 31 3b 34 4d 1b 5b 3c 30 3b 31 31 3b 34 6d

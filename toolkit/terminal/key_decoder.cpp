@@ -470,6 +470,9 @@ DecodedInput decodeEscape(std::string_view bytes, bool atEnd, unsigned extra) {
         if (bytes.size() == 2) return atEnd ? byteKey(27, 1) : partial();
         if (bytes[2] != '[' && bytes[2] != 'O') return byteKey(27, 1);
         DecodedInput inner = decodeEscape(bytes.substr(1), atEnd, MOD_ALT);
+        // A mouse report carries Alt in its own bits: the ESC before one is
+        // the Esc key, typed just before a click or a notch of the wheel.
+        if (inner.status == DecodeStatus::COMPLETE && inner.kind != InputKind::KEY) return byteKey(27, 1);
         if (inner.status != DecodeStatus::PARTIAL) inner.length += 1;
         return inner;
     }

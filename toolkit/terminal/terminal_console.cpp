@@ -23,6 +23,10 @@ constexpr int FALLBACK_ROWS = 24;
 // taken over several reads in the same pass.
 constexpr std::size_t READ_CHUNK = 4096;
 constexpr int MAX_READS_PER_PASS = 64;
+// A caller that works on without waiting and looks for a key between its
+// steps (a long scan looking for Esc) gets the terminal read again once
+// this many seconds have gone by since it last was.
+constexpr double REPUMP_INTERVAL = 0.02;
 
 class TerminalConsole final : public ConsoleDevice {
 public:
@@ -63,6 +67,9 @@ public:
     // Input already decoded is handed out without asking the terminal
     // again, and the terminal is asked once between two waits: a loop
     // goes to wait() whenever a pass finds nothing, and that reads on.
+    // A caller that never waits is read for again after REPUMP_INTERVAL,
+    // or it would never see a key typed after its first look, nor a lone
+    // Esc, which only the timer makes a key.
     std::string readKey() override {
         if (!input.hasKey()) pumpOnce();
         return input.takeKey();
@@ -137,7 +144,7 @@ private:
     }
 
     void pumpOnce() {
-        if (!pumpedSinceWait) pump(STDIN_UNKNOWN);
+        if (!pumpedSinceWait || now() - lastPump >= REPUMP_INTERVAL) pump(STDIN_UNKNOWN);
     }
 
     // What a poll just said of the terminal's input, so that a pump after
@@ -147,6 +154,7 @@ private:
     // Takes in everything the terminal and the signals have delivered.
     void pump(StdinState state) {
         pumpedSinceWait = true;
+        lastPump = now();
         collectSignals();
         if (state != STDIN_IDLE) readAvailable(state == STDIN_READY);
         input.expire(now());
@@ -241,6 +249,7 @@ private:
     bool taken = false;
     bool hungUp = false;
     bool pumpedSinceWait = false;
+    double lastPump = 0.0;
     unsigned events = 0;
     int width = FALLBACK_COLUMNS;
     int height = FALLBACK_ROWS;

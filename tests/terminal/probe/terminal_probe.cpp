@@ -1,7 +1,8 @@
 // A small program on the screen layer and the terminal device, for the
 // end-to-end test in tmux: it draws a known frame with box glyphs and
 // colours and lists every key string and mouse reading it is given, until
-// it reads "q".
+// it reads "q".  On "b" it works without waiting for 3 s, asking for a key
+// between steps the way a long scan looks for Esc, and logs how that ended.
 #include "toolkit/screen.h"
 #include "toolkit/terminal/terminal_console.h"
 
@@ -74,6 +75,19 @@ void draw(const ProbeState& state) {
     showCursor();
 }
 
+// Steps of about a millisecond each, with a look for a key between them
+// and never a wait: the terminal must still be read and the Esc timer run.
+void busyUntilEsc(ProbeState& state) {
+    const double start = screenClock();
+    while (screenClock() - start < 3.0) {
+        usleep(1000);
+        const std::string key = readKey();
+        if (key == "\x1b") return addLog(state, "busy ended by Esc");
+        if (screenHungUp()) return addLog(state, "busy ended by a hangup");
+    }
+    addLog(state, "busy ran out");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +117,7 @@ int main(int argc, char** argv) {
         for (std::string key = readKey(); !key.empty(); key = readKey()) {
             addLog(state, describeKey(key));
             if (key == "q") running = false;
+            if (key == "b") busyUntilEsc(state);
         }
         int mouse[4];
         readMouse(&mouse[0], &mouse[1], &mouse[2], &mouse[3]);
