@@ -134,14 +134,23 @@ int parseArguments(const std::vector<std::string>& args, const CommandOptions& a
 }
 
 int readWholeFile(const std::string& path, std::string* text, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto cannotRead = [&] {
         std::error_code code(errno, std::generic_category());
         err << "dravikc: cannot read '" << path << "': " << code.message() << "\n";
         return 0;
-    }
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? 0 : 1;
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return cannotRead();
+    // Through read(), which turns a failing read (a directory opens but
+    // cannot be read) into badbit rather than letting it escape as an
+    // exception.
+    std::array<char, 1 << 16> chunk;
+    errno = 0;
+    do {
+        in.read(chunk.data(), chunk.size());
+        text->append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    } while (in);
+    return in.bad() ? cannotRead() : 1;
 }
 
 bool fileExists(const std::string& path) {
@@ -250,6 +259,22 @@ int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// The code page 437 bytes of a name written in UTF-8 as list writes it: 0
+// when a character has no byte from 128 up (list writes the bytes below 128
+// as themselves or as \xHH).
+int listedNameBytes(std::string_view name, std::string* bytes) {
+    bytes->clear();
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Char c = decodeUtf8(name, at);
+        if (!c.valid) return 0;
+        at += static_cast<std::size_t>(c.length);
+        const int byte = c.value < 0x80 ? static_cast<int>(c.value) : cp437ByteOf(c.value);
+        if (byte < 0 || (c.value >= 0x80 && byte < 0x80)) return 0;
+        *bytes += static_cast<char>(byte);
+    }
+    return 1;
+}
+
 // Closes the reader's help file when the command ends, however it ends.
 struct OpenHelpFile {
     ~OpenHelpFile() { closeHelpFile(); }
@@ -262,7 +287,11 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& name = args.operands[1];
     if (!openHelpFile(path)) return failure(err, "'" + path + "': cannot open it as a help file");
     OpenHelpFile opened;
-    const int length = findPage(name);
+    int length = findPage(name);
+    // list writes names beyond ASCII in UTF-8, from their code page 437
+    // bytes: a name typed as list shows it is looked up in those bytes.
+    std::string pageName;
+    if (length < 0 && listedNameBytes(name, &pageName) && pageName != name) length = findPage(pageName);
     if (length < 0) return failure(err, "'" + path + "': no page named '" + name + "'");
     // The export reads one byte past the page, which must be 0.
     auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
@@ -313,7 +342,9 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     std::error_code code;
     std::filesystem::create_directories(args.output, code);
     if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
-    if (std::filesystem::exists(source, code)) {
+    // A link is not followed, even one that leads nowhere: the new source
+    // goes where the user asked, and only there.
+    if (std::filesystem::exists(std::filesystem::symlink_status(source, code))) {
         return failure(err, "'" + source.string() + "' exists; remove it or extract to another directory");
     }
     std::ofstream file(source, std::ios::binary);
@@ -333,6 +364,14 @@ constexpr std::array<Command, 5> COMMANDS = {{
     {"extract", {.output = true}, runExtract},
 }};
 
+// A command's status once its output has reached its file: output lost to
+// a full disk or a closed pipe turns success into failure.
+int writtenOut(std::ostream& out, int status, std::ostream& err) {
+    out.flush();
+    if (out.good() || status != 0) return status;
+    return failure(err, "cannot write the output");
+}
+
 }  // namespace
 
 int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -340,11 +379,11 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
         out << USAGE_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
     if (first == "--version") {
         out << VERSION_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
     const auto command =
         std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](const Command& c) { return c.name == first; });
@@ -358,7 +397,7 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (parsed.help) {
         out << USAGE_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
-    return command->run(parsed, out, err);
+    return writtenOut(out, command->run(parsed, out, err), err);
 }
