@@ -1,6 +1,7 @@
 #include "tools/dravikc_commands.h"
 
 #include "helpfile/code_page_437.h"
+#include "helpfile/file_io.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -139,23 +140,43 @@ int readWholeFile(const std::string& path, std::string* text, std::ostream& err)
         err << "dravikc: cannot read '" << path << "': " << code.message() << "\n";
         return 0;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return cannotRead();
-    // Through read(), which turns a failing read (a directory opens but
-    // cannot be read) into badbit rather than letting it escape as an
-    // exception.
+    // By the file calls that open a UTF-8 path by its wide name on Windows;
+    // a read that fails (a directory opens but cannot be read) is reported.
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr) return cannotRead();
     std::array<char, 1 << 16> chunk;
-    errno = 0;
-    do {
-        in.read(chunk.data(), chunk.size());
-        text->append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    } while (in);
-    return in.bad() ? cannotRead() : 1;
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) text->append(chunk.data(), got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    return failed ? cannotRead() : 1;
 }
 
 bool fileExists(const std::string& path) {
-    std::error_code code;
-    return std::filesystem::is_regular_file(path, code);
+    struct stat status {};
+    return pathStatus(path, &status) && S_ISREG(status.st_mode);
+}
+
+// The parts of a path that extract uses, by the separators of the system.
+#ifdef _WIN32
+constexpr std::string_view PATH_SEPARATORS = "/\\";
+#else
+constexpr std::string_view PATH_SEPARATORS = "/";
+#endif
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of(PATH_SEPARATORS);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The name without its last extension, as the shell user reads it: ".dat"
+// and ".." have none.
+std::string stemOf(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0 || fileName == "..") return fileName;
+    return fileName.substr(0, dot);
 }
 
 // Reads, assembles and (unless `contentChecks` is off) checks the sources;
@@ -307,10 +328,12 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 bool isGzipFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 2> magic{};
-    in.read(magic.data(), magic.size());
-    return in && static_cast<unsigned char>(magic[0]) == 0x1F && static_cast<unsigned char>(magic[1]) == 0x8B;
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr) return false;
+    std::array<unsigned char, 2> magic{};
+    const bool read = std::fread(magic.data(), 1, magic.size(), file) == magic.size();
+    std::fclose(file);
+    return read && magic[0] == 0x1F && magic[1] == 0x8B;
 }
 
 // Whether the sources just written pass the checks of "build".
@@ -330,28 +353,33 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     HelpFileImage image;
     if (!readImage(path, &image, err)) return EXIT_PROBLEM;
 
-    const std::filesystem::path helpFile(path);
-    const std::filesystem::path source = std::filesystem::path(args.output) / (helpFile.stem().string() + ".dvs");
-    const std::string rebuild = "dravikc build " + source.string() + " -o " + helpFile.filename().string() +
-                                (isGzipFile(path) ? " --gzip" : "");
+    const std::string helpFile = fileNameOf(path);
+    std::string source = args.output;
+    if (PATH_SEPARATORS.find(source.back()) == std::string_view::npos) source += PATH_SEPARATORS.back();
+    source += stemOf(helpFile) + ".dvs";
+    const std::string rebuild = "dravikc build " + source + " -o " + helpFile + (isGzipFile(path) ? " --gzip" : "");
     std::string text;
-    if (!imageSource(image, "@# Extracted from " + helpFile.filename().string() + " by dravikc.\n", &text)) {
+    if (!imageSource(image, "@# Extracted from " + helpFile + " by dravikc.\n", &text)) {
         return failure(err, "extract: '" + path + "' cannot be written as sources (an internal fault)");
     }
-    const bool checked = passesChecks(source.string(), text);
+    const bool checked = passesChecks(source, text);
+    // The directory by its UTF-8 name, which Windows turns into the wide one.
     std::error_code code;
-    std::filesystem::create_directories(args.output, code);
+    const std::u8string directory(args.output.begin(), args.output.end());
+    std::filesystem::create_directories(std::filesystem::path(directory), code);
     if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
     // A link is not followed, even one that leads nowhere: the new source
     // goes where the user asked, and only there.
-    if (std::filesystem::exists(std::filesystem::symlink_status(source, code))) {
-        return failure(err, "'" + source.string() + "' exists; remove it or extract to another directory");
+    struct stat status {};
+    if (linkStatus(source, &status)) {
+        return failure(err, "'" + source + "' exists; remove it or extract to another directory");
     }
-    std::ofstream file(source, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) return failure(err, "cannot write '" + source.string() + "'");
-    out << source.string() << ": " << image.pages.size() << " pages, " << image.entries.size()
+    std::FILE* file = openFile(source, "wb");
+    const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if ((file != nullptr && std::fclose(file) != 0) || !written) {
+        return failure(err, "cannot write '" + source + "'");
+    }
+    out << source << ": " << image.pages.size() << " pages, " << image.entries.size()
         << " names\nbuild it again with: " << rebuild << (checked ? "" : " --no-check") << "\n";
     return 0;
 }

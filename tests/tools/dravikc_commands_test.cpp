@@ -325,6 +325,29 @@ TEST_F(Dravikc, CatFindsANameAsListShowsIt) {
     EXPECT_EQ(runTool({"cat", path("u.dat"), "über"}).status, EXIT_PROBLEM) << "only A to Z match in any case";
 }
 
+// Paths are UTF-8 on every system: sources, help files and the directory
+// extract writes to may be named beyond ASCII (Windows opens them by their
+// wide names).
+TEST_F(Dravikc, PathsBeyondAsciiAreTheFilesNamed) {
+    const auto named = [&](std::u8string_view name) { return dir_ / std::filesystem::path(name); };
+    const auto utf8 = [](const std::filesystem::path& p) {
+        const std::u8string text = p.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    std::ofstream(named(u8"Straße.dvs"), std::ios::binary) << "@page DocToc\n[[*notes.txt|n]]\n";
+    std::ofstream(named(u8"notes.txt"), std::ios::binary) << "notes\n";
+    const ToolRun check = runTool({"check", utf8(named(u8"Straße.dvs"))});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const ToolRun build = runTool({"build", utf8(named(u8"Straße.dvs")), "-o", utf8(named(u8"Straße.dat"))});
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(named(u8"Straße.dat")));
+    const ToolRun extract = runTool({"extract", utf8(named(u8"Straße.dat")), "-o", utf8(named(u8"Quellen-ö"))});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(named(u8"Quellen-ö") / std::filesystem::path(u8"Straße.dvs")));
+    EXPECT_EQ(runTool({"list", utf8(named(u8"Straße.dat"))}).status, 0);
+    EXPECT_EQ(runTool({"cat", utf8(named(u8"Straße.dat")), "DocToc"}).out, "n\n");
+}
+
 // A source that opens but cannot be read (a directory, on POSIX systems) is
 // a problem reported with its name, never an abort.
 TEST_F(Dravikc, AnUnreadableSourceIsReported) {
