@@ -1,6 +1,7 @@
 #include "tools/dravikc_commands.h"
 
 #include "helpfile/code_page_437.h"
+#include "helpfile/file_io.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
@@ -15,7 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -134,19 +135,48 @@ int parseArguments(const std::vector<std::string>& args, const CommandOptions& a
 }
 
 int readWholeFile(const std::string& path, std::string* text, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto cannotRead = [&] {
         std::error_code code(errno, std::generic_category());
         err << "dravikc: cannot read '" << path << "': " << code.message() << "\n";
         return 0;
-    }
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? 0 : 1;
+    };
+    // By the file calls that open a UTF-8 path by its wide name on Windows;
+    // a read that fails (a directory opens but cannot be read) is reported.
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr) return cannotRead();
+    std::array<char, 1 << 16> chunk;
+    std::size_t got = 0;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) text->append(chunk.data(), got);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    errno = error;
+    return failed ? cannotRead() : 1;
 }
 
 bool fileExists(const std::string& path) {
-    std::error_code code;
-    return std::filesystem::is_regular_file(path, code);
+    struct stat status {};
+    return pathStatus(path, &status) && S_ISREG(status.st_mode);
+}
+
+// The parts of a path that extract uses, by the separators of the system.
+#ifdef _WIN32
+constexpr std::string_view PATH_SEPARATORS = "/\\";
+#else
+constexpr std::string_view PATH_SEPARATORS = "/";
+#endif
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of(PATH_SEPARATORS);
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The name without its last extension, as the shell user reads it: ".dat"
+// and ".." have none.
+std::string stemOf(const std::string& fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos || dot == 0 || fileName == "..") return fileName;
+    return fileName.substr(0, dot);
 }
 
 // Reads, assembles and (unless `contentChecks` is off) checks the sources;
@@ -250,6 +280,22 @@ int runList(const Arguments& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// The code page 437 bytes of a name written in UTF-8 as list writes it: 0
+// when a character has no byte from 128 up (list writes the bytes below 128
+// as themselves or as \xHH).
+int listedNameBytes(std::string_view name, std::string* bytes) {
+    bytes->clear();
+    for (std::size_t at = 0; at < name.size();) {
+        const Utf8Char c = decodeUtf8(name, at);
+        if (!c.valid) return 0;
+        at += static_cast<std::size_t>(c.length);
+        const int byte = c.value < 0x80 ? static_cast<int>(c.value) : cp437ByteOf(c.value);
+        if (byte < 0 || (c.value >= 0x80 && byte < 0x80)) return 0;
+        *bytes += static_cast<char>(byte);
+    }
+    return 1;
+}
+
 // Closes the reader's help file when the command ends, however it ends.
 struct OpenHelpFile {
     ~OpenHelpFile() { closeHelpFile(); }
@@ -262,7 +308,11 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::string& name = args.operands[1];
     if (!openHelpFile(path)) return failure(err, "'" + path + "': cannot open it as a help file");
     OpenHelpFile opened;
-    const int length = findPage(name);
+    int length = findPage(name);
+    // list writes names beyond ASCII in UTF-8, from their code page 437
+    // bytes: a name typed as list shows it is looked up in those bytes.
+    std::string pageName;
+    if (length < 0 && listedNameBytes(name, &pageName) && pageName != name) length = findPage(pageName);
     if (length < 0) return failure(err, "'" + path + "': no page named '" + name + "'");
     // The export reads one byte past the page, which must be 0.
     auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
@@ -278,10 +328,12 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 bool isGzipFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 2> magic{};
-    in.read(magic.data(), magic.size());
-    return in && static_cast<unsigned char>(magic[0]) == 0x1F && static_cast<unsigned char>(magic[1]) == 0x8B;
+    std::FILE* file = openFile(path, "rb");
+    if (file == nullptr) return false;
+    std::array<unsigned char, 2> magic{};
+    const bool read = std::fread(magic.data(), 1, magic.size(), file) == magic.size();
+    std::fclose(file);
+    return read && magic[0] == 0x1F && magic[1] == 0x8B;
 }
 
 // Whether the sources just written pass the checks of "build".
@@ -301,26 +353,33 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     HelpFileImage image;
     if (!readImage(path, &image, err)) return EXIT_PROBLEM;
 
-    const std::filesystem::path helpFile(path);
-    const std::filesystem::path source = std::filesystem::path(args.output) / (helpFile.stem().string() + ".dvs");
-    const std::string rebuild = "dravikc build " + source.string() + " -o " + helpFile.filename().string() +
-                                (isGzipFile(path) ? " --gzip" : "");
+    const std::string helpFile = fileNameOf(path);
+    std::string source = args.output;
+    if (PATH_SEPARATORS.find(source.back()) == std::string_view::npos) source += PATH_SEPARATORS.back();
+    source += stemOf(helpFile) + ".dvs";
+    const std::string rebuild = "dravikc build " + source + " -o " + helpFile + (isGzipFile(path) ? " --gzip" : "");
     std::string text;
-    if (!imageSource(image, "@# Extracted from " + helpFile.filename().string() + " by dravikc.\n", &text)) {
+    if (!imageSource(image, "@# Extracted from " + helpFile + " by dravikc.\n", &text)) {
         return failure(err, "extract: '" + path + "' cannot be written as sources (an internal fault)");
     }
-    const bool checked = passesChecks(source.string(), text);
+    const bool checked = passesChecks(source, text);
+    // The directory by its UTF-8 name, which Windows turns into the wide one.
     std::error_code code;
-    std::filesystem::create_directories(args.output, code);
+    const std::u8string directory(args.output.begin(), args.output.end());
+    std::filesystem::create_directories(std::filesystem::path(directory), code);
     if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
-    if (std::filesystem::exists(source, code)) {
-        return failure(err, "'" + source.string() + "' exists; remove it or extract to another directory");
+    // A link is not followed, even one that leads nowhere: the new source
+    // goes where the user asked, and only there.
+    struct stat status {};
+    if (linkStatus(source, &status)) {
+        return failure(err, "'" + source + "' exists; remove it or extract to another directory");
     }
-    std::ofstream file(source, std::ios::binary);
-    file << text;
-    file.close();
-    if (!file) return failure(err, "cannot write '" + source.string() + "'");
-    out << source.string() << ": " << image.pages.size() << " pages, " << image.entries.size()
+    std::FILE* file = openFile(source, "wb");
+    const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if ((file != nullptr && std::fclose(file) != 0) || !written) {
+        return failure(err, "cannot write '" + source + "'");
+    }
+    out << source << ": " << image.pages.size() << " pages, " << image.entries.size()
         << " names\nbuild it again with: " << rebuild << (checked ? "" : " --no-check") << "\n";
     return 0;
 }
@@ -333,6 +392,14 @@ constexpr std::array<Command, 5> COMMANDS = {{
     {"extract", {.output = true}, runExtract},
 }};
 
+// A command's status once its output has reached its file: output lost to
+// a full disk or a closed pipe turns success into failure.
+int writtenOut(std::ostream& out, int status, std::ostream& err) {
+    out.flush();
+    if (out.good() || status != 0) return status;
+    return failure(err, "cannot write the output");
+}
+
 }  // namespace
 
 int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -340,11 +407,11 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
         out << USAGE_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
     if (first == "--version") {
         out << VERSION_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
     const auto command =
         std::find_if(COMMANDS.begin(), COMMANDS.end(), [&](const Command& c) { return c.name == first; });
@@ -358,7 +425,7 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     if (parsed.help) {
         out << USAGE_TEXT;
-        return 0;
+        return writtenOut(out, 0, err);
     }
-    return command->run(parsed, out, err);
+    return writtenOut(out, command->run(parsed, out, err), err);
 }

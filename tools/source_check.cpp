@@ -69,7 +69,11 @@ std::string nameFault(std::string_view name) {
 }
 
 std::string directoryOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.rfind('/');
+#endif
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 

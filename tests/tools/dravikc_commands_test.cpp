@@ -190,6 +190,22 @@ TEST_F(Dravikc, ExtractOfABuiltManualIsReadableAndPassesTheChecks) {
     EXPECT_NE(twice.err.find("exists"), std::string::npos);
 }
 
+#ifndef _WIN32  // symbolic links as POSIX has them
+// extract writes a new file and nothing else: a link in the directory that
+// leads nowhere is refused like a file there, not followed to wherever its
+// maker pointed it.
+TEST_F(Dravikc, ExtractDoesNotFollowALinkThatLeadsNowhere) {
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat")}).status, 0);
+    std::filesystem::create_directory(path("x"));
+    std::filesystem::create_symlink(path("elsewhere.txt"), path("x/m.dvs"));
+    const ToolRun run = runTool({"extract", path("m.dat"), "-o", path("x")});
+    EXPECT_EQ(run.status, EXIT_PROBLEM);
+    EXPECT_NE(run.err.find("exists"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(path("elsewhere.txt")));
+}
+#endif
+
 TEST(SourceWriter, RandomPagesComeBackByteForByte) {
     std::mt19937 random(20240601);
     for (int round = 0; round < 300; ++round) {
@@ -291,6 +307,80 @@ TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {
     const ToolRun missing = runTool({"cat", path("m.dat"), "Nowhere"});
     EXPECT_EQ(missing.status, EXIT_PROBLEM);
     EXPECT_NE(missing.err.find("no page named 'Nowhere'"), std::string::npos);
+}
+
+// A name beyond ASCII is stored in code page 437 and listed in UTF-8; cat
+// takes it as list shows it, in any locale, and still takes its bytes.
+TEST_F(Dravikc, CatFindsANameAsListShowsIt) {
+    writeFile(path("u.dvs"), "@page DocToc\n[[Über]]\n@page Über\nö\n");
+    ASSERT_EQ(runTool({"build", path("u.dvs"), "-o", path("u.dat")}).status, 0);
+    EXPECT_NE(runTool({"list", path("u.dat")}).out.find("  Über\n"), std::string::npos);
+    for (const std::string name : {"Über",
+                                   "\x9a"
+                                   "ber"}) {
+        const ToolRun cat = runTool({"cat", "--raw", path("u.dat"), name});
+        EXPECT_EQ(cat.status, 0) << cat.err;
+        EXPECT_EQ(cat.out, "\x94\n");
+    }
+    EXPECT_EQ(runTool({"cat", path("u.dat"), "über"}).status, EXIT_PROBLEM) << "only A to Z match in any case";
+}
+
+// Paths are UTF-8 on every system: sources, help files and the directory
+// extract writes to may be named beyond ASCII (Windows opens them by their
+// wide names).
+TEST_F(Dravikc, PathsBeyondAsciiAreTheFilesNamed) {
+    const auto named = [&](std::u8string_view name) { return dir_ / std::filesystem::path(name); };
+    const auto utf8 = [](const std::filesystem::path& p) {
+        const std::u8string text = p.u8string();
+        return std::string(text.begin(), text.end());
+    };
+    std::ofstream(named(u8"Straße.dvs"), std::ios::binary) << "@page DocToc\n[[*notes.txt|n]]\n";
+    std::ofstream(named(u8"notes.txt"), std::ios::binary) << "notes\n";
+    const ToolRun check = runTool({"check", utf8(named(u8"Straße.dvs"))});
+    EXPECT_EQ(check.status, 0) << check.err;
+    const ToolRun build = runTool({"build", utf8(named(u8"Straße.dvs")), "-o", utf8(named(u8"Straße.dat"))});
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(named(u8"Straße.dat")));
+    const ToolRun extract = runTool({"extract", utf8(named(u8"Straße.dat")), "-o", utf8(named(u8"Quellen-ö"))});
+    ASSERT_EQ(extract.status, 0) << extract.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(named(u8"Quellen-ö") / std::filesystem::path(u8"Straße.dvs")));
+    EXPECT_EQ(runTool({"list", utf8(named(u8"Straße.dat"))}).status, 0);
+    EXPECT_EQ(runTool({"cat", utf8(named(u8"Straße.dat")), "DocToc"}).out, "n\n");
+}
+
+// A source that opens but cannot be read (a directory, on POSIX systems) is
+// a problem reported with its name, never an abort.
+TEST_F(Dravikc, AnUnreadableSourceIsReported) {
+    std::filesystem::create_directory(path("dir.dvs"));
+    for (const std::string command : {"check", "build"}) {
+        std::vector<std::string> args = {command, path("dir.dvs")};
+        if (command == "build") args.insert(args.end(), {"-o", path("m.dat")});
+        const ToolRun run = runTool(args);
+        EXPECT_EQ(run.status, EXIT_PROBLEM) << command;
+        EXPECT_NE(run.err.find("cannot read '" + path("dir.dvs") + "'"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("m.dat")));
+}
+
+// Output that cannot be written (a full disk behind standard output) is a
+// failure, whichever command wrote it.
+TEST_F(Dravikc, OutputThatCannotBeWrittenFails) {
+    // Takes nothing: every write and every flush fails, as on a full disk.
+    struct FullDisk : std::streambuf {
+        int_type overflow(int_type) override { return traits_type::eof(); }
+        int sync() override { return -1; }
+    };
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat")}).status, 0);
+    const std::vector<std::string> commands[] = {
+        {"list", path("m.dat")}, {"cat", path("m.dat"), "Keys"}, {"--help"}, {"--version"}};
+    for (const auto& args : commands) {
+        FullDisk disk;
+        std::ostream out(&disk);
+        std::ostringstream err;
+        EXPECT_EQ(runDravikc(args, out, err), EXIT_PROBLEM) << args[0];
+        EXPECT_NE(err.str().find("cannot write"), std::string::npos) << err.str();
+    }
 }
 
 TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {

@@ -61,6 +61,26 @@ TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
     EXPECT_NE(helpText.find("Ctrl+L"), std::string::npos);
 }
 
+// What the pages say a saved page and dravikc cat hold, and which close
+// boxes work, is what the programs do: both write UTF-8 under a UTF-8
+// locale, and the topic finder closes with its close box.
+TEST(BuiltManual, SaysWhatTheSaveWritesAndWhichCloseBoxesWork) {
+    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
+    auto text = [](std::string_view name) {
+        const int length = findPage(name);
+        std::string bytes(std::size_t(std::max(length, 0)) + 1, '\0');
+        if (length <= 0 || !readPageBytes(bytes.data(), length)) return std::string();
+        return markupToText(bytes.data(), length);
+    };
+    const std::string saving = text("Saving");
+    const std::string dravikc = text("Dravikc");
+    const std::string closeBox = text("CloseBox");
+    closeHelpFile();
+    EXPECT_NE(saving.find("locale uses UTF-8, in UTF-8"), std::string::npos) << saving;
+    EXPECT_NE(dravikc.find("the locale uses it, as code page 437 bytes elsewhere"), std::string::npos) << dravikc;
+    EXPECT_NE(closeBox.find("Ctrl+G"), std::string::npos) << closeBox;
+}
+
 // The page about the file format gives the limits the reader holds.
 TEST(BuiltManual, FileFormatStatesTheReadersLimits) {
     ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";

@@ -112,6 +112,14 @@ TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].file, "b/two.dvs");
     EXPECT_EQ(formatDiagnostic(diagnostics[0]).substr(0, 24), "b/two.dvs:2:12: error: f");
+
+#ifdef _WIN32  // where a path is also written with backslashes
+    diagnostics.clear();
+    files = {parsePageSource("a\\one.dvs", "@page DocToc\n[[*n.txt|n]]\n", diagnostics)};
+    checkSources(
+        files, [](const std::string& path) { return path == "a\\n.txt"; }, diagnostics);
+    EXPECT_TRUE(diagnostics.empty()) << formatDiagnostic(diagnostics.at(0));
+#endif
 }
 
 }  // namespace
