@@ -136,7 +136,8 @@ void goToTopic(HelpView* view, const std::string& name, int isTextFile) {
     } else if (loadPage(view, &name, isTextFile, nullptr)) {
         pushHistoryPosition(view);
     } else {
-        noticeOverTopLevel("Page not found:\n\n" + name);
+        // A file's path is shown as the page text it stands for.
+        noticeOverTopLevel("Page not found:\n\n" + (isTextFile == 1 ? fileTextToPageText(name) : name));
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
 }

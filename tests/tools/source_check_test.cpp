@@ -1,7 +1,9 @@
 // Each kind of source problem is found, at the line and column where it
 // stands, and sound sources give no problem at all.
+#include "helpfile/file_text.h"
 #include "tools/manual_image.h"
 #include "tools/source_check.h"
+
 #include "tools_test_support.h"
 
 namespace {
@@ -112,6 +114,27 @@ TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0].file, "b/two.dvs");
     EXPECT_EQ(formatDiagnostic(diagnostics[0]).substr(0, 24), "b/two.dvs:2:12: error: f");
+
+    // A name beyond ASCII is looked for as the viewer opens it: in UTF-8 on
+    // a UTF-8 system, as the code page 437 bytes of the page on any other.
+    for (const FileTextEncoding encoding : {FileTextEncoding::UTF8, FileTextEncoding::RAW}) {
+        setFileTextEncoding(encoding);
+        diagnostics.clear();
+        files = {parsePageSource("a/one.dvs",
+                                 "@page DocToc\n[[*\xC3\x9C"
+                                 "ber.txt|u]]\n",
+                                 diagnostics)};
+        checkSources(
+            files,
+            [](const std::string& path) {
+                return path ==
+                       "a/\xC3\x9C"
+                       "ber.txt";
+            },
+            diagnostics);
+        EXPECT_EQ(diagnostics.size(), encoding == FileTextEncoding::UTF8 ? 0u : 1u);
+    }
+    setFileTextEncoding(FileTextEncoding::RAW);
 
 #ifdef _WIN32  // where a path is also written with backslashes
     diagnostics.clear();

@@ -176,6 +176,35 @@ TEST_F(HistoryTest, TextFilesAreReadInTheSystemsCharacterSet) {
     setFileTextEncoding(FileTextEncoding::RAW);
 }
 
+// A link names its file in page text (code page 437); on a UTF-8 system
+// the file is found under the UTF-8 form of that name, and a missing one is
+// named in the notice as the link has it.
+TEST_F(HistoryTest, ATextFileLinkBeyondAsciiOpensTheFileOfThatName) {
+    setFileTextEncoding(FileTextEncoding::UTF8);
+    useHelpFile({{"Files", link("*\x9A"
+                                "ber.txt",
+                                "u") +
+                               " " +
+                               link("*\x9A"
+                                    "brig.txt",
+                                    "gone")}});
+    writeFile(
+        "\xC3\x9C"
+        "ber.txt",
+        "inside");
+    startAt("Files");
+    key(KEY_ENTER);
+    EXPECT_EQ(view.isTextFile, 1);
+    ASSERT_EQ(view.document.lineCount, 1);
+    EXPECT_EQ(view.document.lines[0].bytes(), "inside");
+    key(back);
+    place({2, 0, 0, 0});
+    expectNotice("Page not found:", [&] { key(KEY_ENTER); });
+    EXPECT_TRUE(screenShows(PATH_SEPARATOR + std::string("\x9A"
+                                                         "brig.txt")));
+    setFileTextEncoding(FileTextEncoding::RAW);
+}
+
 TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     useHelpFile({{"Files", link("*notes.txt", "notes") + " " + link("*missing.txt", "gone")}, {"Alpha", "alpha"}});
     writeFile("notes.txt", "first\r\n" + link("Alpha", "al"));
