@@ -5,6 +5,7 @@
 
 #include "view/link_search.h"
 #include "view/page_windows.h"
+#include "helpfile/file_io.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "view/history.h"
@@ -25,7 +26,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -146,8 +147,13 @@ protected:
         ASSERT_EQ(openHelpFile(path), 1);
     }
 
+    // Through the viewer's own file calls, which take a UTF-8 name on every
+    // system, as the names of the tests are written.
     void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(directory + "/" + name, std::ios::binary) << bytes;
+        std::FILE* file = openFile(directory + "/" + name, "wb");
+        ASSERT_NE(file, nullptr) << name;
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
     }
 
     // Start-up's own first step: the history emptied, then the contents.
