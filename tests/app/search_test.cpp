@@ -100,6 +100,36 @@ TEST_F(MainScreenTest, TheFindBarShowsItsTextAtEveryWidth) {
     }
 }
 
+// A press on a link keeps its capture while the bar opens; its release
+// follows the link.  The place the bar would put back is on the page left,
+// so the bar closes with it instead of searching the new page from there.
+TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
+    build();
+    std::string footer;
+    run({[&] {
+             footer = row(49);
+             console.pushMouse(3, 2, 0, 1);  // on "Alpha page"
+             console.pushKey(KEY_CTRL_S);
+         },
+         [&] {
+             ASSERT_EQ(row(49).substr(2, 6), "Find: ");
+             console.pushMouse(3, 2, 0, 0);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(topLevelCount(), 1) << "the bar is closed";
+             EXPECT_EQ(row(49), footer);
+             console.pushKey("l");  // a link jump on the page, not a letter in a bar
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.cursorLine, 0);
+             EXPECT_EQ(screen.view.cursorColumn, 0);
+             EXPECT_TRUE(lastSearchText().empty());
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
     build();
     run({keys({KEY_CTRL_S, "q", "q"}),
