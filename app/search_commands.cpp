@@ -47,6 +47,13 @@ void findInPage(MainScreen& screen) {
     Window* previousFocus = setFocusWindow(&bar.field);
     const int savedVisible = setCursorVisible(1);
 
+    // A press made before the bar opened keeps its capture: its release may
+    // follow a link.  The place the bar would put back is then on the page
+    // left, so the bar goes with that page.
+    const std::string pageName = view.topicName;
+    const std::int32_t pageKind = view.isTextFile;
+    const auto pageLeft = [&] { return view.topicName != pageName || view.isTextFile != pageKind; };
+
     FindBarOutcome outcome = FindBarOutcome::Cancelled;
     LoopSteps steps;
     steps.events = [&](unsigned events) {
@@ -67,6 +74,7 @@ void findInPage(MainScreen& screen) {
         textFieldPlaceCursor(&bar.field);
     };
     steps.key = [&](std::string_view key) {
+        if (pageLeft()) return false;
         outcome = findBarKey(bar, key);
         switch (outcome) {
         case FindBarOutcome::Continue: return true;
@@ -80,7 +88,13 @@ void findInPage(MainScreen& screen) {
         default: return false;
         }
     };
+    steps.afterInput = [&] { return !pageLeft(); };
     runLoop(steps);
+    if (pageLeft()) {
+        // Nothing typed was taken: F3 goes on with the text it had.
+        setLastSearchText(bar.lastBefore);
+        outcome = FindBarOutcome::Cancelled;
+    }
 
     removeTopLevel(&bar.frame);
     setFocusWindow(previousFocus);

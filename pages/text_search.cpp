@@ -29,6 +29,14 @@ std::uint64_t foldWord(std::uint64_t word) {
 
 unsigned char foldByte(unsigned char c) { return asciiLower(c); }
 
+// The byte a literal pair shows.  A literal TAB is one column on the row,
+// not the three of a TAB: it stands as SHOWN_LITERAL_TAB.
+template <bool FOLD>
+char shownOperand(unsigned char operand) {
+    if (operand == MARKUP_TAB) return SHOWN_LITERAL_TAB;
+    return char(FOLD ? foldByte(operand) : operand);
+}
+
 // Writes the shown bytes of one line (no line end inside it) at `out`, which
 // has room for as many bytes as the line holds; returns the end written.
 // The rules are the row builder's: a 27 takes the next byte as its operand,
@@ -58,7 +66,7 @@ char* writeShown(const unsigned char* p, const unsigned char* end, char* out) {
         case MARKUP_ESCAPE: {
             if (p == end) return out;
             const unsigned char operand = *p++;
-            if (operand < 128 && !hidden) *out++ = char(FOLD ? foldByte(operand) : operand);
+            if (operand < 128 && !hidden) *out++ = shownOperand<FOLD>(operand);
             break;
         }
         case MARKUP_SPAN_START: hidden = true; break;
@@ -102,7 +110,7 @@ const unsigned char* writeShownLine(const unsigned char* p, const unsigned char*
         case MARKUP_ESCAPE: {
             if (p == end) return p;
             const unsigned char operand = *p++;
-            if (operand < 128 && !hidden) *out++ = char(FOLD ? foldByte(operand) : operand);
+            if (operand < 128 && !hidden) *out++ = shownOperand<FOLD>(operand);
             // A CR or LF right after a 27 breaks nothing, even when that 27
             // was itself an operand; the line shows it as a character.
             if (operand == MARKUP_ESCAPE && p < end && (*p == CR || *p == LF)) {

@@ -14,6 +14,11 @@
 
 // What the user asked for, ready to match.  ASCII letters match either case
 // unless the text holds a capital letter; then they match exactly.
+// A literal pair of a TAB shows its glyph in one column.  In the shown bytes
+// it stands as this byte, which no typed text holds, so that it is not
+// counted as the three columns of a TAB.
+inline constexpr char SHOWN_LITERAL_TAB = '\0';
+
 struct SearchText {
     std::string typed;   // as entered
     std::string needle;  // typed, with A-Z folded unless exactCase

@@ -12,6 +12,7 @@ namespace {
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 constexpr int LABEL_INDENT = 2;  // as the footer's text
 constexpr int STATUS_WIDTH = 12;
+constexpr int MIN_FIELD_WIDTH = 8;
 
 enum class BarKey { Accept, Cancel, Next, Previous };
 
@@ -29,6 +30,12 @@ constexpr BarKeyBinding BAR_KEYS[] = {
 
 int labelWidth() { return int(std::string_view(FIND_BAR_LABEL).size()); }
 
+int fieldColumn() { return LABEL_INDENT + labelWidth(); }
+
+// The field and the status share the row; on a narrow screen the status
+// gives way, so that what is typed is still seen.
+bool statusHasRoom(int rowWidth) { return rowWidth - fieldColumn() - STATUS_WIDTH - 1 >= MIN_FIELD_WIDTH; }
+
 // The row in the footer's inverse colours: the label, blanks, the status.
 void drawRow(FindBarRow* row) {
     setColor(row->backColor, row->foreColor);
@@ -37,7 +44,7 @@ void drawRow(FindBarRow* row) {
     text += FIND_BAR_LABEL;
     padTo(text, row->width);
     const int statusAt = row->width - STATUS_WIDTH;
-    if (!row->status.empty() && statusAt > int(LABEL_INDENT + labelWidth()))
+    if (!row->status.empty() && statusHasRoom(row->width))
         text.replace(std::size_t(statusAt), std::min(row->status.size(), std::size_t(STATUS_WIDTH)),
                      row->status.substr(0, STATUS_WIDTH));
     putText(row->x, row->y, text.data(), std::min(int(text.size()), row->width));
@@ -125,8 +132,8 @@ void layoutFindBar(FindBar& bar, int width, int height) {
     };
     place(bar.frame, 0, width);
     place(bar.row, 0, width);
-    const int fieldX = LABEL_INDENT + labelWidth();
-    place(bar.field, fieldX, width - fieldX - STATUS_WIDTH - 1);
+    const int fieldX = fieldColumn();
+    place(bar.field, fieldX, width - fieldX - 1 - (statusHasRoom(width) ? STATUS_WIDTH : 0));
 }
 
 std::string findBarText(const FindBar& bar) {

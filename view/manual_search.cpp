@@ -36,7 +36,8 @@ const int keptReset = registerStateReset([] {
     resultsSerial = 0;
 });
 
-// The shown text of the line around the match, TABs as blanks.
+// The shown text of the line around the match, TABs (and literal ones) as
+// blanks.
 std::string contextOf(std::string_view lineBytes, ColumnRange range) {
     std::string shown;
     shownCharacters(lineBytes, false, &shown);
@@ -46,6 +47,7 @@ std::string contextOf(std::string_view lineBytes, ColumnRange range) {
     const std::size_t from = index > std::size_t(CONTEXT_BEFORE) ? index - CONTEXT_BEFORE : 0;
     std::string context = shown.substr(from, CONTEXT_WIDTH);
     std::replace(context.begin(), context.end(), '\t', ' ');
+    std::replace(context.begin(), context.end(), SHOWN_LITERAL_TAB, ' ');
     if (from > 0) context.insert(0, "...");
     if (from + CONTEXT_WIDTH < shown.size()) context += "...";
     return context;

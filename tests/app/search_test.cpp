@@ -75,6 +75,61 @@ TEST_F(MainScreenTest, AResizeUnderTheNotFoundBoxMovesTheFindBarToo) {
          [&] { EXPECT_EQ(row(39).substr(2, 6), "dravik") << "the footer again"; }, keys({KEY_CTRL_X})});
 }
 
+// On the narrowest screens the viewer follows, the field still shows what
+// is typed (the status gives way to it), and on a wide one it keeps its place.
+TEST_F(MainScreenTest, TheFindBarShowsItsTextAtEveryWidth) {
+    for (const int width : {20, 21, 33, 80}) {
+        console.resize(width, 8);
+        build();
+        run({keys({KEY_CTRL_S, "l", "a", "s"}),
+             [&] {
+                 EXPECT_EQ(row(7).substr(2, 9), "Find: las") << width << " columns: " << row(7);
+                 int column = 0, line = 0;
+                 getCursorPosition(&column, &line);
+                 EXPECT_EQ(column, 11) << width << " columns: the cursor after the text";
+                 EXPECT_TRUE(isCursorVisible()) << width;
+                 console.pushKey("z");
+             },
+             [&] {
+                 const bool said = row(7).find(FIND_BAR_NO_MATCH) != std::string::npos;
+                 EXPECT_EQ(said, width >= 33) << width << " columns: " << row(7);
+                 console.pushKey(KEY_ESC);
+             },
+             keys({KEY_CTRL_X})});
+        tearDownMainScreen(screen);
+    }
+}
+
+// A press on a link keeps its capture while the bar opens; its release
+// follows the link.  The place the bar would put back is on the page left,
+// so the bar closes with it instead of searching the new page from there.
+TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
+    build();
+    std::string footer;
+    run({[&] {
+             footer = row(49);
+             console.pushMouse(3, 2, 0, 1);  // on "Alpha page"
+             console.pushKey(KEY_CTRL_S);
+         },
+         [&] {
+             ASSERT_EQ(row(49).substr(2, 6), "Find: ");
+             console.pushMouse(3, 2, 0, 0);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(topLevelCount(), 1) << "the bar is closed";
+             EXPECT_EQ(row(49), footer);
+             console.pushKey("l");  // a link jump on the page, not a letter in a bar
+         },
+         [&] {
+             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.cursorLine, 0);
+             EXPECT_EQ(screen.view.cursorColumn, 0);
+             EXPECT_TRUE(lastSearchText().empty());
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
     build();
     run({keys({KEY_CTRL_S, "q", "q"}),

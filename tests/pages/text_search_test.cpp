@@ -57,6 +57,11 @@ TEST(TextSearchTest, MatchesTheTextAsShown) {
          {{0, 3}}},
         {"a TAB is one character of three columns", "a\tb", "a\tb", {{0, 5}}},
         {"a TAB before the match moves it three columns", "\tfind", "find", {{3, 4}}},
+        {"a literal pair of a TAB is one column, as the row shows it",
+         "a\x1b\t"
+         "bc\tbc",
+         "bc",
+         {{2, 2}, {7, 2}}},
         {"small letters match either case", "Word WORD word", "word", {{0, 4}, {5, 4}, {10, 4}}},
         {"a capital makes the case count", "Word WORD word", "Word", {{0, 4}}},
         {"matches do not overlap", "aaaa", "aa", {{0, 2}, {2, 2}}},
@@ -70,6 +75,16 @@ TEST(TextSearchTest, MatchesTheTextAsShown) {
         std::vector<std::pair<int, int>> got;
         for (const ColumnRange& r : found) got.push_back({r.column, r.width});
         EXPECT_EQ(got, c.matches) << c.what;
+        // The page scan, which the find bar and the manual search use, agrees.
+        got.clear();
+        scanPage(
+            c.line, makeSearchText(c.typed),
+            [&](const PageHit& hit) {
+                got.push_back({hit.range.column, hit.range.width});
+                return true;
+            },
+            &scratch);
+        EXPECT_EQ(got, c.matches) << c.what << ", scanned as a page";
     }
 }
 
