@@ -42,6 +42,16 @@ bool belongsTo(const Window* window, const ContainerWindow* topLevel) {
     return false;
 }
 
+// Whether `window` takes the mouse: it belongs to the topmost top-level
+// window, or to one beneath windows that let a held press through.
+bool liveForInput(const Window* window) {
+    for (int i = topLevelDepth - 1; i >= 0; --i) {
+        if (belongsTo(window, topLevelStack[i])) return true;
+        if (!(topLevelStack[i]->flags & WF_PASS_CAPTURE)) return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 void initWindow(Window* parent, Window* window, int x, int y, int width, int height, int foreColor, int backColor,
@@ -129,7 +139,22 @@ int routeMouse(int x, int y, int wheel, int buttons) {
     previousMouse = currentMouse;
     currentMouse = MouseState{x, y, buttons, wheel};
 
+    const bool wasDown = previousMouse.buttons & LEFT_BUTTON;
+    const bool isDown = currentMouse.buttons & LEFT_BUTTON;
+
     Window* capture = captureWindow != releasingWindow ? captureWindow : nullptr;
+    // A press held while a key opened a dialog keeps its capture, but only
+    // the topmost top-level window takes the mouse: until the dialog has
+    // gone the readings reach nobody, and a release made meanwhile ends the
+    // press without a release, so that the window beneath acts on nothing
+    // the user did in the dialog.
+    if (capture != nullptr && !liveForInput(capture)) {
+        if (wasDown && !isDown) {
+            captureWindow = nullptr;
+            sendMessage(capture, MSG_CAPTURE_LOST, 0, 0, 0, 0, nullptr);
+        }
+        return 0;
+    }
     Window* target = capture != nullptr ? capture : hitTest(x, y);
     if (target == nullptr) return 0;
 
@@ -139,8 +164,6 @@ int routeMouse(int x, int y, int wheel, int buttons) {
     mouseMessage.delta = previousMouse.wheel - currentMouse.wheel;
     mouseMessage.buttons = currentMouse.buttons;
 
-    const bool wasDown = previousMouse.buttons & LEFT_BUTTON;
-    const bool isDown = currentMouse.buttons & LEFT_BUTTON;
     if (!wasDown && isDown) {
         captureWindow = target;
         mouseMessage.code = MSG_MOUSE_DOWN;

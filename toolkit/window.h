@@ -9,6 +9,11 @@
 inline constexpr std::uint32_t WF_VISIBLE = 0x10000000;
 inline constexpr std::uint32_t WF_CURSOR = 0x20000000;
 inline constexpr std::uint32_t WF_REDRAW = 0x40000000;
+// On a top-level window: a press held on the window beneath when this one
+// opened goes on acting there (the find bar, a strip beside the page that
+// is read on).  Without it, such a press acts on nothing while this window
+// is on top.
+inline constexpr std::uint32_t WF_PASS_CAPTURE = 0x80000000;
 
 enum MessageCode : std::int32_t {
     MSG_DRAW = 1,

@@ -107,7 +107,9 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height) {
 
     const int fore = defaultForeColor;
     const int back = defaultBackColor;
-    initWindow(nullptr, &bar.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
+    // The page stays in view above the bar: a press held on it when the bar
+    // opened may still be released on a link there.
+    initWindow(nullptr, &bar.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW | WF_PASS_CAPTURE, 0);
     initWindow(&bar.frame, &bar.row, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
     bar.row.handler = rowHandler;
     addChild(&bar.frame, &bar.row);

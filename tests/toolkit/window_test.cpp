@@ -167,6 +167,61 @@ TEST_F(WindowTest, OnlyTheTopmostTakesTheMouse) {
     EXPECT_EQ(hitTest(5, 5), &left);
 }
 
+// A key opens a dialog while the left button is held on the desktop (a
+// press on a link, then Ctrl+W): the press keeps its capture, but while the
+// dialog is on top its readings reach nobody, and a release made then ends
+// the press without a release message, so that nothing under the dialog
+// acts on it (the view followed the link and the save wrote the page it
+// led to).  Once the dialog has gone, a press still held is the desktop's
+// again.
+TEST_F(WindowTest, APressHeldUnderADialogActsOnNothingWhileTheDialogIsOpen) {
+    ContainerWindow dialog{};
+    RecordingWindow button{};
+    initWindow(nullptr, &dialog, 0, 0, 40, 20, 7, 0, WF_VISIBLE, 0);
+    initWindow(&dialog, &button, 1, 1, 20, 10, 7, 0, WF_VISIBLE, 0);
+    button.handler = recordingHandler;
+    button.name = "B";
+    addChild(&dialog, &button);
+    const std::string lost = std::to_string(MSG_CAPTURE_LOST);
+
+    routeMouse(5, 5, 0, 1);
+    pushTopLevel(&dialog);
+    routeMouse(5, 5, 0, 1);  // held still
+    routeMouse(6, 6, 2, 1);  // wheel and move
+    routeMouse(6, 6, 2, 0);  // released over the dialog's window
+    EXPECT_EQ(received, (std::vector<std::string>{"L:3", "L:" + lost}));
+    EXPECT_EQ(getCaptureWindow(), nullptr);
+    received.clear();
+    routeMouse(6, 6, 2, 1);  // the dialog's own click
+    routeMouse(6, 6, 2, 0);
+    EXPECT_EQ(received, (std::vector<std::string>{"B:3", "B:4"}));
+    removeTopLevel(&dialog);
+
+    received.clear();
+    routeMouse(5, 5, 2, 1);
+    pushTopLevel(&dialog);
+    routeMouse(5, 5, 2, 1);
+    removeTopLevel(&dialog);  // closed by a key with the button still down
+    routeMouse(5, 5, 2, 1);
+    routeMouse(5, 5, 2, 0);
+    EXPECT_EQ(received, (std::vector<std::string>{"L:3", "L:7", "L:4"}));
+
+    // A strip that leaves the page in view lets the held press through, and
+    // a dialog over that strip stops it again.
+    ContainerWindow strip{};
+    initWindow(nullptr, &strip, 0, 49, 80, 1, 7, 0, WF_VISIBLE | WF_PASS_CAPTURE, 0);
+    received.clear();
+    routeMouse(5, 5, 2, 1);
+    pushTopLevel(&strip);
+    routeMouse(5, 5, 2, 1);
+    pushTopLevel(&dialog);
+    routeMouse(5, 5, 2, 1);
+    removeTopLevel(&dialog);
+    routeMouse(5, 5, 2, 0);
+    removeTopLevel(&strip);
+    EXPECT_EQ(received, (std::vector<std::string>{"L:3", "L:7", "L:4"}));
+}
+
 TEST_F(WindowTest, HitTestPrefersTheLaterChild) {
     RecordingWindow cover{};
     place(cover, "C", 0, 0, 30, 10);
