@@ -140,6 +140,10 @@ void replaceDocument(HelpView* view, TextDocument document) {
     view->replaced = std::move(view->document);
     view->replacedShown = false;
     view->document = std::move(document);
+    // A press made on the page left is no press on this one: its release
+    // on the same cell of the new page follows nothing.
+    pressColumn = INT_MIN;
+    pressLine = INT_MIN;
 }
 
 void releaseReplacedPage(HelpView* view) {

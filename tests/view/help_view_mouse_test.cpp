@@ -56,6 +56,38 @@ TEST_F(HelpViewMouseTest, ClicksMoveTheCursorAndFollowLinks) {
     }
 }
 
+// The button is held on a link while a key shows another page that has a
+// link on the same cell: the press was on the page left, so the release
+// follows nothing (it followed the new page's link, a page further than
+// the key went).
+TEST_F(HelpViewMouseTest, APressOnAPageLeftFollowsNothingOnTheNextPage) {
+    useHelpFile({{"DocToc", viewfixture::link("Two", "to two")},
+                 {"Two", viewfixture::link("Three", "to three")},
+                 {"Three", "page three"}});
+    const struct {
+        std::string_view key;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {KEY_ENTER, "DocToc", "Two"},  // follows the link pressed on
+        {KEY_BACKSPACE, "Two", "DocToc"},
+    };
+    for (const auto& c : cases) {
+        startAt("DocToc");
+        if (std::string(c.before) == "Two") click(2, 1);
+        ASSERT_EQ(view.topicName, c.before);
+        mouse(2, 1, 1);
+        handleViewKey(&view, c.key);
+        ASSERT_EQ(view.topicName, c.after) << c.key;
+        mouse(2, 1, 1);
+        mouse(2, 1, 0);
+        EXPECT_EQ(view.topicName, c.after) << "released after " << c.before << " -> " << c.after;
+        EXPECT_EQ(position(), (Position{1, 0, 0, 0}));
+        click(2, 1);
+        EXPECT_NE(view.topicName, c.after) << "a click of its own still follows the link";
+    }
+}
+
 TEST_F(HelpViewMouseTest, ClicksCountTheScrollPosition) {
     startAt("Long");
     scrollViewTo(&view, 0, 20);
