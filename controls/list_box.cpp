@@ -109,6 +109,8 @@ void mouse(ListBox& list, const WindowMessage& message) {
 void listBoxSetItems(ListBox* list, std::vector<std::string_view> items) {
     if (list == nullptr) return;
     list->items = std::move(items);
+    // An item pressed before the list changed is gone: its release chooses nothing.
+    listPressedItem = -1;
     list->topItem = 0;
     list->selected = list->items.empty() ? -1 : 0;
     list->flags |= WF_REDRAW;

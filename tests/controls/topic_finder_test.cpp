@@ -123,4 +123,17 @@ TEST_F(ListBoxTest, MouseSelectsChoosesAndScrolls) {
     EXPECT_EQ(parent.received.size(), 1u);
 }
 
+// The button is held on an item while typing narrows the list: the item
+// pressed is gone, so the release chooses nothing (it opened the new first
+// item, which was neither pressed nor under the pointer).
+TEST_F(ListBoxTest, NewItemsUnderAHeldPressChooseNothing) {
+    make(30, 5);
+    routeMouse(12, 8, 0, 1);
+    ASSERT_EQ(list.selected, 3);
+    listBoxSetItems(&list, {storage.begin() + 10, storage.end()});
+    routeMouse(12, 8, 0, 0);
+    EXPECT_TRUE(parent.received.empty());
+    EXPECT_EQ(listBoxSelection(&list), "item 10");
+}
+
 }  // namespace
