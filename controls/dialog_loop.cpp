@@ -187,10 +187,9 @@ namespace {
 // left column.
 int buttonRowLeft(int width, int n) { return (width - 2 - (BUTTON_PITCH * n - 5)) / 2; }
 
-// The row lies inside the frame when its first button starts right of the
-// left border (its end block may fall on the border, as it does on 40
-// columns with two buttons); the centring leaves as much room on the right.
-bool buttonRowFits(int width, int n) { return n == 0 || buttonRowLeft(width, n) >= 1; }
+// The row fits when the end block of its first button lies inside the
+// left border; the centring leaves at least as much room on the right.
+bool buttonRowFits(int width, int n) { return n == 0 || buttonRowLeft(width, n) >= 2; }
 
 struct DialogRows {
     int blankAbove = 1;  // between the top border and the text

@@ -6,6 +6,7 @@
 
 #include "console_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,8 @@ struct Size {
     int columns, rows;
 };
 
-constexpr Size SIZES[] = {{20, 8},  {21, 9},  {24, 8},  {28, 10}, {29, 11},  {30, 12},  {36, 12},
-                          {40, 12}, {40, 16}, {44, 17}, {55, 17}, {20, 100}, {300, 10}, {300, 8}};
+constexpr Size SIZES[] = {{20, 8},  {21, 9},  {24, 8},  {28, 10}, {29, 11},  {30, 12},  {36, 12}, {40, 12},
+                          {40, 16}, {40, 17}, {44, 17}, {55, 17}, {20, 100}, {300, 10}, {300, 8}};
 
 std::string withoutSpaces(std::string text) {
     std::erase(text, ' ');
@@ -84,8 +85,10 @@ TEST_F(DialogLayoutTest, TheMessageAndEveryButtonShowAndAnswerAtEverySize) {
                 std::string shown;
                 Cell caption{-1, -1};
                 std::vector<Cell> captions;
+                std::vector<std::string> borders;
                 script.then([&] {
                     shown = shownText();
+                    for (int row = 0; row < size.rows; ++row) borders.push_back(screenRowText(row));
                     for (const char* c : q.captions) captions.push_back(findCaption(c));
                     caption = captions[std::size_t(pick - 1)];
                     console.pushMouse(caption.first, caption.second, 0, 1);
@@ -102,8 +105,13 @@ TEST_F(DialogLayoutTest, TheMessageAndEveryButtonShowAndAnswerAtEverySize) {
                 if (q.message.find('\n') != std::string::npos) {
                     EXPECT_NE(shown.find("Zandrelic"), std::string::npos) << what;
                 }
-                for (std::size_t i = 0; i < captions.size(); ++i)
+                for (std::size_t i = 0; i < captions.size(); ++i) {
                     EXPECT_NE(captions[i].first, -1) << what << ": " << q.captions[i] << " not shown";
+                    if (captions[i].first == -1) continue;
+                    const std::string buttonRow = borders[std::size_t(captions[i].second)];
+                    EXPECT_EQ(std::count(buttonRow.begin(), buttonRow.end(), '\xB3'), 2)
+                        << what << ": an end block over the frame's border";
+                }
                 EXPECT_EQ(result, pick) << what;
                 EXPECT_EQ(topLevelCount(), 0) << what;
             }
@@ -175,7 +183,7 @@ TEST_F(DialogLayoutTest, TheUsualLayoutWhereItFits) {
         Size size;
         int buttons;
     };
-    const Case cases[] = {{{24, 17}, 1}, {{39, 17}, 2}, {{54, 17}, 3}, {{80, 24}, 2}, {{24, 100}, 1}, {{300, 17}, 3}};
+    const Case cases[] = {{{26, 17}, 1}, {{41, 17}, 2}, {{56, 17}, 3}, {{80, 24}, 2}, {{26, 100}, 1}, {{300, 17}, 3}};
     const char* const captions[] = {"A", "B", "C"};
     for (const Case& c : cases) {
         resizeTo(c.size);
