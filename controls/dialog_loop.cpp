@@ -255,11 +255,7 @@ void layoutDialog(DialogWindows& dialog, int columns, int rows) {
     const int textY = frame.y + 1 + layout.blankAbove;
     place(dialog.text, frame.x + 2, textY, frame.width - 4, layout.text);
     place(dialog.field, frame.x + 2, textY + layout.text, frame.width - 4, 1);
-    // A field that grew shows as much of the text before the insertion
-    // point as it now has room for.
-    if (dialog.hasField && dialog.field.buffer != nullptr)
-        dialog.field.scrollColumn =
-            std::clamp(ebCursor(dialog.field.buffer) - dialog.field.width + 1, 0, dialog.field.scrollColumn);
+    if (dialog.hasField) textFieldFitScroll(&dialog.field);
     const int buttonY = textY + layout.text + (dialog.hasField ? 1 : 0) + layout.gap;
     const int left = buttonRowLeft(frame.width, stacked ? 1 : n);
     for (int i = 0; i < n; ++i) {
