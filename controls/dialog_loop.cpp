@@ -16,13 +16,10 @@ namespace {
 
 constexpr int FRAME_X = 5;
 constexpr int FRAME_Y = 5;
-constexpr int FRAME_MARGIN = 10;  // columns of the screen beside the frame
-constexpr int FRAME_HEIGHT = 12;
 constexpr int BUTTON_WIDTH = 10;
 constexpr int BUTTON_PITCH = 15;  // a button and the gap after it
 constexpr int BUTTON_ROW = 9;     // rows below the frame's top
 constexpr int TEXT_ROW = 2;
-constexpr int FIELD_ROW = 6;
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
 enum class DialogKey { Previous, Next, Accept, Cancel };
@@ -102,7 +99,7 @@ const int dialogStateReset = registerStateReset([] {
 
 void redrawWhole(DialogWindows& dialog, unsigned events) {
     if ((events & SCREEN_RESIZED) && backdropPainter != nullptr) backdropPainter();
-    layoutDialog(dialog, screenWidth());
+    layoutDialog(dialog, screenWidth(), screenHeight());
     repaintChildren(&dialog.frame, 1);
     placeFocusCursor(dialog);
 }
@@ -174,7 +171,7 @@ void buildDialog(DialogWindows& dialog, const DialogContent& content) {
         button.caption = caption ? caption : "";
         addChild(frame, &button);
     }
-    layoutDialog(dialog, screenWidth());
+    layoutDialog(dialog, screenWidth(), screenHeight());
 }
 
 void setDialogBackdrop(DialogBackdrop painter) { backdropPainter = painter; }
@@ -183,27 +180,88 @@ void paintDialogBackdrop() {
     if (backdropPainter != nullptr) backdropPainter();
 }
 
-void layoutDialog(DialogWindows& dialog, int columns) {
+namespace {
+
+// The first column of a row of n buttons in a frame `width` wide: the
+// row, 15 n - 5 cells, centred over width - 2 columns from the frame's
+// left column.
+int buttonRowLeft(int width, int n) { return (width - 2 - (BUTTON_PITCH * n - 5)) / 2; }
+
+// The row fits when the end block of its first button lies inside the
+// left border; the centring leaves at least as much room on the right.
+bool buttonRowFits(int width, int n) { return n == 0 || buttonRowLeft(width, n) >= 2; }
+
+struct DialogRows {
+    int blankAbove = 1;  // between the top border and the text
+    int text = 0;
+    int gap = 0;  // between the text (or the field) and the buttons
+    int buttons = 1;
+    int blankBelow = 1;  // between the buttons and the bottom border
+
+    int height(bool hasField) const { return 2 + blankAbove + text + (hasField ? 1 : 0) + gap + buttons + blankBelow; }
+};
+
+// Gives up to `excess` rows from `rows`, keeping `keep`; returns what is
+// still to give.
+int giveRows(int& rows, int keep, int excess) {
+    const int given = std::clamp(rows - keep, 0, excess);
+    rows -= given;
+    return excess - given;
+}
+
+}  // namespace
+
+// Where the frame fits as on a large screen it is laid out so.  A screen
+// too narrow for the row of buttons first widens the frame into the
+// margins, and when even the whole width cannot hold the row, the buttons
+// stand one under another, each centred as a row of one.  A screen too
+// short first moves the frame up, then leaves out rows in this order: the
+// text's rows it does not use, the blank rows below the buttons, above
+// the text and before the buttons, and last the text's own rows from its
+// end.  The field and the buttons always keep their rows.
+void layoutDialog(DialogWindows& dialog, int columns, int rows) {
+    const int n = dialog.buttonCount;
+    int margin = FRAME_X;
+    while (margin > 0 && !buttonRowFits(columns - 2 * margin, n)) --margin;
+    const int width = columns - 2 * margin;
+    const bool stacked = !buttonRowFits(width, n);
+
+    DialogRows layout;
+    layout.text = dialog.textRows;
+    layout.gap = BUTTON_ROW - TEXT_ROW - dialog.textRows - (dialog.hasField ? 1 : 0);
+    layout.buttons = stacked ? n : 1;
+    int excess = layout.height(dialog.hasField) - std::max(rows, 0);
+    if (excess > 0) {
+        const int used = std::min(staticTextRowCount(dialog.text.text, width - 4), dialog.textRows);
+        excess = giveRows(layout.text, used, excess);
+        excess = giveRows(layout.blankBelow, 0, excess);
+        excess = giveRows(layout.blankAbove, 0, excess);
+        excess = giveRows(layout.gap, 0, excess);
+        giveRows(layout.text, std::min(used, 1), excess);
+    }
+
     ContainerWindow& frame = dialog.frame;
-    frame.x = FRAME_X;
-    frame.y = FRAME_Y;
-    frame.width = columns - FRAME_MARGIN;
-    frame.height = FRAME_HEIGHT;
-    const auto place = [](Window& window, int x, int y, int width, int height) {
+    frame.width = width;
+    frame.height = layout.height(dialog.hasField);
+    frame.x = margin;
+    frame.y = std::clamp(rows - frame.height, 0, FRAME_Y);
+    const auto place = [](Window& window, int x, int y, int w, int h) {
         window.x = x;
         window.y = y;
-        window.width = width;
-        window.height = height;
+        window.width = w;
+        window.height = h;
     };
     place(dialog.titleBar, frame.x, frame.y, frame.width, frame.height);
-    place(dialog.text, frame.x + 2, frame.y + TEXT_ROW, frame.width - 4, dialog.textRows);
-    place(dialog.field, frame.x + 2, frame.y + FIELD_ROW, frame.width - 4, 1);
-    // The row of n buttons, 15 n - 5 cells, centred over width - 2 columns
-    // from the frame's left column.
-    const int n = dialog.buttonCount;
-    const int left = (frame.width - 2 - (BUTTON_PITCH * n - 5)) / 2;
-    for (int i = 0; i < n; ++i)
-        place(dialog.buttons[i], frame.x + left + BUTTON_PITCH * i, frame.y + BUTTON_ROW, BUTTON_WIDTH, 1);
+    const int textY = frame.y + 1 + layout.blankAbove;
+    place(dialog.text, frame.x + 2, textY, frame.width - 4, layout.text);
+    place(dialog.field, frame.x + 2, textY + layout.text, frame.width - 4, 1);
+    if (dialog.hasField) textFieldFitScroll(&dialog.field);
+    const int buttonY = textY + layout.text + (dialog.hasField ? 1 : 0) + layout.gap;
+    const int left = buttonRowLeft(frame.width, stacked ? 1 : n);
+    for (int i = 0; i < n; ++i) {
+        const int x = frame.x + left + (stacked ? 0 : BUTTON_PITCH * i);
+        place(dialog.buttons[i], x, buttonY + (stacked ? i : 0), BUTTON_WIDTH, 1);
+    }
 }
 
 int runDialog(DialogWindows& dialog) {

@@ -57,8 +57,8 @@ void paintDialogBackdrop();
 
 // Builds the tree for the present screen width, in drawing order.
 void buildDialog(DialogWindows& dialog, const DialogContent& content);
-// Places every window for a screen `columns` wide.
-void layoutDialog(DialogWindows& dialog, int columns);
+// Places every window for a screen `columns` wide and `rows` tall.
+void layoutDialog(DialogWindows& dialog, int columns, int rows);
 // Runs the dialog from pushing its frame to removing it; gives back the
 // console cursor, its visibility and the focus window it found.  Returns
 // the chosen button, or 0 for Esc and when the console hangs up.

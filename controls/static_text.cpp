@@ -33,13 +33,15 @@ SplitLines splitLines(std::string_view text, int width) {
     return lines;
 }
 
+std::string_view upToZero(std::string_view text) { return text.substr(0, std::min(text.find('\0'), text.size())); }
+
 }  // namespace
+
+int staticTextRowCount(std::string_view text, int width) { return splitLines(upToZero(text), width).count; }
 
 void staticTextDraw(StaticText* label) {
     if (label == nullptr) return;
-    std::string_view text = label->text;
-    text = text.substr(0, std::min(text.find('\0'), text.size()));
-    const SplitLines lines = splitLines(text, label->width);
+    const SplitLines lines = splitLines(upToZero(label->text), label->width);
 
     setColor(label->foreColor, label->backColor);
     // Rows below the last line keep what was drawn there before.

@@ -6,6 +6,7 @@
 #include "toolkit/window.h"
 
 #include <string>
+#include <string_view>
 
 inline constexpr int STATIC_TEXT_MAX_LINES = 10;  // lines taken from the text per draw
 
@@ -14,4 +15,7 @@ struct StaticText : Window {
 };
 
 void staticTextDraw(StaticText* label);
+// How many rows the text takes in a control `width` wide, at most
+// STATIC_TEXT_MAX_LINES.
+int staticTextRowCount(std::string_view text, int width);
 int staticTextHandler(Window* window, const WindowMessage* message);

@@ -106,6 +106,11 @@ void textFieldPlaceCursor(TextEntryField* field) {
     field->flags &= ~WF_CURSOR;
 }
 
+void textFieldFitScroll(TextEntryField* field) {
+    if (field == nullptr || field->buffer == nullptr) return;
+    field->scrollColumn = std::clamp(ebCursor(field->buffer) - field->width + 1, 0, field->scrollColumn);
+}
+
 int textFieldKey(TextEntryField* field, std::string_view key) {
     if (field == nullptr || key.empty()) return 0;
     const auto binding = std::find_if(std::begin(FIELD_KEYS), std::end(FIELD_KEYS),

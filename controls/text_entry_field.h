@@ -18,6 +18,9 @@ extern int fieldDragging;
 
 void textFieldDraw(TextEntryField* field);
 void textFieldPlaceCursor(TextEntryField* field);
+// After a field's width changed: shows as much of the text before the
+// insertion point as the field now has room for.
+void textFieldFitScroll(TextEntryField* field);
 // Applies one key string; 1 when the key belongs to the field (whether or not
 // it changed anything), 0 when the owner should act on it.
 int textFieldKey(TextEntryField* field, std::string_view key);

@@ -78,6 +78,7 @@ void layoutFinder(FinderWindows& f, int columns, int rows) {
     place(f.frame, x, y, width, height);
     place(f.titleBar, x, y, width, height);
     place(f.field, x + 2, y + 2, width - 4, 1);
+    textFieldFitScroll(&f.field);
     place(f.list, x + 2, y + 4, width - 4, height - 5);
     listBoxSelect(&f.list, f.list.selected);
 }

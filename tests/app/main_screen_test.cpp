@@ -243,6 +243,98 @@ TEST_F(MainScreenTest, ANoticeOnAShortScreenLeavesNothingBehind) {
          keys({KEY_CTRL_X})});
 }
 
+// Each dialog of the main screen on the smallest screen and on very wide
+// and very tall ones: its buttons and what is typed show, and once it is
+// closed the screen and the cursor are as before and the keys work.
+TEST_F(MainScreenTest, EveryDialogOnOddScreensShowsItsButtonsAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        std::string_view open;
+        const char* button;  // a caption the dialog shows
+        bool typed;          // whether a letter typed shows in its field
+        bool missingHelp;
+    };
+    const Case cases[] = {
+        {"exit question", KEY_ESC, "No", false, false},          {"save box", KEY_CTRL_W, "Cancel", true, false},
+        {"manual search box", KEY_ALT_S, "Search", true, false}, {"topic finder", KEY_CTRL_G, "DocToc", true, false},
+        {"page not found", KEY_F1, "OK", false, true},
+    };
+    const std::pair<int, int> sizes[] = {{20, 8}, {24, 9}, {300, 10}, {20, 100}};
+    struct Seen {
+        std::string what;
+        int openCount = 0;
+        bool buttonShown = false;
+        std::string typedCell;
+        int typedRow = -1;
+        int linesMoved = -1;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::string> before;
+    std::pair<int, int> cursorBefore;
+    build();
+    steps.clear();
+    for (const auto& [columns, rows] : sizes) {
+        steps.push_back([&, columns = columns, rows = rows] { console.resize(columns, rows); });
+        for (const Case& c : cases) {
+            const std::size_t at = seen.size();
+            seen.emplace_back().what =
+                std::string(c.what) + " on " + std::to_string(columns) + " x " + std::to_string(rows);
+            const int height = rows;
+            steps.push_back([&, c, height] {
+                if (c.missingHelp) std::remove(files.path("dravik.txt").c_str());
+                before.clear();
+                for (int r = 0; r < height; ++r) before.push_back(row(r));
+                getCursorPosition(&cursorBefore.first, &cursorBefore.second);
+                console.pushKey(c.open);
+            });
+            steps.push_back([&, c, at, height] {
+                seen[at].openCount = topLevelCount();
+                for (int r = 0; r < height; ++r)
+                    seen[at].buttonShown = seen[at].buttonShown || row(r).find(c.button) != std::string::npos;
+                console.pushKey("q");
+            });
+            steps.push_back([&, c, at] {
+                std::pair<int, int> typed;
+                getCursorPosition(&typed.first, &typed.second);
+                if (typed.first > 0) seen[at].typedCell = row(typed.second).substr(std::size_t(typed.first - 1), 1);
+                seen[at].typedRow = typed.second;
+                console.pushKey(c.missingHelp ? KEY_ENTER : KEY_ESC);
+            });
+            steps.push_back([&, c, at, height] {
+                const std::string& what = seen[at].what;
+                EXPECT_EQ(topLevelCount(), 1) << what;
+                for (int r = 0; r < height; ++r) EXPECT_EQ(row(r), before[std::size_t(r)]) << what << ", row " << r;
+                std::pair<int, int> cursorAfter;
+                getCursorPosition(&cursorAfter.first, &cursorAfter.second);
+                EXPECT_EQ(cursorAfter, cursorBefore) << what;
+                EXPECT_EQ(isCursorVisible(), 1) << what;
+                if (c.missingHelp) writeFile("dravik.txt", "Keys of the viewer\r\n");
+                seen[at].linesMoved = screen.view.cursorLine;
+                console.pushKey(KEY_DOWN);
+            });
+            steps.push_back([&, at] {
+                seen[at].linesMoved = screen.view.cursorLine - seen[at].linesMoved;
+                console.pushKey(KEY_UP);
+            });
+        }
+    }
+    steps.push_back(keys({KEY_CTRL_X}));
+    runMainLoop(screen);
+    std::size_t at = 0;
+    for (std::size_t s = 0; s < std::size(sizes); ++s) {
+        for (const Case& c : cases) {
+            const Seen& look = seen[at++];
+            EXPECT_EQ(look.openCount, 2) << look.what;
+            EXPECT_TRUE(look.buttonShown) << look.what << ": " << c.button << " not shown";
+            if (c.typed) {
+                EXPECT_EQ(look.typedCell, "q") << look.what << ": the letter typed is not seen";
+                EXPECT_LT(look.typedRow, sizes[s].second) << look.what;
+            }
+            EXPECT_EQ(look.linesMoved, 1) << look.what << ": Down after the dialog";
+        }
+    }
+}
+
 TEST_F(MainScreenTest, HangupEndsTheLoop) {
     build();
     run({[&] { console.raiseEvents(SCREEN_HANGUP); }});

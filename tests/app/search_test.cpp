@@ -207,6 +207,26 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
          keys({KEY_CTRL_X})});
 }
 
+// A text typed on a narrow screen scrolls the finder's field; once the
+// screen is wide enough, all of it shows again from its start.
+TEST_F(MainScreenTest, TheFinderFieldShowsItsWholeTextOnceItHasRoom) {
+    const std::string typed = "abcdefghijklmnopqrst";
+    build();
+    run({[&] { console.resize(20, 8); }, keys({KEY_CTRL_G}),
+         [&] {
+             for (const char c : typed) console.pushKey(std::string(1, c));
+         },
+         [&] {
+             EXPECT_EQ(row(2).find(typed), std::string::npos) << "scrolled on 20 columns: " << row(2);
+             console.resize(300, 10);
+         },
+         [&] {
+             EXPECT_NE(row(2).find(typed), std::string::npos) << row(2);
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_CTRL_X})});
+}
+
 TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
     build();
     for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH}) {

@@ -249,6 +249,21 @@ TEST_F(OddScreenInputBoxTest, NarrowScreenDrawsOnlyOnScreen) {
     EXPECT_EQ(text, std::string(40, 'w') + "q");
 }
 
+TEST_F(OddScreenInputBoxTest, AFieldThatWidensShowsItsTextFromTheStart) {
+    std::string before, after;
+    DialogScript script(console);
+    script.then([&] { before = cells(2, 4, 16); }).pause([&] { console.resize(300, 10); }).then([&] {
+        for (int row = 0; row < 10; ++row)
+            if (screenRowText(row).find("/tmp/") != std::string::npos) after = screenRowText(row);
+        console.pushKey(KEY_ENTER);
+    });
+    std::string text = "/tmp/DocToc.txt-long";
+    EXPECT_EQ(inputBox(text, PROMPT, {"OK", "Cancel"}), 1);
+    EXPECT_EQ(before, "txt-long        ") << "scrolled to show the insertion point";
+    ASSERT_GE(after.size(), 28u) << "the start of the text is not shown";
+    EXPECT_EQ(after.substr(7, 21), "/tmp/DocToc.txt-long ") << "room for the whole text: nothing hidden";
+}
+
 TEST_F(OddScreenInputBoxTest, WideScreenPadsTheWholeField) {
     console.resize(300, 20);
     screenTakeEvents();

@@ -278,10 +278,33 @@ protected:
 
 TEST_F(NarrowMessageBoxTest, OpensAndClosesOnTheSmallestScreen) {
     DialogScript script(console);
-    // The buttons lie below the screen's last row; the keys still reach them.
-    script.key(KEY_TAB).key(KEY_TAB).key(KEY_LEFT).key(KEY_ENTER);
+    // The frame takes the whole screen: the message's three rows, then the
+    // buttons one under another, and the keys go round them as in a row.
+    std::vector<std::string> rows;
+    std::vector<Cell> focus;
+    script.then([&] {
+        for (int row = 0; row < 8; ++row) rows.push_back(cells(0, row, 20));
+        focus.push_back(cursor());
+        console.pushKey(KEY_TAB);
+    });
+    script.then([&] {
+        focus.push_back(cursor());
+        console.pushKey(KEY_TAB);
+    });
+    script.then([&] {
+        focus.push_back(cursor());
+        console.pushKey(KEY_LEFT);
+    });
+    script.key(KEY_ENTER);
     EXPECT_EQ(messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No", "Maybe"}), 2);
-    EXPECT_EQ(cells(5, 5, 10), "\xDA" + hs(8) + "\xBF");
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[1], "\xB3 Are you sure you \xB3");
+    EXPECT_EQ(rows[3], "\xB3      avik?       \xB3");
+    EXPECT_EQ(rows[4], "\xB3  \xDB   Yes    \xDB    \xB3");
+    EXPECT_EQ(rows[5], "\xB3  \xDB    No    \xDB    \xB3");
+    EXPECT_EQ(rows[6], "\xB3  \xDB  Maybe   \xDB    \xB3");
+    EXPECT_EQ(rows[7], "\xC0" + hs(18) + "\xD9");
+    EXPECT_EQ(focus, (std::vector<Cell>{{4, 4}, {4, 5}, {4, 6}}));
 }
 
 }  // namespace
