@@ -54,9 +54,12 @@ int findLinkForward(HelpView* view, int letter, std::optional<std::string_view> 
     if (view == nullptr || view->document.lines.empty()) return 0;
     const int lines = searchableLines(*view);
     const int start = searchStart(*view, lines);
+    // The cursor stops at MAX_COLUMN, so a link that starts further right
+    // is taken as starting there: once the cursor has gone as far towards
+    // it as it can, the search goes on past it instead of finding it again.
     auto qualifies = [&](const LinkSpan& entry, bool columnTest) {
         if (anchorName) return entry.isAnchor() && asciiEqualNoCase(entry.anchor(), *anchorName);
-        return linkMatches(entry, letter) && (!columnTest || entry.column > view->cursorColumn);
+        return linkMatches(entry, letter) && (!columnTest || std::min(entry.column, MAX_COLUMN) > view->cursorColumn);
     };
     for (int line = start; line < lines; ++line) {
         for (const LinkSpan& entry : entriesOf(*view, line)) {
