@@ -2,6 +2,7 @@
 
 #include "helpfile/ascii_case.h"
 #include "helpfile/file_text.h"
+#include "helpfile/page_markup.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
 
@@ -25,13 +26,22 @@ std::span<const LinkSpan> entriesOf(const HelpView& view, int line) {
     return {text.links.data(), count};
 }
 
+// The first character a link shows: colour pairs before it show nothing,
+// and a literal pair shows its second byte.  The text ends in a 0, which
+// no pair takes as its first byte.
+int firstShownByte(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (p[0] == MARKUP_ESCAPE && p[1] >= 128) p += 2;
+    return p[0] == MARKUP_ESCAPE ? p[1] : p[0];
+}
+
 // A link qualifies for a letter search when letter is 0 or its shown text
 // begins with that character, A-Z and a-z alike.
 bool linkMatches(const LinkSpan& entry, int letter) {
     if (!entry.isLink()) return false;
     if (letter == 0) return true;
     if (entry.displayText == nullptr) return false;
-    return asciiLower(letter) == asciiLower(int(static_cast<unsigned char>(*entry.displayText)));
+    return asciiLower(letter) == asciiLower(firstShownByte(entry.displayText));
 }
 
 // The line a search starts from, within 0 ... line count (the row below the

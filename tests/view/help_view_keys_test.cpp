@@ -183,6 +183,20 @@ TEST_F(HelpViewKeyTest, TabGoesOnPastALinkBeyondTheColumnLimit) {
     }
 }
 
+// A link's text may begin with a colour: the letter it shows first is the
+// one its key finds.  A literal pair shows its second byte.
+TEST_F(HelpViewKeyTest, ALetterFindsALinkWhoseTextBeginsWithAColour) {
+    useHelpFile(
+        {{"Coloured", "plain " + viewfixture::link("Alpha", "\x1b\x8c\x1b\x81Keys") + " " +
+                          viewfixture::link("Beta", "\x1b!bang") + " " + viewfixture::link("Gamma", "\x1b\x8c")}});
+    const std::pair<std::string_view, int> cases[] = {{"k", 6}, {"K", 6}, {"!", 11}, {"b", 0}};
+    for (const auto& [key, column] : cases) {
+        startAt("Coloured");
+        handleViewKey(&view, key);
+        EXPECT_EQ(view.cursorColumn, column) << key;
+    }
+}
+
 TEST_F(HelpViewKeyTest, EnterFollowsTheLinkUnderTheCursor) {
     const std::pair<int, const char*> cases[] = {{0, "DocToc"}, {1, "xy"}, {2, "xy"}, {3, "DocToc"}};
     for (const auto& [column, shown] : cases) {
