@@ -64,6 +64,16 @@ def keys(pane, *names):
         time.sleep(0.03)
 
 
+def settled(pane):
+    """Waits until every key sent before has been taken: the keys are read
+    in order, so once the manual search's dialog opens they all have been.
+    Esc closes it without touching the history."""
+    pane.keys("M-s")
+    pane.wait_for("Search the manual for:", timeout=20)
+    pane.keys("Escape")
+    pane.wait_without("Search the manual for:")
+
+
 def notice(pane, title, text):
     """A notice with its title and text, closed with Enter."""
     pane.wait_for(title)
@@ -194,18 +204,17 @@ def main():
 
             # 300 pages opened, then F1: Back goes 255 steps, no further.
             pane.keys(*(["C-Home", "Tab", "Enter", "Tab", "Enter"] * 150), "F1")
-            wait_top(pane, "Keys of the viewer")
-            for _ in range(5):
-                pane.keys(*(["BSpace"] * 51))
-                time.sleep(0.2)
-            time.sleep(1.0)
+            pane.wait_for("Keys of the viewer", timeout=20)
+            pane.keys(*(["BSpace"] * 255))
+            settled(pane)
             wait_top(pane, "Contents")
             wait_cursor(pane, 1, 2)  # as left for Alpha
             keys(pane, "BSpace")  # the 256th
-            time.sleep(0.5)
+            settled(pane)
             wait_top(pane, "Contents")
             wait_cursor(pane, 1, 2)
             keys(pane, "C-f")
+            settled(pane)
             wait_top(pane, "Alpha text")
 
             keys(pane, "C-x")
