@@ -43,6 +43,8 @@ void storeViewPosition(HelpView* view) {
     entry.topLine = view->topLine;
     entry.cursorColumn = view->cursorColumn;
     entry.cursorLine = view->cursorLine;
+    entry.viewWidth = view->width;
+    entry.viewHeight = view->height;
 }
 
 void pushHistoryPosition(HelpView* view) {

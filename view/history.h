@@ -19,6 +19,10 @@ struct HistoryEntry {
     std::int32_t topLine = 0;
     std::int32_t cursorColumn = 0;
     std::int32_t cursorLine = 0;
+    // The view's size when the position was taken (0: not known), so that a
+    // page left before a resize comes back as the resize would have left it.
+    std::int32_t viewWidth = 0;
+    std::int32_t viewHeight = 0;
 };
 
 // Indices run modulo HISTORY_SIZE.  The reachable positions run forward

@@ -2,6 +2,7 @@
 
 #include "helpfile/ascii_case.h"
 #include "helpfile/file_text.h"
+#include "helpfile/page_markup.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
 
@@ -25,13 +26,22 @@ std::span<const LinkSpan> entriesOf(const HelpView& view, int line) {
     return {text.links.data(), count};
 }
 
+// The first character a link shows: colour pairs before it show nothing,
+// and a literal pair shows its second byte.  The text ends in a 0, which
+// no pair takes as its first byte.
+int firstShownByte(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (p[0] == MARKUP_ESCAPE && p[1] >= 128) p += 2;
+    return p[0] == MARKUP_ESCAPE ? p[1] : p[0];
+}
+
 // A link qualifies for a letter search when letter is 0 or its shown text
 // begins with that character, A-Z and a-z alike.
 bool linkMatches(const LinkSpan& entry, int letter) {
     if (!entry.isLink()) return false;
     if (letter == 0) return true;
     if (entry.displayText == nullptr) return false;
-    return asciiLower(letter) == asciiLower(int(static_cast<unsigned char>(*entry.displayText)));
+    return asciiLower(letter) == asciiLower(firstShownByte(entry.displayText));
 }
 
 // The line a search starts from, within 0 ... line count (the row below the
@@ -54,9 +64,12 @@ int findLinkForward(HelpView* view, int letter, std::optional<std::string_view> 
     if (view == nullptr || view->document.lines.empty()) return 0;
     const int lines = searchableLines(*view);
     const int start = searchStart(*view, lines);
+    // The cursor stops at MAX_COLUMN, so a link that starts further right
+    // is taken as starting there: once the cursor has gone as far towards
+    // it as it can, the search goes on past it instead of finding it again.
     auto qualifies = [&](const LinkSpan& entry, bool columnTest) {
         if (anchorName) return entry.isAnchor() && asciiEqualNoCase(entry.anchor(), *anchorName);
-        return linkMatches(entry, letter) && (!columnTest || entry.column > view->cursorColumn);
+        return linkMatches(entry, letter) && (!columnTest || std::min(entry.column, MAX_COLUMN) > view->cursorColumn);
     };
     for (int line = start; line < lines; ++line) {
         for (const LinkSpan& entry : entriesOf(*view, line)) {

@@ -91,6 +91,13 @@ void restorePosition(HelpView* view, const HistoryEntry& entry) {
     view->cursorColumn = std::clamp(entry.cursorColumn, 0, MAX_COLUMN);
     view->topLine = std::clamp(entry.topLine, 0, lastTop);
     view->leftColumn = std::max(entry.leftColumn, 0);
+    // A resize since keeps the cursor in the view; the page was not shown
+    // then, so that is done now.
+    const bool resized = entry.viewWidth != view->width || entry.viewHeight != view->height;
+    if (entry.viewWidth > 0 && entry.viewHeight > 0 && resized) {
+        snapshotPosition(view);
+        commitMove(view, MOVED_LEFT | MOVED_RIGHT | MOVED_UP | MOVED_DOWN);
+    }
 }
 
 // A notice's box is placed on the screen, not in the view: on a short

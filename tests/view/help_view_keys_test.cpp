@@ -168,6 +168,35 @@ TEST_F(HelpViewKeyTest, BackwardSearchOnLaterLinesSkipsLinksPastTheColumnLimit) 
     EXPECT_EQ(view.cursorColumn, MAX_COLUMN) << "the cursor itself stops at 1024";
 }
 
+// The cursor stops at 1024, so a link that starts further right is never
+// under it: from there Tab and a letter go on to the links after it.
+TEST_F(HelpViewKeyTest, TabGoesOnPastALinkBeyondTheColumnLimit) {
+    useHelpFile({{"Far", std::string(1030, ' ') + viewfixture::link("Alpha", "far") + " " +
+                             viewfixture::link("Beta", "nearer") + "\r\n" + viewfixture::link("Gamma", "next")}});
+    const std::pair<const char*, std::string_view> keys[] = {{"Tab", KEY_TAB}, {"a letter", "n"}};
+    for (const auto& [name, key] : keys) {
+        startAt("Far");
+        handleViewKey(&view, KEY_TAB);
+        EXPECT_EQ(position(), (Position{MAX_COLUMN, 0, MAX_COLUMN - 77, 0})) << "as far as the cursor goes";
+        handleViewKey(&view, key);
+        EXPECT_EQ(position(), (Position{0, 1, 0, 0})) << name << ": held on the line by links it cannot reach";
+    }
+}
+
+// A link's text may begin with a colour: the letter it shows first is the
+// one its key finds.  A literal pair shows its second byte.
+TEST_F(HelpViewKeyTest, ALetterFindsALinkWhoseTextBeginsWithAColour) {
+    useHelpFile(
+        {{"Coloured", "plain " + viewfixture::link("Alpha", "\x1b\x8c\x1b\x81Keys") + " " +
+                          viewfixture::link("Beta", "\x1b!bang") + " " + viewfixture::link("Gamma", "\x1b\x8c")}});
+    const std::pair<std::string_view, int> cases[] = {{"k", 6}, {"K", 6}, {"!", 11}, {"b", 0}};
+    for (const auto& [key, column] : cases) {
+        startAt("Coloured");
+        handleViewKey(&view, key);
+        EXPECT_EQ(view.cursorColumn, column) << key;
+    }
+}
+
 TEST_F(HelpViewKeyTest, EnterFollowsTheLinkUnderTheCursor) {
     const std::pair<int, const char*> cases[] = {{0, "DocToc"}, {1, "xy"}, {2, "xy"}, {3, "DocToc"}};
     for (const auto& [column, shown] : cases) {

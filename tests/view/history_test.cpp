@@ -1,5 +1,6 @@
 #include "helpfile/file_text.h"
 #include "view/link_search.h"
+#include "view/page_windows.h"
 #include "view_fixture.h"
 #include "platform.h"
 
@@ -79,6 +80,26 @@ TEST_F(HistoryTest, BackAndForwardRestoreEveryPagesPosition) {
         EXPECT_EQ(position(), onAnchors);
         EXPECT_EQ(bar.position, onAnchors.topLine);
     }
+}
+
+// A page comes back as a resize would have left it had it been shown:
+// with the cursor in the view of the new size.  At the size it was left
+// at, it comes back exactly, though the wheel had put the cursor out of sight.
+TEST_F(HistoryTest, APageLeftBeforeAResizeComesBackWithItsCursorInTheView) {
+    startAt("Long");
+    key(down, 40);
+    ASSERT_EQ(position(), (Position{0, 40, 0, 0}));
+    goToTopic(&view, "Alpha", 0);
+    console.resize(80, 20);
+    placePageWindows(&desktop, &bar, &view, 80, 20);
+    key(back);
+    EXPECT_EQ(position(), (Position{0, 40, 0, 40 - 18 + 1})) << "the cursor on the view's last row";
+    EXPECT_EQ(bar.position, view.topLine);
+
+    place({0, 5, 0, 60});  // the wheel scrolled the cursor out of the view
+    goToTopic(&view, "Alpha", 0);
+    key(back);
+    EXPECT_EQ(position(), (Position{0, 5, 0, 60}));
 }
 
 TEST_F(HistoryTest, GoingToANewPageGivesUpForward) {
