@@ -29,7 +29,10 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cm
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_WERROR=ON -DDRAVIK_BENCH=OFF
 cmake --build "$BUILD" -j"$JOBS"
 if [ "${1:-}" = --test ]; then
-    ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS"
+    # Under heavy parallel load Wine now and then fails to start a program
+    # at all (the test ends with no output of its own); a second try tells
+    # that apart from a test that really fails, which fails both times.
+    ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --repeat until-pass:2
 fi
 
 # The version the program itself prints ("v0.7b").
