@@ -42,7 +42,7 @@ if [ "${#lines[@]}" -ne 4 ]; then
     failures=$((failures + 1))
     echo "FAIL: ${#lines[@]} states recorded, not 4"
 else
-    # $3: the part of the state compared; the cursor's position moves on
+    # $3: which fields of the state are compared; the cursor's position moves on
     # with the message that an exception or a crash prints.
     pass_or_fail() {
         local after=${lines[$1]} before=${lines[0]}
