@@ -9,15 +9,9 @@
 
 #include "helpfile/file_io.h"
 
-#include <sys/stat.h>
-
-// Only what a save would write over asks first: a regular file or a
-// device.  A FIFO, socket or directory is refused by the export with its
-// notice, and a link that leads nowhere is no file.
 bool fileExists(const std::string& path) {
-    struct stat status {};
-    if (!pathStatus(path, &status)) return false;
-    return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
+    ReplaceTarget target;
+    return resolveReplaceTarget(path, &target, nullptr) && target.overwrites;
 }
 
 // The topic name comes from the help file: a "/" in it (or on Windows a
@@ -43,27 +37,49 @@ std::string proposedSaveName(const std::string& directory, const std::string& to
     return name;
 }
 
+namespace {
+
+void showSaveError(const std::string& problem) {
+    messageBox(problem.empty() ? std::string("Error writing topic file.") : "Error writing topic file.\n\n" + problem,
+               nullptr, {"OK"});
+}
+
+// The name is resolved once; only what a save would write over (a regular
+// file or a device) asks first, and the question names what was resolved,
+// through a link the file it leads to.  A FIFO, socket or directory is
+// refused with its notice, and a link that leads nowhere is no file.  When
+// the file under the name is another one by the time it would be
+// replaced, nothing is written and the question is asked again about the
+// new one.
+void saveUnderName(const std::string& topicName, const std::string& name) {
+    // A name that keeps changing under the save (someone racing it) ends
+    // in the error after a few rounds instead of holding the viewer.
+    constexpr int MAX_ROUNDS = 8;
+    for (int round = 0;; ++round) {
+        ReplaceTarget target;
+        std::string problem;
+        if (!resolveReplaceTarget(name, &target, &problem)) return showSaveError(problem);
+        if (target.overwrites) {
+            const std::string shown = target.linkTarget.empty()
+                                          ? "'" + name + "'"
+                                          : "'" + name + "' (a link to '" + target.linkTarget + "')";
+            if (messageBox(shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
+        }
+        bool changed = false;
+        if (exportTopicTo(topicName, target, &problem, &changed)) return;
+        if (!changed || round + 1 == MAX_ROUNDS) return showSaveError(problem);
+    }
+}
+
+}  // namespace
+
 void saveTopicAsText(MainScreen& screen) {
     HelpView& view = screen.view;
     if (view.isTextFile != 0 || view.topicName.empty()) return;  // only help-file pages
 
     std::string name = proposedSaveName(currentDirectory(), view.topicName);
     const int choice = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
-    if (choice == 1) {
-        bool write = true;
-        if (fileExists(name)) {
-            // Through a link the file replaced is another one: the question
-            // names it.
-            const std::string target = symbolicLinkTarget(name);
-            const std::string shown = target.empty() ? "'" + name + "'" : "'" + name + "' (a link to '" + target + "')";
-            write = messageBox(shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
-        }
-        std::string problem;
-        if (write && !exportTopic(view.topicName, name, &problem))
-            messageBox(
-                problem.empty() ? std::string("Error writing topic file.") : "Error writing topic file.\n\n" + problem,
-                nullptr, {"OK"});
-    }
+    if (choice == 1) saveUnderName(view.topicName, name);
     repaintChildren(&screen.desktop, 1);
 }
 

@@ -141,6 +141,24 @@ std::FILE* fileFromDescriptor(int fd, const char* mode) { return _fdopen(fd, mod
 
 void closeDescriptor(int fd) { _close(fd); }
 
+int writeWholeBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned piece = unsigned(std::min<std::size_t>(bytes.size(), MAX_READ_PER_CALL));
+        const int done = _write(fd, bytes.data(), piece);
+        if (done <= 0) return 0;
+        bytes.remove_prefix(std::size_t(done));
+    }
+    return 1;
+}
+
+gzFile gzipOnDescriptor(int fd, const char* mode) {
+    const int copy = _dup(fd);
+    if (copy < 0) return nullptr;
+    gzFile file = gzdopen(copy, mode);
+    if (file == nullptr) _close(copy);
+    return file;
+}
+
 gzFile openGzipFile(const std::string& path, const char* mode) { return gzopen_w(widePath(path).c_str(), mode); }
 
 int makeTemporaryFile(std::string& pattern) {
@@ -233,6 +251,24 @@ int openForReading(const std::string& path) {
 std::FILE* fileFromDescriptor(int fd, const char* mode) { return ::fdopen(fd, mode); }
 
 void closeDescriptor(int fd) { ::close(fd); }
+
+int writeWholeBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return 0;
+        bytes.remove_prefix(std::size_t(done));
+    }
+    return 1;
+}
+
+gzFile gzipOnDescriptor(int fd, const char* mode) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    gzFile file = gzdopen(copy, mode);
+    if (file == nullptr) ::close(copy);
+    return file;
+}
 
 std::int64_t positionalRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (offset < 0) return -1;

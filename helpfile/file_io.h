@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "helpfile/owned_bytes.h"
 
@@ -29,6 +30,15 @@ std::FILE* fileFromDescriptor(int fd, const char* mode);
 
 // Closes a descriptor.
 void closeDescriptor(int fd);
+
+// Writes all of `bytes` to `fd` from its current position, retrying short
+// and interrupted writes.  1 when every byte was taken.
+int writeWholeBytes(int fd, std::string_view bytes);
+
+// A gzip stream writing to a copy of the open descriptor `fd`: gzclose
+// closes the copy only, so the caller's descriptor stays open.  Null on
+// failure.
+gzFile gzipOnDescriptor(int fd, const char* mode);
 
 // Reads up to `count` bytes at the 64-bit `offset` without moving any file
 // position another reader relies on.  The count read (0 at the end), or -1

@@ -17,6 +17,7 @@
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
 #include "helpfile/help_limits.h"
+#include "helpfile/safe_replace.h"
 
 namespace {
 
@@ -46,16 +47,8 @@ std::vector<bool> referencedPages(const HelpFileImage& image) {
     return used;
 }
 
-int writePlain(const std::string& path, const std::string& bytes) {
-    std::FILE* file = openFile(path, "wb");
-    if (file == nullptr) return 0;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-int writeCompressed(const std::string& path, const std::string& bytes) {
-    gzFile file = openGzipFile(path, "wb9");
+int writeCompressed(int fd, const std::string& bytes) {
+    gzFile file = gzipOnDescriptor(fd, "wb9");
     if (file == nullptr) return 0;
     bool written = true;
     for (std::size_t at = 0; written && at < bytes.size(); at += WRITE_PIECE_BYTES) {
@@ -222,14 +215,21 @@ std::string buildHelpFileImage(const HelpFileImage& image) {
     return out;
 }
 
-int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress) {
+int writeHelpFileTo(int fd, const HelpFileImage& image, bool compress) {
     try {
         if (!checkHelpFileImage(image, nullptr)) return 0;
         std::string bytes = buildHelpFileImage(image);
-        return compress ? writeCompressed(path, bytes) : writePlain(path, bytes);
+        return compress ? writeCompressed(fd, bytes) : writeWholeBytes(fd, bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress) {
+    // An invalid image touches no file.
+    if (!checkHelpFileImage(image, nullptr)) return 0;
+    return replaceFileSafely(
+        path, [&](int fd) { return writeHelpFileTo(fd, image, compress); }, nullptr);
 }
 
 int readHelpFileImage(const std::string& path, HelpFileImage* image, std::string* error) {

@@ -37,8 +37,12 @@ int checkHelpFileLimits(const HelpFileImage& image, std::string* error);
 // left out.  An image that checkHelpFileImage refuses gives an empty string.
 std::string buildHelpFileImage(const HelpFileImage& image);
 
-// Writes the image to `path`, gzip-compressed when `compress` is set.
-// 1 on success; 0 when the image is invalid or any write fails.
+// Writes the image to the open file `fd` from its position, gzip-compressed
+// when `compress` is set.  1 on success; 0 when the image is invalid or any
+// write fails.  The descriptor stays open.
+int writeHelpFileTo(int fd, const HelpFileImage& image, bool compress);
+
+// The same to `path`, under the rules of safe_replace.h.
 int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress);
 
 // Reads a whole help file (plain or compressed) back into an image: pages in

@@ -69,6 +69,7 @@ struct Arguments {
     bool raw = false;
     bool utf8 = false;
     bool help = false;
+    ReplaceStepHook steps;  // see runDravikc
 };
 
 // Which options each command takes.
@@ -225,7 +226,7 @@ int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
         return failure(err, "build: '" + args.output + "' not written");
     }
     std::string error;
-    if (!writeHelpFileSafely(args.output, image, args.gzip, &error)) {
+    if (!writeHelpFileSafely(args.output, image, args.gzip, &error, args.steps)) {
         return failure(err, error);
     }
     return 0;
@@ -368,16 +369,15 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::u8string directory(args.output.begin(), args.output.end());
     std::filesystem::create_directories(std::filesystem::path(directory), code);
     if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
-    // A link is not followed, even one that leads nowhere: the new source
-    // goes where the user asked, and only there.
-    struct stat status {};
-    if (linkStatus(source, &status)) {
-        return failure(err, "'" + source + "' exists; remove it or extract to another directory");
-    }
-    std::FILE* file = openFile(source, "wb");
-    const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if ((file != nullptr && std::fclose(file) != 0) || !written) {
-        return failure(err, "cannot write '" + source + "'");
+    // The source is made new, here and now: nothing already under the name
+    // is opened, and no link is followed, even one that leads nowhere, so
+    // the new source goes where the user asked, and only there.
+    bool existed = false;
+    std::string problem;
+    if (!writeNewFile(
+            source, [&](int fd) { return writeWholeBytes(fd, text); }, &problem, &existed, args.steps)) {
+        return failure(err, existed ? "'" + source + "' exists; remove it or extract to another directory"
+                                    : "cannot write '" + source + "'");
     }
     out << source << ": " << image.pages.size() << " pages, " << image.entries.size()
         << " names\nbuild it again with: " << rebuild << (checked ? "" : " --no-check") << "\n";
@@ -402,7 +402,8 @@ int writtenOut(std::ostream& out, int status, std::ostream& err) {
 
 }  // namespace
 
-int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const ReplaceStepHook& steps) {
     if (args.empty()) return usageError(err, "no command given");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
@@ -423,6 +424,7 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (parseArguments(args, command->options, &parsed, &problem)) {
         return usageError(err, std::string(command->name) + ": " + problem);
     }
+    parsed.steps = steps;
     if (parsed.help) {
         out << USAGE_TEXT;
         return writtenOut(out, 0, err);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "helpfile/help_file_writer.h"
+#include "helpfile/safe_replace.h"
 
 #include <string>
 
@@ -12,4 +13,5 @@
 // socket or directory is refused.  An image past the viewer's limits
 // (checkHelpFileLimits) is refused before anything is written.  1 on
 // success; 0 and a message in `error`.
-int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error);
+int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error,
+                        const ReplaceStepHook& steps = {});
