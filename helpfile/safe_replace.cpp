@@ -31,7 +31,10 @@ struct Descriptor {
 constexpr int OPEN_FLAGS = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 constexpr int SCRATCH_NAME_TRIES = 100;
 
-FileIdentity identityOf(const struct stat& info) { return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)}; }
+FileIdentity identityOf(const struct stat& info) {
+    const std::int64_t changed = std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), S_ISDIR(info.st_mode) ? 0 : changed};
+}
 
 // A file made for this one write, open from its creation in a directory
 // held open.  Its name is removed unless kept, and only while it still
@@ -349,8 +352,8 @@ int replaceInDirectory(Replacement& work, const ContentWriter& write) {
     // The new content goes beside the target, or, where that directory
     // takes no new file and the target exists, to the scratch directory
     // and from there in place.
+    Descriptor elsewhere(-1);  // outlives the scratch file made in it
     ScratchFile content;
-    Descriptor elsewhere(-1);
     const bool beside = makeScratch(work.directory.fd, target.directory, target.base, &content) == 1;
     if (!beside) {
         const std::string why = std::strerror(errno);
@@ -456,12 +459,12 @@ int writeNewFile(const std::string& path, const ContentWriter& write, std::strin
         return 0;
     }
     file.name = baseName(path);
-    if (hook) hook(ReplaceStep::ScratchMade, path);
+    if (hook) hook(ReplaceStep::ScratchMade, "");
     if (!writeContent(write, &file)) {
         say(problem, "cannot write " + quoted(path));
         return 0;
     }
-    if (hook) hook(ReplaceStep::ContentWritten, path);
+    if (hook) hook(ReplaceStep::ContentWritten, "");
     file.keep();
     return 1;
 }

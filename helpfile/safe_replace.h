@@ -38,10 +38,13 @@
 using ContentWriter = std::function<int(int fd)>;
 
 // One file whatever its names: device and inode, or on Windows the volume
-// serial and the file index.
+// serial and the file index.  For a file (not a directory) also the time
+// of its last change of status, in nanoseconds: a file removed and another
+// made under the name may be given the same inode.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
+    std::int64_t changed = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -64,8 +67,9 @@ struct ReplaceTarget {
 int resolveReplaceTarget(const std::string& name, ReplaceTarget* target, std::string* problem);
 
 // The steps of a replacement, in order.  A test sets a ReplaceStepHook to
-// swap names between them; `scratch` is the full name of the file being
-// made, or "" before there is one.
+// swap names between them; `scratch` is the full name of the scratch file
+// being made, or "" where there is none (before it is made, and in
+// writeNewFile, which makes the file under its own name).
 enum class ReplaceStep {
     Resolved,         // the name resolved, nothing opened yet
     DirectoryOpened,  // the directory held open

@@ -239,12 +239,12 @@ int writeNewFile(const std::string& path, const ContentWriter& write, std::strin
         say(problem, taken ? quoted(path) + " exists" : "cannot create " + quoted(path));
         return 0;
     }
-    if (hook) hook(ReplaceStep::ScratchMade, path);
+    if (hook) hook(ReplaceStep::ScratchMade, "");
     if (!file.written(write)) {
         say(problem, "cannot write " + quoted(path));
         return 0;
     }
-    if (hook) hook(ReplaceStep::ContentWritten, path);
+    if (hook) hook(ReplaceStep::ContentWritten, "");
     file.kept = true;
     return 1;
 }

@@ -6,6 +6,9 @@
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 #include "tools_test_support.h"
+#ifndef _WIN32
+#include "helpfile/replace_race.h"
+#endif
 
 #include <random>
 
@@ -413,3 +416,31 @@ TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// build -o and extract as root in a directory that nobody owns, with every
+// name in play swapped between the steps of the write (see
+// tests/helpfile/replace_race.h).
+TEST_F(Dravikc, BuildAndExtractWriteOnlyTheirOwnFilesWhateverIsSwapped) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the race needs root, to write in a directory that nobody owns";
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("target.dat")}).status, 0);
+    const std::string built = readFile(path("target.dat"));
+    replacerace::raceEverywhere(
+        [&](const std::string& name, const ReplaceStepHook& hook) {
+            std::ostringstream out, err;
+            return runDravikc({"build", path("m.dvs"), "-o", name}, out, err, hook) == 0 ? 1 : 0;
+        },
+        built, std::vector<ReplaceStep>(std::begin(replacerace::STEPS), std::end(replacerace::STEPS)), "target.dat");
+
+    ASSERT_EQ(runTool({"extract", path("target.dat"), "-o", path("x")}).status, 0);
+    const std::string source = readFile(path("x/target.dvs"));
+    replacerace::raceEverywhere(
+        [&](const std::string& name, const ReplaceStepHook& hook) {
+            std::ostringstream out, err;
+            const std::string directory = name.substr(0, name.rfind('/'));
+            return runDravikc({"extract", path("target.dat"), "-o", directory}, out, err, hook) == 0 ? 1 : 0;
+        },
+        source, {ReplaceStep::DirectoryOpened, ReplaceStep::ScratchMade, ReplaceStep::ContentWritten}, "target.dvs");
+}
+#endif
