@@ -125,7 +125,9 @@ void goToTopicByName(MainScreen& screen) {
 
 void searchWholeManual(MainScreen& screen) {
     std::string text;
-    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"});
+    InputBoxOptions field;
+    field.lineEditing = true;
+    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (answer != 1 || text.empty()) return;

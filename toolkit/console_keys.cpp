@@ -41,7 +41,7 @@ constexpr std::array<ExtendedForms, 25> EXTENDED_KEYS = {{
     {VK_CODE_DELETE, SCAN_DELETE, SCAN_DELETE, 147, 163},
     // Tab and Backspace have one-byte plain forms; the others are extended.
     {VK_CODE_TAB, 0, SCAN_SHIFT_TAB, 148, 165},
-    {VK_CODE_BACK, 0, 0, 0, 14},
+    {VK_CODE_BACK, 0, 0, 0, SCAN_ALT_BACKSPACE},
 }};
 
 // The scan code of each letter's key on the PC keyboard.  Alt with a letter

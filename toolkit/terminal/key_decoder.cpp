@@ -195,8 +195,8 @@ constexpr std::array<std::uint8_t, 128> makeAltScanCodes() {
             if (key >= 'a' && key <= 'z') codes[std::size_t(key - 'a' + 'A')] = std::uint8_t(row.first + int(i));
         }
     codes[std::size_t('\r')] = 28;  // Alt+Enter
-    codes[0x7F] = 14;               // Alt+Backspace
-    codes[std::size_t('\b')] = 14;
+    codes[0x7F] = SCAN_ALT_BACKSPACE;
+    codes[std::size_t('\b')] = SCAN_ALT_BACKSPACE;
     return codes;
 }
 constexpr std::array<std::uint8_t, 128> ALT_SCAN_CODES = makeAltScanCodes();
