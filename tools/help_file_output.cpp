@@ -2,7 +2,7 @@
 
 #include "helpfile/safe_replace.h"
 
-int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error,
+int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, int gzipLevel, std::string* error,
                         const ReplaceStepHook& steps) {
     // A file the viewer would refuse, whole or in part, is not written.
     if (!checkHelpFileLimits(image, error)) {
@@ -11,7 +11,7 @@ int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, boo
     }
     std::string problem;
     if (replaceFileSafely(
-            path, [&](int fd) { return writeHelpFileTo(fd, image, compress); }, &problem, steps))
+            path, [&](int fd) { return writeHelpFileTo(fd, image, gzipLevel > 0, gzipLevel); }, &problem, steps))
         return 1;
     *error = problem.empty() ? "cannot write '" + path + "'" : problem;
     return 0;
