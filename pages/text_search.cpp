@@ -15,6 +15,11 @@ namespace {
 constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;
 constexpr std::size_t SLICE_BYTES = 64 * 1024;  // shown text matched at a time
+// keepGoing is asked after this much work: about a millisecond of it (a
+// megabyte converted or matched, or 16 Ki hits reported), far inside the
+// 50 ms a key may wait.
+constexpr std::size_t SCAN_POLL_WORK = 1024 * 1024;
+constexpr std::size_t SCAN_HIT_WORK = 64;
 
 bool hasControlByte(std::uint64_t word) { return controlBytes(word) != 0; }
 
@@ -245,7 +250,7 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
 }
 
 std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
-                      std::string* scratch) {
+                      std::string* scratch, const std::function<bool()>& keepGoing) {
     if (search.empty() || scratch == nullptr) return 0;
     struct SliceLine {
         std::string_view raw;
@@ -260,12 +265,30 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
     const bool fold = !search.exactCase;
     std::int64_t reported = 0;
     std::int32_t firstLine = 0;  // page line of lines[0]
+    bool stopped = false;
 
-    // Matches every line gathered so far; false when onHit asked to stop.
+    // Work since keepGoing was last asked, in bytes converted or matched,
+    // a hit counting as SCAN_HIT_WORK.
+    std::size_t work = 0;
+    const auto worked = [&](std::size_t amount) {
+        work += amount;
+        if (work < SCAN_POLL_WORK) return true;
+        work = 0;
+        if (keepGoing && !keepGoing()) stopped = true;
+        return !stopped;
+    };
+
+    // Matches every line gathered so far; false when onHit or keepGoing
+    // asked to stop.  Columns are counted as the matches go, from the last
+    // match in the same line, so a line of many matches costs one pass.
     const auto matchSlice = [&]() {
         std::size_t k = 0;
         std::size_t from = 0;
+        std::size_t countedIndex = 0;  // in the slice: shown bytes up to it are in countedColumn
+        std::int32_t countedColumn = 0;
+        std::size_t countedLine = std::size_t(-1);
         const std::string_view shown(slice.data(), used);
+        std::size_t matchedTo = 0;
         while (const char* hit = findNeedle(shown, from, search.needle)) {
             const std::size_t index = std::size_t(hit - shown.data());
             while (lines[k].shownEnd < index) ++k;
@@ -274,16 +297,24 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
                 from = line.shownEnd + 1;
                 continue;
             }
-            const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
-            const std::size_t at = index - line.shownStart;
+            if (countedLine != k) {
+                countedLine = k;
+                countedIndex = line.shownStart;
+                countedColumn = 0;
+            }
+            countedColumn += columnsOf(shown.substr(countedIndex, index - countedIndex));
+            countedIndex = index;
             PageHit pageHit;
             pageHit.line = firstLine + std::int32_t(k);
-            pageHit.range = {shownColumn(text, at), columnsOf(text.substr(at, search.needle.size()))};
+            pageHit.range = {countedColumn, columnsOf(shown.substr(index, search.needle.size()))};
             pageHit.lineBytes = line.raw;
             ++reported;
             if (!onHit(pageHit)) return false;
             from = index + search.needle.size();
+            if (!worked(SCAN_HIT_WORK + (from - matchedTo))) return false;
+            matchedTo = from;
         }
+        if (!worked(used - std::min(used, matchedTo))) return false;
         firstLine += std::int32_t(lines.size());
         lines.clear();
         used = 0;
@@ -304,9 +335,11 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
             const std::size_t piece = std::min(std::size_t(end - p), PIECE);
             if (slice.size() < used + piece + 3) slice.resize(std::max(2 * slice.size(), used + piece + 3));
             char* out = slice.data() + used;
+            const unsigned char* from = p;
             p = fold ? writeShownLine<true>(p, p + piece, end, out, hidden)
                      : writeShownLine<false>(p, p + piece, end, out, hidden);
             used = std::size_t(out - slice.data());
+            if (!worked(std::size_t(p - from) + 1)) return reported;
             if (p == end || *p == CR || *p == LF) break;
         }
         lines.push_back(

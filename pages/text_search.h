@@ -66,9 +66,12 @@ struct PageHit {
 // breaks (CR, LF, CR LF; a CR or LF after a 27 breaks nothing), and calls
 // onHit for each match in order; onHit returns false to stop.  Returns the
 // number of matches reported.  The page's shown text is built a slice at a
-// time in `scratch`, so the cost in memory beyond the page is one slice.
+// time in `scratch`, so the cost in memory beyond the page is one slice
+// (or one line, where a line is longer).  The work is linear in the page
+// however many matches a line holds.  `keepGoing`, when given, is asked
+// about every millisecond of work, inside a line too; false stops the scan.
 std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
-                      std::string* scratch);
+                      std::string* scratch, const std::function<bool()>& keepGoing = {});
 
 // Whether `text` (a page name, taken as it is) holds the search text.
 bool textContains(const SearchText& search, std::string_view text);

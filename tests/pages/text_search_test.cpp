@@ -187,6 +187,38 @@ TEST(TextSearchTest, ScanningStopsWhenAskedAndSpansSlices) {
               2);
 }
 
+// One long line of nothing but matches: every hit's column is right (the
+// columns are counted on from the hit before, TABs three), and keepGoing is
+// asked while the line is still being scanned, so a stop takes effect
+// inside it.
+TEST(TextSearchTest, ALineOfManyHitsIsScannedOnceAndCanBeStoppedInside) {
+    constexpr int PAIRS = 1 << 20;
+    std::string line;
+    for (int i = 0; i < PAIRS; ++i) line += "\ta";
+    std::string scratch;
+    std::int64_t hits = 0;
+    bool columnsRight = true;
+    int asked = 0;
+    const std::int64_t count = scanPage(
+        line, makeSearchText("a"),
+        [&](const PageHit& hit) {
+            columnsRight = columnsRight && hit.line == 0 && hit.range.column == 4 * hits + 3 && hit.range.width == 1;
+            ++hits;
+            return true;
+        },
+        &scratch, [&] { return ++asked > 0; });
+    EXPECT_EQ(count, PAIRS);
+    EXPECT_TRUE(columnsRight);
+    EXPECT_GT(asked, 2) << "asked inside the one line";
+
+    int askedBeforeStop = 0;
+    const std::int64_t stopped = scanPage(
+        line, makeSearchText("a"), [](const PageHit&) { return true; }, &scratch,
+        [&] { return ++askedBeforeStop < 2; });
+    EXPECT_LT(stopped, PAIRS) << "the stop took effect inside the line";
+    EXPECT_EQ(askedBeforeStop, 2);
+}
+
 TEST(TextSearchTest, NamesHoldTheTextWithSmartCase) {
     EXPECT_TRUE(textContains(makeSearchText("loop"), "For Loops"));
     EXPECT_FALSE(textContains(makeSearchText("Loop"), "for loops"));
