@@ -111,29 +111,44 @@ bool makeScratch(const std::string& path, NewFile* file, std::string* name) {
     return false;
 }
 
+// The NT form of a full path ("\\??\\C:\\dir\\file", "\\??\\UNC\\server\\..."),
+// which the rename by handle takes; "" when the path has no full form.
+std::wstring ntPath(const std::string& path) {
+    const std::wstring wide = widePath(path);
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    if (full.starts_with(L"\\\\?\\")) return L"\\??\\" + full.substr(4);
+    if (full.starts_with(L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+    return L"\\??\\" + full;
+}
+
 // Moves the open file to `path` by its handle: over what is there when
 // `replace`, else only while nothing is.  Where the file system does not
-// move by handle, the move goes by name (the scratch name is still ours:
-// no one else may open the file to rename it).
+// move by handle, the move goes by name (the scratch name is still ours: no
+// one else may open the file to rename it).
 bool moveInto(NewFile& file, const std::string& scratch, const std::string& path, bool replace) {
-    const std::wstring wide = widePath(path);
-    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + wide.size() * sizeof(wchar_t));
+    const std::wstring name = ntPath(path);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
-    info->FileNameLength = DWORD(wide.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, wide.data(), wide.size() * sizeof(wchar_t));
-    if (SetFileInformationByHandle(file.handle, FileRenameInfo, info, DWORD(buffer.size()))) {
+    info->FileNameLength = DWORD(name.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, name.data(), name.size() * sizeof(wchar_t));
+    if (!name.empty() && SetFileInformationByHandle(file.handle, FileRenameInfo, info, DWORD(buffer.size()))) {
         file.kept = true;
         return true;
     }
     const DWORD why = GetLastError();
-    if (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS || why == ERROR_ACCESS_DENIED) return false;
+    if (!replace && (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS)) return false;
     _close(file.fd);
     file.fd = -1;
     file.handle = INVALID_HANDLE_VALUE;
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (MoveFileExW(widePath(scratch).c_str(), wide.c_str(), flags)) {
+    if (MoveFileExW(widePath(scratch).c_str(), widePath(path).c_str(), flags)) {
         file.kept = true;
         return true;
     }
