@@ -221,6 +221,67 @@ void lineMatches(const SearchText& search, std::string_view lineBytes, std::vect
     });
 }
 
+void matchesInColumns(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
+                      std::int32_t toColumn, std::vector<ColumnRange>* out, std::string* scratch) {
+    if (out == nullptr || scratch == nullptr) return;
+    out->clear();
+    if (search.empty() || toColumn <= fromColumn) return;
+    const std::string_view needle = search.needle;
+    const bool fold = !search.exactCase;
+    // The shown text from some point of the line on: what lies before it
+    // is done with, and its columns are in `baseColumn`.
+    std::string& shown = *scratch;
+    shown.clear();
+    std::int32_t baseColumn = 0;
+    std::size_t from = 0;     // where the next match may start
+    std::size_t counted = 0;  // shown bytes whose columns are in `column`
+    std::int32_t column = 0;  // relative to baseColumn
+    const auto* p = reinterpret_cast<const unsigned char*>(lineBytes.data());
+    const auto* end = p + lineBytes.size();
+    bool hidden = false;
+    constexpr std::size_t PIECE = 16 * 1024;  // raw bytes converted at a time
+    for (;;) {
+        const bool last = p == end;
+        if (!last) {
+            const std::size_t piece = std::min(std::size_t(end - p), PIECE);
+            const std::size_t at = shown.size();
+            shown.resize(at + piece + 3);
+            char* written = shown.data() + at;
+            p = fold ? writeShownLine<true>(p, p + piece, end, written, hidden)
+                     : writeShownLine<false>(p, p + piece, end, written, hidden);
+            // A line's own bytes hold no break: a CR or LF there shows as itself.
+            if (p < end && (*p == CR || *p == LF)) {
+                if (!hidden) *written++ = char(*p);
+                ++p;
+            }
+            shown.resize(std::size_t(written - shown.data()));
+        }
+        // Matches wholly inside what is converted so far, left to right.
+        while (const char* hit = findNeedle(shown, from, needle)) {
+            const std::size_t index = std::size_t(hit - shown.data());
+            column += columnsOf(std::string_view(shown).substr(counted, index - counted));
+            counted = index;
+            const std::int32_t at = baseColumn + column;
+            if (at >= toColumn) return;
+            const std::int32_t width = columnsOf(std::string_view(shown).substr(index, needle.size()));
+            if (at + width > fromColumn) out->push_back({at, width});
+            from = index + needle.size();
+        }
+        if (last) return;
+        // What no later match can start in is let go: all but the last
+        // needle length less one of the text, and nothing past `from`.
+        // (`from` never lies before `counted`, so neither does the cut.)
+        const std::size_t tail = needle.size() - 1;
+        const std::size_t drop = std::max(from, shown.size() > tail ? shown.size() - tail : 0);
+        baseColumn += column + columnsOf(std::string_view(shown).substr(counted, drop - counted));
+        column = 0;
+        counted = 0;
+        shown.erase(0, drop);
+        from = 0;
+        if (baseColumn >= toColumn) return;
+    }
+}
+
 ColumnRange firstMatchFrom(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
                            std::string* scratch) {
     ColumnRange found;

@@ -47,6 +47,13 @@ std::int32_t shownColumn(std::string_view shown, std::size_t index);
 void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
                  std::string* scratch);
 
+// The matches of lineMatches that touch the columns [fromColumn, toColumn),
+// found without keeping the shown text or the matches of the rest of the
+// line: the cost in memory is one piece of the line and the matches drawn,
+// and no byte past the columns is read.
+void matchesInColumns(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
+                      std::int32_t toColumn, std::vector<ColumnRange>* out, std::string* scratch);
+
 // The first match starting at or after `fromColumn` (pass INT32_MIN for
 // any), or the last one starting before `beforeColumn`.  Width 0 when there
 // is none.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -217,6 +219,42 @@ TEST(TextSearchTest, ALineOfManyHitsIsScannedOnceAndCanBeStoppedInside) {
         [&] { return ++askedBeforeStop < 2; });
     EXPECT_LT(stopped, PAIRS) << "the stop took effect inside the line";
     EXPECT_EQ(askedBeforeStop, 2);
+}
+
+// The matches of a window of columns are those of the whole line that touch
+// it, for lines longer than the pieces the window search converts at a
+// time, needles that overlap themselves, TABs, colours and hidden spans.
+TEST(TextSearchTest, TheMatchesOfAWindowAreTheLinesMatchesThatTouchIt) {
+    std::mt19937 random(20);
+    const char* const pieces[] = {"a", "aa", "b", "\t", "\x1b\x8c", "\x1b\x1b", "\x10hidden aa\x02", "\x17", "A", "ab"};
+    const char* const needles[] = {"a", "aa", "aab", "ba", "aaa"};
+    std::string scratch;
+    std::vector<ColumnRange> whole, window;
+    for (int round = 0; round < 60; ++round) {
+        std::string line;
+        const int length = round % 3 == 0 ? 40000 : 200;
+        while (int(line.size()) < length) line += pieces[random() % std::size(pieces)];
+        const SearchText search = makeSearchText(needles[round % std::size(needles)]);
+        lineMatches(search, line, &whole, &scratch);
+        const std::int32_t lineColumns = whole.empty() ? 100 : whole.back().column + 10;
+        for (int view = 0; view < 8; ++view) {
+            const std::int32_t from = std::int32_t(random() % std::uint32_t(lineColumns));
+            const std::int32_t to = from + 1 + std::int32_t(random() % 300);
+            matchesInColumns(search, line, from, to, &window, &scratch);
+            std::vector<std::pair<int, int>> expected, got;
+            for (const ColumnRange& r : whole)
+                if (r.column < to && r.column + r.width > from) expected.push_back({r.column, r.width});
+            for (const ColumnRange& r : window) got.push_back({r.column, r.width});
+            ASSERT_EQ(got, expected) << "round " << round << ", columns " << from << " to " << to;
+        }
+    }
+    // A row of a line of 8 MiB of matches keeps the row's matches and one
+    // piece of the line, not the line's.
+    const std::string huge(8 << 20, 'a');
+    std::string small;
+    matchesInColumns(makeSearchText("a"), huge, 100, 180, &window, &small);
+    EXPECT_EQ(window.size(), 80u);
+    EXPECT_LT(small.capacity(), std::size_t(256 << 10));
 }
 
 TEST(TextSearchTest, NamesHoldTheTextWithSmartCase) {
