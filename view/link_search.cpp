@@ -1,7 +1,7 @@
 #include "view/link_search.h"
 
 #include "helpfile/ascii_case.h"
-#include "helpfile/file_text.h"
+#include "helpfile/path_text.h"
 #include "helpfile/page_markup.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
@@ -127,9 +127,8 @@ void followLinkAtCursor(HelpView* view) {
     if (target.front() == '#') {
         findLinkForward(view, 0, std::string_view(target).substr(1));
     } else if (target.front() == '*') {
-        // The name is page text; the file system has it in its own
-        // character set, as it has the directory.
-        goToTopic(view, textFileDirectory + pageTextToFileText(std::string_view(target).substr(1)), 1);
+        // The name is page text; it joins the directory as a path.
+        goToTopic(view, textFileDirectory + pathFromPageText(std::string_view(target).substr(1)), 1);
     } else {
         goToTopic(view, target, 0);
     }

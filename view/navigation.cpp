@@ -3,6 +3,7 @@
 #include "controls/message_box.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "helpfile/path_text.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
@@ -16,11 +17,11 @@ namespace {
 // A remembered kind of page; anything else is taken as a help-file page.
 int pageKind(std::int32_t stored) { return stored == 1 || stored == PAGE_SEARCH_RESULTS ? stored : 0; }
 
-// A text file in the system's character set, as page bytes: a UTF-8 file
-// on a UTF-8 system is turned into code page 437; anything else is kept.
+// A text file as page bytes: one that is valid UTF-8 is turned into code
+// page 437, on every system; anything else is kept byte for byte.
 int readTextFile(TextDocument* document, const std::string& path) {
     if (!loadTextFile(document, path)) return 0;
-    if (fileTextEncoding() != FileTextEncoding::UTF8 || document->textLength <= 0) return 1;
+    if (document->textLength <= 0) return 1;
     std::string page;
     if (!utf8ToPageText({document->text.get(), std::size_t(document->textLength)}, page)) return 1;
     // Code page 437 never takes more bytes than UTF-8: the text fits in place.
@@ -143,8 +144,8 @@ void goToTopic(HelpView* view, const std::string& name, int isTextFile) {
     } else if (loadPage(view, &name, isTextFile, nullptr)) {
         pushHistoryPosition(view);
     } else {
-        // A file's path is shown as the page text it stands for.
-        noticeOverTopLevel("Page not found:\n\n" + (isTextFile == 1 ? fileTextToPageText(name) : name));
+        // A file's path is shown as page text.
+        noticeOverTopLevel("Page not found:\n\n" + (isTextFile == 1 ? pageTextFromPath(name) : name));
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
 }
