@@ -153,6 +153,8 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory
     bar.startLine = view->cursorLine;
     bar.startColumn = view->cursorColumn;
     bar.highlightBefore = view->highlight;
+    bar.currentLineBefore = view->currentMatchLine;
+    bar.currentBefore = view->currentMatch;
     bar.lastBefore = lastSearchText();
     bar.history = history;
 
@@ -218,6 +220,7 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
     case BarKey::Cancel:
         backToStart(bar);
         setPageHighlight(bar.view, bar.highlightBefore);
+        setCurrentMatchOf(bar.view, bar.currentLineBefore, bar.currentBefore);
         setLastSearchText(bar.lastBefore);
         return FindBarOutcome::Cancelled;
     case BarKey::Next:

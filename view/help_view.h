@@ -46,6 +46,10 @@ struct HelpView : Window {
     std::int32_t isTextFile = 0;
     ScrollBar* scrollBar = nullptr;
     SearchText highlight;  // matches drawn highlighted; empty for none
+    // The match the cursor was last taken to, drawn apart from the others
+    // until the page or the highlight changes; line -1 for none.
+    std::int32_t currentMatchLine = -1;
+    ColumnRange currentMatch;
 };
 
 int helpViewHandler(Window* window, const WindowMessage* message);
