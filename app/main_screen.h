@@ -9,6 +9,8 @@
 
 #include <string>
 
+class HelpFile;
+
 inline constexpr double FOOTER_DELAY = 5.0;  // seconds the start-up footer stays
 extern const char* const STARTUP_FOOTER;
 extern const char* const KEY_SUMMARY_FOOTER;
@@ -18,6 +20,7 @@ struct MainScreen {
     TitleBar titleBar{};
     ScrollBar scrollBar{};
     HelpView view{};
+    HelpFile* helpFile = nullptr;  // the manual shown; not owned
     std::string programDirectory;
     int laidOutWidth = 0;  // the screen size the windows were placed for
     int laidOutHeight = 0;
@@ -30,8 +33,9 @@ extern int exitRequested;
 int desktopHandler(Window* window, const WindowMessage* message);
 
 // Builds the four windows for the current screen size, pushes the desktop,
-// empties the history and goes to "DocToc".
-void buildMainScreen(MainScreen& screen, const std::string& programDirectory);
+// empties the history and goes to "DocToc" of `helpFile`, which must stay
+// open while the screen is built.
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile);
 // Places the windows again for the current screen size and repaints them.
 void layOutMainScreen(MainScreen& screen);
 // Runs passes until the user leaves (confirmed exit, Ctrl+X, Ctrl+C) or the
@@ -39,4 +43,4 @@ void layOutMainScreen(MainScreen& screen);
 void runMainLoop(MainScreen& screen);
 void tearDownMainScreen(MainScreen& screen);
 
-void runMainScreen(const std::string& programDirectory);
+void runMainScreen(const std::string& programDirectory, HelpFile& helpFile);

@@ -125,7 +125,7 @@ TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
     EXPECT_EQ(attributeAt(5, 0), markupAttribute(0));
     EXPECT_EQ(attributeAt(6, 1), markupAttribute(MARKUP_LINK_COLOR)) << "the link's text is not \"beta\"";
     EXPECT_EQ(attributeAt(12, 1), match);
-    goToTopic(&view, "Other", 0);
+    goToTopic(&view, "Other");
     EXPECT_TRUE(view.highlight.empty());
     drawHelpView(&view);
     EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));
