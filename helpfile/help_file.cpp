@@ -31,11 +31,15 @@ struct HelpFile::State {
     OwnedBytes pageText;
     std::size_t pageTextSize = 0;
     std::size_t pageTextUsed = 0;
+    std::uint64_t generation = 0;
 };
 
 namespace {
 
 using State = HelpFile::State;
+
+// The last generation any HelpFile of the process was given.
+std::uint64_t lastGeneration = 0;
 
 void releasePageText(State& helpFile) {
     helpFile.pageText.reset();
@@ -85,7 +89,7 @@ Candidate tryEntry(State& helpFile, std::size_t e) {
 
 }  // namespace
 
-HelpFile::HelpFile() : state(std::make_unique<State>()) {}
+HelpFile::HelpFile() : state(std::make_unique<State>()) { state->generation = ++lastGeneration; }
 HelpFile::~HelpFile() = default;
 HelpFile::HelpFile(HelpFile&&) noexcept = default;
 HelpFile& HelpFile::operator=(HelpFile&&) noexcept = default;
@@ -94,6 +98,7 @@ int HelpFile::open(const std::string& path) {
     close();
     if (!state) state = std::make_unique<State>();
     State& helpFile = *state;
+    helpFile.generation = ++lastGeneration;
     if (!helpFile.stream.open(path)) return 0;
     try {
         if (loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
@@ -107,6 +112,8 @@ int HelpFile::open(const std::string& path) {
 }
 
 bool HelpFile::isOpen() const { return state && state->stream.isOpen(); }
+
+std::uint64_t HelpFile::generation() const { return state ? state->generation : 0; }
 
 // The earliest matching entry in index order whose PAGE chunk is good wins;
 // an entry whose tag is wrong, whose chunk lies outside the stream or whose
@@ -161,6 +168,7 @@ int HelpFile::takePageText(OwnedBytes* text) {
 void HelpFile::close() {
     if (!state) return;
     State& helpFile = *state;
+    helpFile.generation = ++lastGeneration;
     helpFile.stream.close();
     helpFile.index = HelpIndex{};
     std::vector<bool>().swap(helpFile.badEntries);

@@ -39,6 +39,10 @@ public:
     int open(const std::string& path);
     void close();
     bool isOpen() const;
+    // A number that changes with every open and close, and that no other
+    // HelpFile of the process shares, so that what was kept from one file
+    // (a page held in a cache) is never taken for another's.
+    std::uint64_t generation() const;
 
     // The page's byte length, with the stream at its first byte; -1 when no
     // file is open or no page has that name (A-Z compared without case).

@@ -3,6 +3,7 @@
 #include "controls/message_box.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "pages/page_cache.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
@@ -13,6 +14,13 @@
 #include <utility>
 
 namespace {
+
+// Help-file pages recently left, whole, so that Back and Forward to a page
+// that took long to read (a large page of a compressed file) cost no read.
+// Text files are read again on every visit, since they may have changed;
+// results pages are made anew from their search.
+PageCache pageCache;
+PageCache::Key shownPage;  // the page in the view, as the cache would name it
 
 // A text file in the system's character set, as page bytes: a UTF-8 file
 // on a UTF-8 system is turned into code page 437; anything else is kept.
@@ -54,15 +62,53 @@ int readResultsPage(HelpView&, const std::string& name, TextDocument* document, 
 }
 
 // How a page of each kind is read into an empty document of its own, and
-// the matches it shows highlighted: 1 when the whole text is there.
+// the matches it shows highlighted (1 when the whole text is there), and
+// whether a page of the kind left is kept whole in the cache.
 using PageReader = int (*)(HelpView& view, const std::string& name, TextDocument* document, SearchText* highlight);
-constexpr std::array<PageReader, 3> PAGE_READERS = {readTopic, readTextFile, readResultsPage};
+struct PageKindLoading {
+    PageReader read;
+    bool cached;
+};
+constexpr std::array<PageKindLoading, 3> PAGE_KINDS = {{
+    {readTopic, true},
+    {readTextFile, false},
+    {readResultsPage, false},
+}};
 static_assert(int(PageKind::Topic) == 0 && int(PageKind::TextFile) == 1 && int(PageKind::SearchResults) == 2);
 
-int readPage(HelpView& view, const PageRef& page, TextDocument* document, SearchText* highlight) {
-    if (page.name.empty()) return 0;  // the start-up slot of the history names nothing
+const PageKindLoading* loadingOf(const PageRef& page) {
     const auto kind = std::size_t(page.kind);
-    return kind < PAGE_READERS.size() && PAGE_READERS[kind](view, page.name, document, highlight);
+    return kind < PAGE_KINDS.size() ? &PAGE_KINDS[kind] : nullptr;
+}
+
+// The cache's name for the page as `view`'s help file, open as it is now,
+// would give it.
+PageCache::Key cacheKeyOf(const HelpView& view, const PageRef& page) {
+    return {std::int32_t(page.kind), page.name, view.helpFile != nullptr ? view.helpFile->generation() : 0};
+}
+
+// Takes the page from the cache, or reads it and builds its tables.
+int readPage(HelpView& view, const PageRef& page, TextDocument* loaded, SearchText* highlight) {
+    if (page.name.empty()) return 0;  // the start-up slot of the history names nothing
+    const PageKindLoading* loading = loadingOf(page);
+    if (loading == nullptr) return 0;
+    if (loading->cached && pageCache.take(cacheKeyOf(view, page), loaded)) return 1;
+    if (!loading->read(view, page.name, loaded, highlight)) return 0;
+    splitLines(loaded);
+    buildLinkTables(loaded);
+    return 1;
+}
+
+// The page the view shows goes into the cache when its kind is kept there
+// (and it was read from the file that is still open); any other goes as
+// before.
+void keepShownPage(HelpView* view) {
+    const PageKindLoading* loading = loadingOf(view->page);
+    const bool keep = loading != nullptr && loading->cached && shownPage == cacheKeyOf(*view, view->page) &&
+                      view->document.text != nullptr;
+    if (!keep) return;
+    pageCache.keep(shownPage, std::move(view->document));
+    freeDocument(&view->document);
 }
 
 // The new text replaces the view's only once it has been read, so a failed
@@ -71,14 +117,14 @@ int readPage(HelpView& view, const PageRef& page, TextDocument* document, Search
 // replaced is released after the new one has been drawn.
 int loadInto(HelpView* view, const PageRef& page) {
     // The page kept since the last load goes before another is read, so
-    // that no more than two pages are ever held.
+    // that besides the page cache no more than two pages are ever held.
     releaseReplacedPage(view);
     TextDocument loaded;
     SearchText highlight;  // a highlight belongs to the page it was found on
     if (!readPage(*view, page, &loaded, &highlight)) return 0;
-    splitLines(&loaded);
-    buildLinkTables(&loaded);
+    keepShownPage(view);
     replaceDocument(view, std::move(loaded));
+    shownPage = cacheKeyOf(*view, page);
     forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->page = page;

@@ -57,5 +57,5 @@ void followResultsLink(HelpView* view, std::string_view target) {
     if (view->page != opened) return;  // it did not load
     setPageHighlight(view, search);
     setLastSearchText(search);
-    if (toHit) moveToMatch(view, {true, where.line, where.range}, true);
+    if (toHit) moveToMatch(view, {true, false, where.line, where.range}, true);
 }
