@@ -31,7 +31,8 @@ constexpr double REPUMP_INTERVAL = 0.02;
 class TerminalConsole final : public ConsoleDevice {
 public:
     explicit TerminalConsole(TerminalProfile profile)
-        : input(profile.utf8),
+        : profile(profile),
+          input(profile.utf8),
           options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16,
                   profile.backgroundErase, true} {
         refreshSize();
@@ -42,7 +43,7 @@ public:
     void start() override {
         if (taken) return;
         // A terminal whose modes cannot even be read is as good as gone.
-        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO)) return hangUp();
+        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO, extraModesFor(profile))) return hangUp();
         taken = true;
         shown.forget();
         refreshSize();
@@ -242,6 +243,7 @@ private:
         }
     }
 
+    TerminalProfile profile;
     TerminalInput input;
     FrameWriterOptions options;
     ShownScreen shown;
