@@ -53,7 +53,11 @@ void applyEdit(EditBuffer* buffer, FieldEdit edit) {
     }
 }
 
-bool isPrintable(std::string_view key) { return key.size() == 1 && key[0] >= ' ' && key[0] <= '~'; }
+bool isPrintable(std::string_view key, std::uint32_t flags) {
+    if (key.size() != 1) return false;
+    const auto byte = static_cast<unsigned char>(key[0]);
+    return (byte >= ' ' && byte <= '~') || ((flags & TF_HIGH_LETTERS) && byte >= 128 && byte <= 254);
+}
 
 void putBlanks(int column, int row, int count) {
     while (count > 0) {
@@ -117,7 +121,7 @@ int textFieldKey(TextEntryField* field, std::string_view key) {
                                       [key](const FieldKeyBinding& b) { return b.key == key; });
     if (binding != std::end(FIELD_KEYS))
         applyEdit(field->buffer, binding->edit);
-    else if (isPrintable(key))
+    else if (isPrintable(key, field->flags))
         ebInsertChar(field->buffer, key[0]);  // a full buffer ignores it
     else
         return 0;

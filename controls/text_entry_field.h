@@ -8,6 +8,11 @@
 
 #include <string_view>
 
+// The field also takes the one-byte keys 128 to 254, code page 437's
+// letters beyond ASCII ("é" is 130): for a field whose text is looked for
+// in pages, which hold such letters.  Without it a field takes 32 to 126.
+inline constexpr std::uint32_t TF_HIGH_LETTERS = 1;
+
 struct TextEntryField : Window {
     std::int32_t scrollColumn = 0;  // text position shown in the left-most cell
     EditBuffer* buffer = nullptr;   // owned by the field's owner

@@ -1,6 +1,7 @@
 #include "toolkit/terminal/terminfo.h"
 
 #include "toolkit/keys.h"
+#include "toolkit/pc_scan_codes.h"
 
 #include <array>
 #include <cstdint>
@@ -11,37 +12,55 @@
 
 namespace {
 
-// The capabilities whose key means the same in every entry, and the scan
-// code of that key (Shift with a cursor key is the plain key on a PC).
+// The capabilities whose key means the same in every entry: a PC key and
+// the modifier it is named with (Shift with a cursor key is the plain key
+// on a PC, which the table gives as its Shift form).
+enum class Form : std::uint8_t { PLAIN, SHIFT, CTRL, ALT };
 struct KeyCapability {
     const char* name;
-    std::uint8_t scanCode;
+    PcKey key;
+    Form form;
 };
 constexpr KeyCapability KEY_CAPABILITIES[] = {
-    {"kcuu1", SCAN_UP},         {"kcud1", SCAN_DOWN},          {"kcub1", SCAN_LEFT},
-    {"kcuf1", SCAN_RIGHT},      {"khome", SCAN_HOME},          {"kend", SCAN_END},
-    {"kpp", SCAN_PAGE_UP},      {"knp", SCAN_PAGE_DOWN},       {"kich1", 82},
-    {"kdch1", SCAN_DELETE},     {"kcbt", SCAN_SHIFT_TAB},      {"kf1", SCAN_F1},
-    {"kf2", SCAN_F2},           {"kf3", SCAN_F3},              {"kf4", 62},
-    {"kf5", 63},                {"kf6", 64},                   {"kf7", SCAN_F7},
-    {"kf8", 66},                {"kf9", 67},                   {"kf10", 68},
-    {"kf11", 133},              {"kf12", 134},                 {"kLFT5", SCAN_CTRL_LEFT},
-    {"kRIT5", SCAN_CTRL_RIGHT}, {"kEND5", SCAN_CTRL_END},      {"kNXT5", SCAN_CTRL_PAGE_DOWN},
-    {"kHOM5", SCAN_CTRL_HOME},  {"kPRV5", SCAN_CTRL_PAGE_UP},  {"kUP5", 141},
-    {"kDN5", 145},              {"kDC5", 147},                 {"kIC5", 146},
-    {"kHOM3", 151},             {"kUP3", 152},                 {"kPRV3", 153},
-    {"kLFT3", 155},             {"kRIT3", 157},                {"kEND3", 159},
-    {"kDN3", 160},              {"kNXT3", 161},                {"kIC3", 162},
-    {"kDC3", 163},              {"kLFT", SCAN_LEFT},           {"kRIT", SCAN_RIGHT},
-    {"kHOM", SCAN_HOME},        {"kEND", SCAN_END},            {"kPRV", SCAN_PAGE_UP},
-    {"kNXT", SCAN_PAGE_DOWN},   {"kDC", SCAN_DELETE},          {"kIC", 82},
-    {"kri", SCAN_UP},           {"kind", SCAN_DOWN},
+    {"kcuu1", PcKey::UP, Form::PLAIN},         {"kcud1", PcKey::DOWN, Form::PLAIN},
+    {"kcub1", PcKey::LEFT, Form::PLAIN},       {"kcuf1", PcKey::RIGHT, Form::PLAIN},
+    {"khome", PcKey::HOME, Form::PLAIN},       {"kend", PcKey::END, Form::PLAIN},
+    {"kpp", PcKey::PAGE_UP, Form::PLAIN},      {"knp", PcKey::PAGE_DOWN, Form::PLAIN},
+    {"kich1", PcKey::INSERT, Form::PLAIN},     {"kdch1", PcKey::DELETE, Form::PLAIN},
+    {"kcbt", PcKey::TAB, Form::SHIFT},         {"kf1", PcKey::F1, Form::PLAIN},
+    {"kf2", PcKey::F2, Form::PLAIN},           {"kf3", PcKey::F3, Form::PLAIN},
+    {"kf4", PcKey::F4, Form::PLAIN},           {"kf5", PcKey::F5, Form::PLAIN},
+    {"kf6", PcKey::F6, Form::PLAIN},           {"kf7", PcKey::F7, Form::PLAIN},
+    {"kf8", PcKey::F8, Form::PLAIN},           {"kf9", PcKey::F9, Form::PLAIN},
+    {"kf10", PcKey::F10, Form::PLAIN},         {"kf11", PcKey::F11, Form::PLAIN},
+    {"kf12", PcKey::F12, Form::PLAIN},         {"kLFT5", PcKey::LEFT, Form::CTRL},
+    {"kRIT5", PcKey::RIGHT, Form::CTRL},       {"kEND5", PcKey::END, Form::CTRL},
+    {"kNXT5", PcKey::PAGE_DOWN, Form::CTRL},   {"kHOM5", PcKey::HOME, Form::CTRL},
+    {"kPRV5", PcKey::PAGE_UP, Form::CTRL},     {"kUP5", PcKey::UP, Form::CTRL},
+    {"kDN5", PcKey::DOWN, Form::CTRL},         {"kDC5", PcKey::DELETE, Form::CTRL},
+    {"kIC5", PcKey::INSERT, Form::CTRL},       {"kHOM3", PcKey::HOME, Form::ALT},
+    {"kUP3", PcKey::UP, Form::ALT},            {"kPRV3", PcKey::PAGE_UP, Form::ALT},
+    {"kLFT3", PcKey::LEFT, Form::ALT},         {"kRIT3", PcKey::RIGHT, Form::ALT},
+    {"kEND3", PcKey::END, Form::ALT},          {"kDN3", PcKey::DOWN, Form::ALT},
+    {"kNXT3", PcKey::PAGE_DOWN, Form::ALT},    {"kIC3", PcKey::INSERT, Form::ALT},
+    {"kDC3", PcKey::DELETE, Form::ALT},        {"kLFT", PcKey::LEFT, Form::SHIFT},
+    {"kRIT", PcKey::RIGHT, Form::SHIFT},       {"kHOM", PcKey::HOME, Form::SHIFT},
+    {"kEND", PcKey::END, Form::SHIFT},         {"kPRV", PcKey::PAGE_UP, Form::SHIFT},
+    {"kNXT", PcKey::PAGE_DOWN, Form::SHIFT},   {"kDC", PcKey::DELETE, Form::SHIFT},
+    {"kIC", PcKey::INSERT, Form::SHIFT},       {"kri", PcKey::UP, Form::SHIFT},
+    {"kind", PcKey::DOWN, Form::SHIFT},
 };
 
-// Shift with F1 to F12 is kf13 to kf24 in xterm's layout, where kf13 is
-// "ESC [ 1 ; 2 P"; in the VT220's layout kf13 to kf20 are F13 to F20,
-// which rxvt and the Linux console send for Shift with F3 to F10.
-constexpr int SCAN_SHIFT_F1 = 84, SCAN_SHIFT_F11 = 135;
+int scanCodeOf(PcKey key, Form form) {
+    const PcScanCodes& codes = pcScanCodes(key);
+    switch (form) {
+    case Form::SHIFT: return codes.shift;
+    case Form::CTRL: return codes.ctrl;
+    case Form::ALT: return codes.alt;
+    case Form::PLAIN: break;
+    }
+    return codes.plain;
+}
 
 std::string stringCapability(const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
@@ -51,18 +70,25 @@ std::string stringCapability(const char* name) {
 }
 
 void addKey(std::vector<DescribedKey>& keys, const std::string& sequence, int scanCode) {
-    if (sequence.size() < 2 || sequence[0] != '\x1b') return;
+    // One-byte keys (kbs, a kcub1 of ^H) keep the meaning the console layer
+    // gives their byte.
+    if (sequence.size() < 2 || sequence[0] != '\x1b' || scanCode == 0) return;
     keys.push_back({sequence, extendedKey(scanCode)});
 }
 
+// Shift with F1 to F12 is kf13 to kf24 in xterm's layout, where kf13 is
+// "ESC [ 1 ; 2 P"; in the VT220's layout kf13 to kf20 are F13 to F20,
+// which rxvt and the Linux console send for Shift with F3 to F10.
 void addShiftedFunctionKeys(std::vector<DescribedKey>& keys) {
     const std::string kf13 = stringCapability("kf13");
     const bool xtermLayout = kf13.size() > 2 && kf13.compare(kf13.size() - 2, 2, "2P") == 0;
     const bool vt220Layout = kf13 == "\x1b[25~";
-    for (int key = 0; key < 12; ++key) {
-        const std::string name = "kf" + std::to_string(13 + key);
-        if (xtermLayout) addKey(keys, stringCapability(name.c_str()), key < 10 ? SCAN_SHIFT_F1 + key : SCAN_SHIFT_F11 + key - 10);
-        else if (vt220Layout && key < 8) addKey(keys, stringCapability(name.c_str()), SCAN_SHIFT_F1 + 2 + key);
+    if (!xtermLayout && !vt220Layout) return;
+    const int first = xtermLayout ? 0 : 2;  // the F-key kf13 is Shift with
+    const int count = xtermLayout ? 12 : 8;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "kf" + std::to_string(13 + i);
+        addKey(keys, stringCapability(name.c_str()), pcScanCodes(PcKey(int(PcKey::F1) + first + i)).shift);
     }
 }
 
@@ -89,7 +115,7 @@ TerminalDescription readTerminalDescription(std::string_view term) {
     description.keypadOn = stringCapability("smkx");
     description.keypadOff = stringCapability("rmkx");
     for (const KeyCapability& capability : KEY_CAPABILITIES)
-        addKey(description.keys, stringCapability(capability.name), capability.scanCode);
+        addKey(description.keys, stringCapability(capability.name), scanCodeOf(capability.key, capability.form));
     addShiftedFunctionKeys(description.keys);
     del_curterm(cur_term);
     set_curterm(previous);
