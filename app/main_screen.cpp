@@ -108,15 +108,36 @@ void placeWindows(MainScreen& screen, int width, int height) {
     screen.laidOutHeight = height;
 }
 
-// The wait of one idle pass: until the footer is due while the start-up
-// footer shows, otherwise until input arrives.
+const char* usualFooter(const MainScreen& screen) { return screen.footerPending ? STARTUP_FOOTER : KEY_SUMMARY_FOOTER; }
+
+// The wait of one idle pass: until the footer is due to change (the
+// start-up footer's time, a notice's), otherwise until input arrives.
 double idleWait(const MainScreen& screen) {
-    if (screen.footerPending) {
-        const double left = FOOTER_DELAY - (screenClock() - screen.loopStartTime);
+    double wait = -1.0;
+    const auto until = [&](double end) {
         // Just past the deadline: the footer changes only after strictly more.
-        return std::max(left, 0.0) + 0.001;
+        const double left = std::max(end - screenClock(), 0.0) + 0.001;
+        wait = wait < 0 ? left : std::min(wait, left);
+    };
+    if (screen.footerPending) until(screen.loopStartTime + FOOTER_DELAY);
+    if (screen.noticeEnd >= 0) until(screen.noticeEnd);
+    return wait;
+}
+
+void updateFooter(MainScreen& screen) {
+    const double now = screenClock();
+    bool changed = false;
+    if (screen.footerPending && now - screen.loopStartTime > FOOTER_DELAY) {
+        screen.footerPending = 0;
+        changed = screen.noticeEnd < 0;
     }
-    return -1.0;
+    if (screen.noticeEnd >= 0 && now > screen.noticeEnd) {
+        screen.noticeEnd = -1.0;
+        changed = true;
+    }
+    if (!changed) return;
+    screen.titleBar.footer = usualFooter(screen);
+    repaintChildren(&screen.desktop, 1);
 }
 
 // The main screen under an open dialog, for the dialog's resize.
@@ -154,6 +175,7 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     exitRequested = 0;
     screen.footerPending = 1;
     screen.loopStartTime = screenClock();
+    screen.noticeEnd = -1.0;
 }
 
 void layOutMainScreen(MainScreen& screen) {
@@ -191,11 +213,7 @@ void runMainLoop(MainScreen& screen) {
             exitRequested = 0;
             if (confirmExit(screen)) return false;
         }
-        if (screen.footerPending && screenClock() - screen.loopStartTime > FOOTER_DELAY) {
-            screen.titleBar.footer = KEY_SUMMARY_FOOTER;
-            repaintChildren(&screen.desktop, 1);
-            screen.footerPending = 0;
-        }
+        updateFooter(screen);
         return true;
     };
     steps.idleWait = [&] { return idleWait(screen); };
@@ -212,6 +230,14 @@ void tearDownMainScreen(MainScreen& screen) {
     screen.view.topicName.clear();
     screen.titleBar.title.clear();
     screen.titleBar.footer.clear();
+}
+
+void showFooterNotice(MainScreen& screen, const std::string& text) {
+    screen.titleBar.footer = text;
+    screen.titleBar.flags |= WF_REDRAW;
+    // The frame's right border is drawn with the footer.
+    screen.scrollBar.flags |= WF_REDRAW;
+    screen.noticeEnd = screenClock() + NOTICE_TIME;
 }
 
 void runMainScreen(const std::string& programDirectory) {

@@ -2,6 +2,7 @@
 // view, and the loop that runs it until the user leaves.
 #pragma once
 
+#include "controls/text_history.h"
 #include "controls/title_bar.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -10,6 +11,7 @@
 #include <string>
 
 inline constexpr double FOOTER_DELAY = 5.0;  // seconds the start-up footer stays
+inline constexpr double NOTICE_TIME = 4.0;   // seconds a notice stands in the footer
 extern const char* const STARTUP_FOOTER;
 extern const char* const KEY_SUMMARY_FOOTER;
 
@@ -23,6 +25,8 @@ struct MainScreen {
     int laidOutHeight = 0;
     int footerPending = 1;
     double loopStartTime = 0.0;
+    double noticeEnd = -1.0;     // clock time the notice in the footer goes; -1 none
+    TextHistory searchHistory;  // the texts of the find bar and the Alt+S box
 };
 
 extern int exitRequested;
@@ -38,5 +42,8 @@ void layOutMainScreen(MainScreen& screen);
 // terminal goes away.
 void runMainLoop(MainScreen& screen);
 void tearDownMainScreen(MainScreen& screen);
+// Says `text` in the footer for NOTICE_TIME seconds, then the footer is
+// back as it was.
+void showFooterNotice(MainScreen& screen, const std::string& text);
 
 void runMainScreen(const std::string& programDirectory);

@@ -155,7 +155,7 @@ std::string runTopicFinder(const TopicNames& names) {
     f.titleBar.handler = titleBarHandler;
     f.titleBar.title = FINDER_TITLE;
     addChild(&f.frame, &f.titleBar);
-    initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
+    initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW | TF_LINE_EDITING, 0);
     f.field.handler = textFieldHandler;
     f.field.buffer = buffer.get();
     addChild(&f.frame, &f.field);

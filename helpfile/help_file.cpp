@@ -35,6 +35,7 @@ struct OpenHelpFile {
 };
 
 OpenHelpFile helpFile;
+std::uint64_t generation = 0;
 
 void releasePageText() {
     helpFile.pageText.reset();
@@ -86,6 +87,7 @@ Candidate tryEntry(std::size_t e) {
 
 int openHelpFile(const std::string& path) {
     closeHelpFile();
+    ++generation;
     if (!helpFile.stream.open(path)) return 0;
     try {
         if (loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
@@ -146,7 +148,10 @@ int takePageText(OwnedBytes* text) {
     return 1;
 }
 
+std::uint64_t helpFileGeneration() { return generation; }
+
 void closeHelpFile() {
+    ++generation;
     helpFile.stream.close();
     helpFile.index = HelpIndex{};
     std::vector<bool>().swap(helpFile.badEntries);

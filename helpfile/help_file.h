@@ -36,6 +36,9 @@ int readPageBytes(char* buffer, int count);
 // staged or part of it was read already.
 int takePageText(OwnedBytes* text);
 void closeHelpFile();
+// A number that changes with every open and close, so that what was kept
+// from one file (a page held in a cache) is never taken for another's.
+std::uint64_t helpFileGeneration();
 
 // Read-only views of the open file's index, for the tools.
 int helpFileEntryCount();

@@ -20,6 +20,7 @@ constexpr bool isExtendedKey(std::string_view key, int scanCode) {
 }
 
 // The scan codes behind the two-byte keys.
+inline constexpr int SCAN_ALT_BACKSPACE = 14;
 inline constexpr int SCAN_SHIFT_TAB = 15;
 inline constexpr int SCAN_ALT_W = 17;
 inline constexpr int SCAN_ALT_I = 23;
@@ -59,14 +60,18 @@ template <int SCAN>
 inline constexpr std::string_view EXTENDED_KEY{key_bytes::EXTENDED<SCAN>, 2};
 
 // One-byte keys.
+inline constexpr std::string_view KEY_CTRL_A = "\x01";
 inline constexpr std::string_view KEY_CTRL_C = "\x03";
+inline constexpr std::string_view KEY_CTRL_E = "\x05";
 inline constexpr std::string_view KEY_CTRL_F = "\x06";
 inline constexpr std::string_view KEY_CTRL_G = "\x07";
 inline constexpr std::string_view KEY_BACKSPACE = "\x08";
 inline constexpr std::string_view KEY_TAB = "\t";
+inline constexpr std::string_view KEY_CTRL_K = "\x0b";
 inline constexpr std::string_view KEY_CTRL_L = "\x0c";
 inline constexpr std::string_view KEY_ENTER = "\r";
 inline constexpr std::string_view KEY_CTRL_S = "\x13";
+inline constexpr std::string_view KEY_CTRL_U = "\x15";
 inline constexpr std::string_view KEY_CTRL_W = "\x17";
 inline constexpr std::string_view KEY_CTRL_X = "\x18";
 inline constexpr std::string_view KEY_ESC = "\x1b";
@@ -78,6 +83,7 @@ inline constexpr std::string_view KEY_ALT_W_HIGH = "\xf7";
 inline constexpr std::string_view KEY_ALT_X_HIGH = "\xf8";
 
 // Two-byte keys.
+inline constexpr std::string_view KEY_ALT_BACKSPACE = EXTENDED_KEY<SCAN_ALT_BACKSPACE>;
 inline constexpr std::string_view KEY_SHIFT_TAB = EXTENDED_KEY<SCAN_SHIFT_TAB>;
 inline constexpr std::string_view KEY_ALT_W = EXTENDED_KEY<SCAN_ALT_W>;
 inline constexpr std::string_view KEY_ALT_I = EXTENDED_KEY<SCAN_ALT_I>;

@@ -125,5 +125,6 @@ static_assert(pcScanCodes(PcKey::PAGE_UP).plain == SCAN_PAGE_UP &&
 static_assert(pcScanCodes(PcKey::PAGE_DOWN).plain == SCAN_PAGE_DOWN &&
               pcScanCodes(PcKey::PAGE_DOWN).ctrl == SCAN_CTRL_PAGE_DOWN);
 static_assert(pcScanCodes(PcKey::DELETE).plain == SCAN_DELETE);
+static_assert(pcScanCodes(PcKey::BACKSPACE).alt == SCAN_ALT_BACKSPACE && PC_ALT_SCAN_CODES[0x7F] == SCAN_ALT_BACKSPACE);
 static_assert(PC_ALT_SCAN_CODES['i'] == SCAN_ALT_I && PC_ALT_SCAN_CODES['s'] == SCAN_ALT_S);
 static_assert(PC_ALT_SCAN_CODES['W'] == SCAN_ALT_W && PC_ALT_SCAN_CODES['x'] == SCAN_ALT_X);

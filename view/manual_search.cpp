@@ -251,6 +251,6 @@ int followResultsLink(HelpView* view, std::string_view target) {
     if (view->isTextFile != 0 || view->topicName != name) return 1;  // it did not load
     setPageHighlight(view, search);
     setLastSearchText(search);
-    if (toHit) moveToMatch(view, {true, where.line, where.range}, true);
+    if (toHit) moveToMatch(view, {true, false, where.line, where.range}, true);
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "controls/message_box.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "pages/page_cache.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
@@ -12,6 +13,38 @@
 #include <utility>
 
 namespace {
+
+// Help-file pages recently left, whole, so that Back and Forward to a page
+// that took long to read (a large page of a compressed file) cost no read.
+// Text files are read again on every visit, since they may have changed;
+// results pages are made anew from their search.
+PageCache pageCache;
+PageCache::Key shownPage;  // the page in the view, as the cache would name it
+
+int readText(TextDocument* document, const std::string& name, int isTextFile);
+
+PageCache::Key cacheKeyOf(const std::string& name, int isTextFile) {
+    return {isTextFile, name, helpFileGeneration()};
+}
+
+// Takes the page from the cache, or reads it and builds its tables.
+int readPage(TextDocument* loaded, const std::string& name, int isTextFile) {
+    if (isTextFile == 0 && pageCache.take(cacheKeyOf(name, isTextFile), loaded)) return 1;
+    if (!readText(loaded, name, isTextFile)) return 0;
+    splitLines(loaded);
+    buildLinkTables(loaded);
+    return 1;
+}
+
+// The page the view shows goes into the cache when it is a help-file page
+// (read from the file that is still open); any other goes as before.
+void keepShownPage(HelpView* view) {
+    const bool fromFile = shownPage.kind == 0 && shownPage.name == view->topicName && view->isTextFile == 0 &&
+                          shownPage.source == helpFileGeneration() && view->document.text != nullptr;
+    if (!fromFile) return;
+    pageCache.keep(shownPage, std::move(view->document));
+    freeDocument(&view->document);
+}
 
 // A remembered kind of page; anything else is taken as a help-file page.
 int pageKind(std::int32_t stored) { return stored == 1 || stored == PAGE_SEARCH_RESULTS ? stored : 0; }
@@ -59,13 +92,13 @@ int readText(TextDocument* document, const std::string& name, int isTextFile) {
 // replaced is released after the new one has been drawn.
 int loadInto(HelpView* view, const std::string& name, int isTextFile) {
     // The page kept since the last load goes before another is read, so
-    // that no more than two pages are ever held.
+    // that besides the page cache no more than two pages are ever held.
     releaseReplacedPage(view);
     TextDocument loaded;
-    if (!readText(&loaded, name, isTextFile)) return 0;
-    splitLines(&loaded);
-    buildLinkTables(&loaded);
+    if (!readPage(&loaded, name, isTextFile)) return 0;
+    keepShownPage(view);
     replaceDocument(view, std::move(loaded));
+    shownPage = cacheKeyOf(name, isTextFile);
     forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
     view->isTextFile = isTextFile;

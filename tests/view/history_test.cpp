@@ -297,15 +297,19 @@ TEST_F(HistoryTest, LoadPageTakesTheEntryWhenTheNameFails) {
     EXPECT_EQ(bar.rangeMax, bar.rangeMin) << "a page shorter than the view has nothing to scroll";
 }
 
-// A page replaced by a load stays until the view has been drawn with the
-// new one and is drawn again, or the next load; the drawings in between
-// read only the new page.  The large page is mapped from the help file, so
-// a read of it once released faults under the sanitizers.
+// A page replaced by a load, and not kept in the page cache (a text file
+// is read again on every visit), stays until the view has been drawn with
+// the new one and is drawn again, or the next load; the drawings in
+// between read only the new page.  A read of it once released faults under
+// the sanitizers.
 TEST_F(HistoryTest, AReplacedPageIsReleasedAfterTheNewOneIsDrawn) {
     std::string big;
     for (int i = 0; big.size() < 256 * 1024; ++i) big += "big line " + std::to_string(i) + "\r\n";
-    useHelpFile({{"Big", big}, {"Small", "small page"}});
-    startAt("Big");
+    useHelpFile({{"Small", "small page"}, {"Other", "other page"}});
+    writeFile("big.txt", big);
+    const std::string bigFile = directory + PATH_SEPARATOR + "big.txt";
+    resetHistory();
+    goToTopic(&view, bigFile, 1);
     drawHelpView(&view);
     goToTopic(&view, "Small", 0);
     EXPECT_NE(view.replaced.text, nullptr) << "kept until the new page has been drawn";
@@ -317,14 +321,35 @@ TEST_F(HistoryTest, AReplacedPageIsReleasedAfterTheNewOneIsDrawn) {
     EXPECT_EQ(view.replaced.lineCount, 0);
 
     // Two loads before any drawing: the first replaced page goes at the
-    // second load, so no more than two pages are ever held.
-    goToTopic(&view, "Big", 0);
+    // second load, so no more than one page is ever held beside the view's.
+    goToTopic(&view, bigFile, 1);
     goToTopic(&view, "Small", 0);
     ASSERT_NE(view.replaced.text, nullptr);
-    EXPECT_GT(view.replaced.lineCount, 1000) << "the page kept is Big, the one Small replaced";
+    EXPECT_GT(view.replaced.lineCount, 1000) << "the page kept is the text file, the one Small replaced";
     key(back);
     drawHelpView(&view);
     EXPECT_EQ(screenRowText(view.y).substr(std::size_t(view.x), 10), "big line 0");
+}
+
+// A help-file page left is kept whole, so Back and Forward show the very
+// buffer read before (marked here, where a new read would give the file's
+// bytes); a help file opened since is read afresh, even for a page of the
+// same name.
+TEST_F(HistoryTest, HelpFilePagesLeftComeBackFromTheCache) {
+    useHelpFile({{"DocToc", "contents"}, {"Alpha", "alpha page"}});
+    startAt("DocToc");
+    view.document.text[0] = 'C';
+    goToTopic(&view, "Alpha", 0);
+    view.document.text[0] = 'A';
+    key(back);
+    EXPECT_EQ(view.topicName, "DocToc");
+    EXPECT_EQ(view.document.lines.bytesOf(0), "Contents");
+    key(forward);
+    EXPECT_EQ(view.document.lines.bytesOf(0), "Alpha page");
+
+    useHelpFile({{"DocToc", "new contents"}, {"Alpha", "new alpha"}});
+    key(back);
+    EXPECT_EQ(view.document.lines.bytesOf(0), "new contents");
 }
 
 }  // namespace

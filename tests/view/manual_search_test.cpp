@@ -110,7 +110,7 @@ TEST_F(ManualSearchTest, AHitOpensItsPageOnTheMatchAndTheHistoryComesBack) {
     EXPECT_EQ(view.cursorColumn, 0);
     EXPECT_EQ(view.topLine, 60) << "the hit's line at the top";
     EXPECT_EQ(view.highlight.needle, "while");
-    EXPECT_EQ(findAgain(&view, true), 1);
+    EXPECT_EQ(findAgain(&view, true), FindStep::Found);
     EXPECT_EQ(view.cursorLine, 70) << "F3 goes on from the hit";
 
     historyBack(&view);
