@@ -766,6 +766,31 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
     EXPECT_GT(scrolls, frames / 10) << scrolls << " of " << frames;
 }
 
+// A resize draws the screen whole.  Where the terminal erases with the
+// background colour, the clear is made in the colour of most blanks, and
+// only the cells that differ from it are written: the text, the frame and
+// the scroll bar, no run of the view's blanks.  The terminal shows the
+// frame exactly either way.
+TEST(FrameWriter, AResizeWritesOnlyWhatDiffersFromTheClearedScreen) {
+    std::size_t bytes[2] = {0, 0};
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "background erase" : "blanks written");
+        const FrameWriterOptions options{true, ColourProfile::ANSI_16, erase};
+        ShownScreen shown;
+        TinyTerminal small(80, 50, true, erase);
+        small.feed(write(shown, viewerScreen(80, 50, 0), options));
+        TinyTerminal large(100, 60, true, erase);
+        const Grid grown = viewerScreen(100, 60, 0);
+        const std::string out = write(shown, grown, options);
+        large.feed(out);
+        EXPECT_EQ(large.differenceFrom(grown, true), "");
+        EXPECT_EQ(out.find("X") == std::string::npos && out.find(std::string(12, ' ')) == std::string::npos, erase)
+            << out;
+        bytes[erase] = out.size();
+    }
+    EXPECT_LT(bytes[1], bytes[0] * 3 / 4);
+}
+
 // The screen layer's output calls, flushed through the writer into the
 // small terminal: a device as the terminal console is, less the terminal.
 class WriterDevice final : public ConsoleDevice {
