@@ -68,6 +68,9 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_CTRL_G, GlobalAction::TopicFinder},
     {KEY_ALT_S, GlobalAction::SearchManual},
     {KEY_ALT_S_HIGH, GlobalAction::SearchManual},
+    // A key without Alt for it, beside F7's search of the page: terminals
+    // and desktops take Alt combinations for themselves.
+    {KEY_SHIFT_F7, GlobalAction::SearchManual},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {

@@ -51,6 +51,9 @@ int runDravik(const std::vector<std::string>& arguments) {
         std::fprintf(stderr, "%s\n", whyNot.c_str());
         return 1;
     }
+    // A terminal without colours shows the screen as /bw draws it, so that
+    // links and highlights keep a look of their own there.
+    if (!terminal->showsColours()) chooseBlackAndWhite();
     screenUseDevice(terminal.get());
     screenInit();
     // Memory running out where nothing could handle it ends the viewer, but

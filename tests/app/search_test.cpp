@@ -248,7 +248,7 @@ TEST_F(MainScreenTest, TheFinderFieldShowsItsWholeTextOnceItHasRoom) {
 
 TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
     build();
-    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH}) {
+    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH, KEY_SHIFT_F7}) {
         run({keys({altS, "t", "e", "x", "t", KEY_ENTER}),
              [&] {
                  EXPECT_EQ(row(1).substr(1, 34), "Search for \"text\": 1 hit in 1 page");
@@ -256,7 +256,33 @@ TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
              },
              keys({KEY_CTRL_X})});
     }
-    EXPECT_EQ(historyRing().current, 3) << "each results page is a history entry";
+    EXPECT_EQ(historyRing().current, 4) << "each results page is a history entry";
+}
+
+// A letter beyond ASCII typed into the find bar (under UTF-8 "é" comes as
+// code page 437's 130) is a letter there; so is 233, which is Alt+I only
+// outside a field.  The manual search box, whose field takes ASCII alone,
+// is not left by one.
+TEST_F(MainScreenTest, ALetterBeyondAsciiStaysALetterInAField) {
+    build();
+    const auto shown = [&] {
+        std::string text;
+        for (int r = 0; r < 50; ++r) text += row(r) + "\n";
+        return text;
+    };
+    run({keys({KEY_F7, "c", "a", "f", "\x82", "\xe9"}),
+         [&] {
+             EXPECT_EQ(row(49).substr(8, 5), "caf\x82\xe9");
+             EXPECT_EQ(row(1).substr(1, 8), "Contents") << "no page changed";
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_SHIFT_F7, "\x82", "t"}),
+         [&] {
+             EXPECT_NE(shown().find("Search the manual for:"), std::string::npos) << shown();
+             EXPECT_NE(shown().find("t "), std::string::npos) << shown();
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_CTRL_X})});
 }
 
 }  // namespace
