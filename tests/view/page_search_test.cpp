@@ -174,8 +174,8 @@ TEST_F(PageSearchTest, TheBarOpensWithTheLastTextSelected) {
     }
     EXPECT_EQ(history.at(0), "marker");
     EXPECT_EQ(history.at(1), "first");
-    goToTopic(&view, "Words", 0);
-    goToTopic(&view, "Long", 0);
+    goToTopic(&view, "Words");
+    goToTopic(&view, "Long");
     {
         FindBar bar;
         ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
@@ -235,7 +235,7 @@ TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
     EXPECT_EQ(attributeAt(5, 0), markupAttribute(0));
     EXPECT_EQ(attributeAt(6, 1), markupAttribute(MARKUP_LINK_COLOR)) << "the link's text is not \"beta\"";
     EXPECT_EQ(attributeAt(12, 1), match);
-    goToTopic(&view, "Other", 0);
+    goToTopic(&view, "Other");
     EXPECT_TRUE(view.highlight.empty());
     drawHelpView(&view);
     EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));
