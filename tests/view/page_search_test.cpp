@@ -289,7 +289,7 @@ TEST_F(PageSearchTest, TheCurrentMatchIsDrawnApartUntilThePageChanges) {
     currentAt(12, 1);
     EXPECT_EQ(findAgain(&view, false), FindStep::Found);
     currentAt(6, 0);
-    goToTopic(&view, "Other", 0);
+    goToTopic(&view, "Other");
     EXPECT_EQ(view.currentMatchLine, -1);
     setPageHighlight(&view, makeSearchText("beta"));
     drawHelpView(&view);
