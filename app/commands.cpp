@@ -52,7 +52,7 @@ namespace {
 // a path (the export's reasons) is page text the same way.
 void notice(const std::string& text) { messageBox(text, nullptr, {"OK"}); }
 
-void saveUnder(const HelpView& view, const std::string& path, const std::string& shown) {
+void saveUnder(HelpFile& helpFile, const std::string& topicName, const std::string& path, const std::string& shown) {
     if (saveNameRefused(path)) {
         notice("'" + shown + "' is not a valid file name");
         return;
@@ -66,7 +66,7 @@ void saveUnder(const HelpView& view, const std::string& path, const std::string&
         if (messageBox(named + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
     }
     std::string problem;
-    if (!exportTopic(view.topicName, path, &problem))
+    if (!exportTopic(helpFile, topicName, path, &problem))
         notice(problem.empty() ? std::string("Error writing topic file.")
                                : "Error writing topic file.\n\n" + pageTextFromPath(problem));
 }
@@ -78,12 +78,13 @@ void saveUnder(const HelpView& view, const std::string& path, const std::string&
 // even where a letter of the working directory showed as "?".
 void saveTopicAsText(MainScreen& screen) {
     HelpView& view = screen.view;
-    if (view.isTextFile != 0 || view.topicName.empty()) return;  // only help-file pages
+    if (view.page.kind != PageKind::Topic || view.page.name.empty() || screen.helpFile == nullptr)
+        return;  // only help-file pages
 
-    const ShownPath proposal = showPath(proposedSaveName(currentDirectory(), view.topicName));
+    const ShownPath proposal = showPath(proposedSaveName(currentDirectory(), view.page.name));
     std::string field = proposal.shown;
     if (inputBox(field, "Save topic as text - Enter file name:", {"OK", "Cancel"}) == 1)
-        saveUnder(view, pathFromShown(proposal, field), field);
+        saveUnder(*screen.helpFile, view.page.name, pathFromShown(proposal, field), field);
     repaintChildren(&screen.desktop, 1);
 }
 

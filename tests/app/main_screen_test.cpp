@@ -31,7 +31,7 @@ TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
              EXPECT_EQ(static_cast<unsigned char>(row(1)[79]), 0x18);  // the scroll bar's arrow
          },
          keys({KEY_CTRL_X})});
-    EXPECT_EQ(screen.view.topicName, "DocToc");
+    EXPECT_EQ(screen.view.page.name, "DocToc");
 }
 
 TEST_F(MainScreenTest, FooterChangesOnlyAfterMoreThanFiveSeconds) {
@@ -122,13 +122,13 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
     const std::string helpText = programDirectory() + "dravik.txt";
     run({keys({KEY_F1}),
          [&] {
-             EXPECT_EQ(screen.view.topicName, helpText);
-             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.page.name, helpText);
+             EXPECT_EQ(screen.view.page.kind, PageKind::TextFile);
              EXPECT_EQ(row(1).substr(1, 4), "Keys");
              console.pushKey(KEY_ALT_I);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(screen.view.page.name, "DocToc");
              EXPECT_EQ(historyRing().current, 3);
              console.pushKey(KEY_ALT_I_HIGH);
          },
@@ -142,10 +142,10 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
              console.pushKey(KEY_ENTER);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              console.pushKey(KEY_BACKSPACE);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "DocToc"); }, keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.page.name, "DocToc"); }, keys({KEY_CTRL_X})});
 }
 
 // Ctrl+L: what the terminal shows is taken as unknown, and the next frame
@@ -161,7 +161,7 @@ TEST_F(MainScreenTest, CtrlLRedrawsTheWholeScreen) {
          [&] {
              EXPECT_EQ(console.forgetCount(), 1);
              EXPECT_GT(console.presentCount(), presentsBefore);
-             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(screen.view.page.name, "DocToc");
              EXPECT_EQ(historyRing().current, 1);
              EXPECT_EQ(row(1).substr(0, 9),
                        "\xb3"
@@ -177,7 +177,7 @@ TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
              console.pushMouse(3, 2, 0, 1);
              console.pushMouse(3, 2, 0, 0);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "Alpha"); }, keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.page.name, "Alpha"); }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
@@ -499,12 +499,12 @@ std::filesystem::path fsPath(const std::string& utf8) {
 // no code page 437 byte in it.  Kept or edited, the folder stays itself.
 TEST_F(SaveTest, AFolderBeyondAsciiAndAPageNameInCodePage437SaveWhereShown) {
     setFileTextEncoding(FileTextEncoding::UTF8);  // the paths of a UTF-8 system
-    closeHelpFile();
+    helpFile.close();
     HelpFileImage image;
     image.pages = {CONTENTS_PAGE, "feliz"};
     image.entries = {{"DocToc", 0}, {"A\xA4o nuevo", 1}};
     ASSERT_TRUE(writeHelpFile(files.path("dravik.dat"), image, false));
-    ASSERT_TRUE(openHelpFile(files.path("dravik.dat")));
+    ASSERT_TRUE(helpFile.open(files.path("dravik.dat")));
     const std::string folder = workDirectory + PATH_SEPARATOR + "Zo\xC3\xAB \xC5\x91";  // "Zoë ő"
     std::filesystem::create_directory(fsPath(folder));
     std::filesystem::current_path(fsPath(folder));
@@ -520,7 +520,7 @@ TEST_F(SaveTest, AFolderBeyondAsciiAndAPageNameInCodePage437SaveWhereShown) {
     };
     for (const Case& c : cases) {
         build();
-        goToTopic(&screen.view, "A\xA4o nuevo", 0);
+        goToTopic(&screen.view, "A\xA4o nuevo");
         run({keys({KEY_CTRL_W}),
              [&] {
                  EXPECT_NE(row(11).find(std::string("Zo\x89 ?") + PATH_SEPARATOR + "A\xA4o nuevo.txt"),
@@ -580,8 +580,8 @@ TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
          [&] { console.pushKey(KEY_CTRL_W); },
          [&] {
              EXPECT_EQ(topLevelCount(), 1) << "no dialog on a text file";
-             screen.view.isTextFile = 0;
-             screen.view.topicName.clear();
+             screen.view.page.kind = PageKind::Topic;
+             screen.view.page.name.clear();
              console.pushKey(KEY_ALT_W);  // Alt+W
          },
          [&] { EXPECT_EQ(topLevelCount(), 1) << "no dialog without a topic"; }, keys({KEY_CTRL_X})});
