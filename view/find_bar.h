@@ -11,6 +11,7 @@
 #include "controls/edit_buffer.h"
 #include "controls/text_entry_field.h"
 #include "controls/text_history.h"
+#include "pages/incremental_search.h"
 #include "pages/text_search.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -41,6 +42,7 @@ struct FindBar {
     TextHistory* history = nullptr;  // the texts searched for, owned by the caller
     bool offered = false;            // the field still holds the text it opened with
     std::string notice;              // for the bottom row once the bar has closed
+    IncrementalSearch steps;         // what the changes of the text found, from the origin
 
     FindBar() = default;
     FindBar(const FindBar&) = delete;
