@@ -12,6 +12,10 @@
 
 namespace {
 
+// Synchronized output (private mode 2026): the terminal holds what comes
+// between the two and shows it at once.
+constexpr std::string_view BEGIN_SYNCHRONIZED = "\x1b[?2026h";
+constexpr std::string_view END_SYNCHRONIZED = "\x1b[?2026l";
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";   // VT100 line-drawing set as G0
@@ -717,9 +721,8 @@ void placeCursor(ShownScreen& shown, FrameOutput& output, ChangedCells& cells, c
     }
 }
 
-}  // namespace
-
-void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
+// The frame itself, without the wrapping.
+void writeFrameBody(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
     const ScreenFrame frame = drawableFrame(given);
     const int width = frame.width;
     const int height = frame.height;
@@ -751,4 +754,18 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterO
     }
     cells.writeRows(made);
     placeCursor(shown, output, cells, cursor, out);
+}
+
+}  // namespace
+
+void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
+    // A frame that writes nothing is not wrapped: the begin is taken back.
+    const std::size_t start = out.size();
+    if (options.synchronized) out += BEGIN_SYNCHRONIZED;
+    writeFrameBody(shown, given, options, out);
+    if (!options.synchronized) return;
+    if (out.size() == start + BEGIN_SYNCHRONIZED.size())
+        out.resize(start);
+    else
+        out += END_SYNCHRONIZED;
 }
