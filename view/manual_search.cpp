@@ -182,7 +182,7 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
 }
 
 std::string resultsPageText(const SearchResults& results) {
-    std::string out = "Search for \"";
+    std::string out = results.search.regex ? "Search for the regular expression \"" : "Search for \"";
     appendShownAs(out, results.search.typed);
     out += "\": " + plural(results.hitCount, "hit", "hits") + " in " +
            plural(std::int64_t(results.pages.size()), "page", "pages") + "\r\n";
