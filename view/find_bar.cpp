@@ -165,6 +165,8 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory
     bar.startLine = view->cursorLine;
     bar.startColumn = view->cursorColumn;
     bar.highlightBefore = view->highlight;
+    bar.currentLineBefore = view->currentMatchLine;
+    bar.currentBefore = view->currentMatch;
     bar.lastBefore = lastSearchText();
     bar.history = history;
 
@@ -178,7 +180,7 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory
     addChild(&bar.frame, &bar.row);
     // Given the inverse colours, the field shows as a stretch of the page's
     // colours inside the bar.
-    initWindow(&bar.frame, &bar.field, 0, 0, 0, 0, back, fore, NEW_WINDOW | TF_LINE_EDITING, 0);
+    initWindow(&bar.frame, &bar.field, 0, 0, 0, 0, back, fore, NEW_WINDOW | TF_LINE_EDITING | TF_HIGH_LETTERS, 0);
     bar.field.handler = textFieldHandler;
     bar.field.buffer = bar.buffer.get();
     bar.field.history = history;
@@ -233,6 +235,7 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
     case BarKey::Cancel:
         backToStart(bar);
         setPageHighlight(bar.view, bar.highlightBefore);
+        setCurrentMatchOf(bar.view, bar.currentLineBefore, bar.currentBefore);
         setLastSearchText(bar.lastBefore);
         return FindBarOutcome::Cancelled;
     case BarKey::SwitchRegex:

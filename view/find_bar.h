@@ -41,6 +41,8 @@ struct FindBar {
     // Where the search began, and what was highlighted then.
     std::int32_t startTop = 0, startLeft = 0, startLine = 0, startColumn = 0;
     SearchText highlightBefore;
+    std::int32_t currentLineBefore = -1;
+    ColumnRange currentBefore;
     SearchText lastBefore;  // the text F3 went on with
     TextHistory* history = nullptr;  // the texts searched for, owned by the caller
     bool offered = false;            // the field still holds the text it opened with

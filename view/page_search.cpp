@@ -79,10 +79,30 @@ PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int 
     return {};
 }
 
+namespace {
+
+// The rows on the screen show the old current match: all are drawn again.
+void setCurrentMatch(HelpView* view, std::int32_t line, ColumnRange range) {
+    if (view->currentMatchLine == line && view->currentMatch.column == range.column &&
+        view->currentMatch.width == range.width)
+        return;
+    view->currentMatchLine = line;
+    view->currentMatch = range;
+    forgetDrawnRows();
+    view->flags |= WF_REDRAW;
+}
+
+}  // namespace
+
 void moveToMatch(HelpView* view, const PageMatch& match, bool toTop) {
     if (view == nullptr || !match.found) return;
     moveCursorTo(view, match.range.column, match.line);
     if (toTop) scrollViewTo(view, view->leftColumn, match.line);
+    // The whole match in view where it fits, not only its first column.
+    const int end = match.range.column + match.range.width;
+    if (match.range.width <= view->width && end > view->leftColumn + view->width)
+        scrollViewTo(view, end - view->width, view->topLine);
+    setCurrentMatch(view, match.line, match.range);
 }
 
 void setPageHighlight(HelpView* view, const SearchText& search) {
@@ -92,8 +112,13 @@ void setPageHighlight(HelpView* view, const SearchText& search) {
         // may be moved into place instead of drawn.
         forgetDrawnRows();
         view->flags |= WF_REDRAW;
+        view->currentMatchLine = -1;
     }
     view->highlight = search;
+}
+
+void setCurrentMatchOf(HelpView* view, std::int32_t line, ColumnRange range) {
+    if (view != nullptr) setCurrentMatch(view, line, range);
 }
 
 const SearchText& lastSearchText() { return lastSearch; }

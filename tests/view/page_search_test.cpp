@@ -19,7 +19,8 @@ protected:
         ViewTest::SetUp();
         useHelpFile({{"Words", joinLines({"alpha beta", "gamma " + link("beta", "delta") + " beta", "epsilon"})},
                      {"Long", joinLines(numberedLines(300, {{20, "first marker"}, {250, "second marker"}}))},
-                     {"Other", "beta again"}});
+                     {"Other", "beta again"},
+                     {"Wide", joinLines({"top", std::string(150, '.') + "needle end"})}});
     }
     void typeInto(FindBar& bar, std::string_view text) {
         for (char c : text) findBarKey(bar, std::string(1, c));
@@ -173,8 +174,8 @@ TEST_F(PageSearchTest, TheBarOpensWithTheLastTextSelected) {
     }
     EXPECT_EQ(history.at(0), "marker");
     EXPECT_EQ(history.at(1), "first");
-    goToTopic(&view, "Words", 0);
-    goToTopic(&view, "Long", 0);
+    goToTopic(&view, "Words");
+    goToTopic(&view, "Long");
     {
         FindBar bar;
         ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
@@ -234,17 +235,76 @@ TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
     EXPECT_EQ(attributeAt(5, 0), markupAttribute(0));
     EXPECT_EQ(attributeAt(6, 1), markupAttribute(MARKUP_LINK_COLOR)) << "the link's text is not \"beta\"";
     EXPECT_EQ(attributeAt(12, 1), match);
-    goToTopic(&view, "Other", 0);
+    goToTopic(&view, "Other");
     EXPECT_TRUE(view.highlight.empty());
     drawHelpView(&view);
     EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));
 }
 
-TEST_F(PageSearchTest, WithoutColourAMatchIsReverseVideo) {
+TEST_F(PageSearchTest, WithoutColourAMatchIsBrightAndTheCurrentOneReverseVideo) {
     setColorEnabled(0);
     setColor(7, 0);
-    EXPECT_EQ(matchAttribute(), CellAttribute(0x70));
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x0F));
+    EXPECT_EQ(currentMatchAttribute(), CellAttribute(0x70));
+    setColor(15, 0);
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x07)) << "bright text: the matches are not";
     setColorEnabled(1);
+    EXPECT_EQ(currentMatchAttribute(), CellAttribute(0xE0)) << "black on yellow";
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x30)) << "black on cyan";
+}
+
+// The match the cursor went to is drawn apart from the others while typing,
+// after F3, after Enter; Esc gives back the one before; a new page has none.
+TEST_F(PageSearchTest, TheCurrentMatchIsDrawnApartUntilThePageChanges) {
+    setColorEnabled(1);
+    startAt("Words");
+    const auto attributeAt = [&](int column, int row) { return screenCellAt(view.x + column, view.y + row).attribute; };
+    const auto currentAt = [&](int column, int row) {
+        drawHelpView(&view);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(attributeAt(column + c, row), currentMatchAttribute()) << column + c << "," << row;
+            // "beta" at (6, 0) and (12, 1): the other one is an ordinary match.
+            const int otherColumn = row == 0 ? 12 : 6;
+            EXPECT_EQ(attributeAt(otherColumn + c, 1 - row), matchAttribute()) << otherColumn + c << "," << 1 - row;
+        }
+    };
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+        typeInto(bar, "beta");
+        currentAt(6, 0);
+        findBarKey(bar, KEY_F3);
+        currentAt(12, 1);
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    }
+    currentAt(12, 1);
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+        typeInto(bar, "gamma");
+        drawHelpView(&view);
+        EXPECT_EQ(attributeAt(0, 1), currentMatchAttribute());
+        EXPECT_EQ(findBarKey(bar, KEY_ESC), FindBarOutcome::Cancelled);
+    }
+    currentAt(12, 1);
+    EXPECT_EQ(findAgain(&view, false), FindStep::Found);
+    currentAt(6, 0);
+    goToTopic(&view, "Other");
+    EXPECT_EQ(view.currentMatchLine, -1);
+    setPageHighlight(&view, makeSearchText("beta"));
+    drawHelpView(&view);
+    EXPECT_EQ(attributeAt(0, 0), matchAttribute()) << "highlighted, but none is current";
+}
+
+TEST_F(PageSearchTest, AMatchPastTheRightEdgeIsBroughtWhollyIntoView) {
+    startAt("Wide");
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "needle");
+    EXPECT_EQ(view.cursorLine, 1);
+    EXPECT_EQ(view.cursorColumn, 150);
+    EXPECT_GE(view.leftColumn + view.width, 156) << "the match's last column is in view";
+    EXPECT_LE(view.leftColumn, 150);
 }
 
 }  // namespace
