@@ -116,7 +116,7 @@ void moveToMatch(HelpView* view, const PageMatch& match, bool toTop) {
 
 void setPageHighlight(HelpView* view, const SearchText& search) {
     if (view == nullptr) return;
-    if (view->highlight.needle != search.needle || view->highlight.exactCase != search.exactCase) {
+    if (!sameSearch(view->highlight, search)) {
         // Rows already on the screen carry the old highlight: none of them
         // may be moved into place instead of drawn.
         forgetDrawnRows();
