@@ -136,7 +136,11 @@ void applyEdit(TextEntryField& field, FieldEdit edit) {
     }
 }
 
-bool isPrintable(std::string_view key) { return key.size() == 1 && key[0] >= ' ' && key[0] <= '~'; }
+bool isPrintable(std::string_view key, std::uint32_t flags) {
+    if (key.size() != 1) return false;
+    const auto byte = static_cast<unsigned char>(key[0]);
+    return (byte >= ' ' && byte <= '~') || ((flags & TF_HIGH_LETTERS) && byte >= 128 && byte <= 254);
+}
 
 void putBlanks(int column, int row, int count) {
     while (count > 0) {
@@ -210,7 +214,7 @@ void textFieldSetText(TextEntryField* field, std::string_view text, bool selecte
 int textFieldKey(TextEntryField* field, std::string_view key) {
     if (field == nullptr || key.empty()) return 0;
     const FieldKeyBinding* binding = bindingFor(*field, key);
-    const bool printable = isPrintable(key);
+    const bool printable = isPrintable(key, field->flags);
     if (binding == nullptr && !printable) return 0;
     const bool selected = (field->flags & TF_SELECTED) != 0;
     field->flags &= ~TF_SELECTED;

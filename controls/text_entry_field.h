@@ -17,6 +17,10 @@ inline constexpr std::uint32_t TF_LINE_EDITING = 1;
 // The whole text is selected, shown in the frame's colours: a typed byte
 // replaces it, a deleting key empties the field, a move leaves it as text.
 inline constexpr std::uint32_t TF_SELECTED = 2;
+// The field also takes the one-byte keys 128 to 254, code page 437's
+// letters beyond ASCII ("é" is 130): for a field whose text is looked for
+// in pages, which hold such letters.  Without it a field takes 32 to 126.
+inline constexpr std::uint32_t TF_HIGH_LETTERS = 4;
 
 struct TextEntryField : Window {
     std::int32_t scrollColumn = 0;  // text position shown in the left-most cell

@@ -65,12 +65,12 @@ namespace {
 
 // The topic's shown text in the system's character set; 0 when the page is
 // missing or there is no memory for it.
-int topicText(std::string_view topicName, std::string* text) {
-    int length = findPage(topicName);
+int topicText(HelpFile& helpFile, std::string_view topicName, std::string* text) {
+    int length = helpFile.findPage(topicName);
     if (length < 0) return 0;
     try {
         auto page = std::make_unique<char[]>(std::size_t(length) + 1);
-        readPageBytes(page.get(), length);
+        helpFile.readPageBytes(page.get(), length);
         *text = pageTextToFileText(markupToText(page.get(), length));
     } catch (const std::bad_alloc&) {
         return 0;
@@ -82,17 +82,18 @@ int topicText(std::string_view topicName, std::string* text) {
 
 // The page is read and converted before the output is touched, so a failed
 // lookup or allocation creates no file.
-int exportTopic(std::string_view topicName, const std::string& path, std::string* problem) {
+int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem) {
     std::string text;
-    if (!topicText(topicName, &text)) return 0;
+    if (!topicText(helpFile, topicName, &text)) return 0;
     return replaceFileSafely(
         path, [&](int fd) { return writeWholeBytes(fd, text); }, problem);
 }
 
-int exportTopicTo(std::string_view topicName, const ReplaceTarget& target, std::string* problem, bool* changed) {
+int exportTopicTo(HelpFile& helpFile, std::string_view topicName, const ReplaceTarget& target, std::string* problem,
+                  bool* changed) {
     if (changed != nullptr) *changed = false;
     std::string text;
-    if (!topicText(topicName, &text)) return 0;
+    if (!topicText(helpFile, topicName, &text)) return 0;
     return replaceResolvedFile(
         target, [&](int fd) { return writeWholeBytes(fd, text); }, problem, changed);
 }

@@ -113,13 +113,13 @@ TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
              console.pushMouse(3, 2, 0, 0);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(topLevelCount(), 1) << "the bar is closed";
              EXPECT_EQ(row(49), footer);
              console.pushKey("l");  // a link jump on the page, not a letter in a bar
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(screen.view.cursorLine, 0);
              EXPECT_EQ(screen.view.cursorColumn, 0);
              EXPECT_TRUE(lastSearchText().empty());
@@ -168,7 +168,7 @@ TEST_F(MainScreenTest, NotFoundAndWrappedAreSaidInTheBottomRow) {
              console.pushKey(KEY_ENTER);  // the page Alpha, which has no "last"
          },
          [&] {
-             ASSERT_EQ(screen.view.topicName, "Alpha");
+             ASSERT_EQ(screen.view.page.name, "Alpha");
              console.pushKey(KEY_F3);
          },
          [&] {
@@ -188,7 +188,7 @@ TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {
     build();
     run({keys({KEY_F1, KEY_CTRL_S, "v", "i", "e", "w", KEY_ENTER}),
          [&] {
-             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.page.kind, PageKind::TextFile);
              EXPECT_EQ(screen.view.cursorColumn, 12) << "\"Keys of the viewer\"";
          },
          keys({KEY_CTRL_X})});
@@ -209,18 +209,18 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
              console.pushKey(KEY_ENTER);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(row(1).substr(1, 10), "Alpha text") << "the main screen is painted again";
              console.pushKey(KEY_BACKSPACE);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Back returns from the chosen page";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Back returns from the chosen page";
              console.pushKey(KEY_CTRL_G);
              console.pushKey("x");
              console.pushKey(KEY_ESC);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Esc chose nothing";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Esc chose nothing";
              EXPECT_EQ(exitRequested, 0);
          },
          keys({KEY_CTRL_X})});
@@ -248,7 +248,7 @@ TEST_F(MainScreenTest, TheFinderFieldShowsItsWholeTextOnceItHasRoom) {
 
 TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
     build();
-    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH}) {
+    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH, KEY_SHIFT_F7}) {
         run({keys({altS, "t", "e", "x", "t", KEY_ENTER}),
              [&] {
                  EXPECT_EQ(row(1).substr(1, 34), "Search for \"text\": 1 hit in 1 page");
@@ -256,7 +256,33 @@ TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
              },
              keys({KEY_CTRL_X})});
     }
-    EXPECT_EQ(historyRing().current, 3) << "each results page is a history entry";
+    EXPECT_EQ(historyRing().current, 4) << "each results page is a history entry";
+}
+
+// A letter beyond ASCII typed into the find bar (under UTF-8 "é" comes as
+// code page 437's 130) is a letter there; so is 233, which is Alt+I only
+// outside a field.  The manual search box, whose field takes ASCII alone,
+// is not left by one.
+TEST_F(MainScreenTest, ALetterBeyondAsciiStaysALetterInAField) {
+    build();
+    const auto shown = [&] {
+        std::string text;
+        for (int r = 0; r < 50; ++r) text += row(r) + "\n";
+        return text;
+    };
+    run({keys({KEY_F7, "c", "a", "f", "\x82", "\xe9"}),
+         [&] {
+             EXPECT_EQ(row(49).substr(8, 5), "caf\x82\xe9");
+             EXPECT_EQ(row(1).substr(1, 8), "Contents") << "no page changed";
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_SHIFT_F7, "\x82", "t"}),
+         [&] {
+             EXPECT_NE(shown().find("Search the manual for:"), std::string::npos) << shown();
+             EXPECT_NE(shown().find("t "), std::string::npos) << shown();
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_CTRL_X})});
 }
 
 }  // namespace

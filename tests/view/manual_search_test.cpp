@@ -1,5 +1,6 @@
 #include "view/manual_search.h"
 #include "view/page_search.h"
+#include "view/results_page.h"
 #include "view_fixture.h"
 
 #include "helpfile/page_limits.h"
@@ -47,9 +48,9 @@ protected:
         ASSERT_NE(text, std::string::npos);
         file.replace(text - 8, 4, "XXXX");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-        ASSERT_EQ(openHelpFile(path), 1);
+        ASSERT_EQ(helpFile.open(path), 1);
         resetHistory();
-        goToTopic(&view, "DocToc", 0);
+        goToTopic(&view, "DocToc");
     }
 
     int lineOf(const std::string& text) {
@@ -70,7 +71,7 @@ protected:
 };
 
 TEST_F(ManualSearchTest, ResultsListEachPageOnceWithNameMatchesFirst) {
-    const SearchResults results = searchManual(makeSearchText("while"), nullptr);
+    const SearchResults results = searchManual(helpFile, makeSearchText("while"), nullptr);
     ASSERT_EQ(results.pages.size(), 3u);
     EXPECT_EQ(results.pages[0].name, "Loops") << "its alias holds the text";
     EXPECT_TRUE(results.pages[0].nameMatches);
@@ -94,7 +95,7 @@ TEST_F(ManualSearchTest, ResultsListEachPageOnceWithNameMatchesFirst) {
 
 TEST_F(ManualSearchTest, AStoppedScanKeepsWhatItFound) {
     int asked = 0;
-    const SearchResults results = searchManual(makeSearchText("while"), [&](const ScanProgress& p) {
+    const SearchResults results = searchManual(helpFile, makeSearchText("while"), [&](const ScanProgress& p) {
         ++asked;
         EXPECT_EQ(p.pagesScanned, asked);
         return asked < 2;
@@ -119,10 +120,10 @@ TEST_F(ManualSearchTest, WhatASearchKeepsIsBoundedWhateverTheFile) {
     }
     const std::string path = directory + "/hostile.daz";
     ASSERT_EQ(writeHelpFile(path, image, true), 1);
-    ASSERT_EQ(openHelpFile(path), 1);
+    ASSERT_EQ(helpFile.open(path), 1);
 
     int askedInside = 0;
-    const SearchResults line = searchManual(makeSearchText("a"), [&](const ScanProgress& p) {
+    const SearchResults line = searchManual(helpFile, makeSearchText("a"), [&](const ScanProgress& p) {
         askedInside += p.pagesScanned == 1 ? 1 : 0;  // DocToc done, the long line under way
         return true;
     });
@@ -138,7 +139,7 @@ TEST_F(ManualSearchTest, WhatASearchKeepsIsBoundedWhateverTheFile) {
     EXPECT_NE(resultsPageText(line).find("   and " + std::to_string((1 << 20) - HITS_PER_PAGE) + " more hits"),
               std::string::npos);
 
-    const SearchResults names = searchManual(makeSearchText("many"), nullptr);
+    const SearchResults names = searchManual(helpFile, makeSearchText("many"), nullptr);
     EXPECT_EQ(names.pagesFound, NAMED);
     EXPECT_EQ(names.pages.size(), std::size_t(MAX_PAGES_LISTED));
     const std::string text = resultsPageText(names);
@@ -148,11 +149,11 @@ TEST_F(ManualSearchTest, WhatASearchKeepsIsBoundedWhateverTheFile) {
 }
 
 TEST_F(ManualSearchTest, AHitOpensItsPageOnTheMatchAndTheHistoryComesBack) {
-    showSearchResults(&view, searchManual(makeSearchText("while"), nullptr));
-    EXPECT_EQ(view.isTextFile, PAGE_SEARCH_RESULTS);
+    showSearchResults(&view, searchManual(helpFile, makeSearchText("while"), nullptr));
+    EXPECT_EQ(view.page.kind, PageKind::SearchResults);
     EXPECT_EQ(view.highlight.needle, "while");
     follow("61: while");
-    EXPECT_EQ(view.topicName, "Loops");
+    EXPECT_EQ(view.page.name, "Loops");
     EXPECT_EQ(view.cursorLine, 60);
     EXPECT_EQ(view.cursorColumn, 0);
     EXPECT_EQ(view.topLine, 60) << "the hit's line at the top";
@@ -161,26 +162,27 @@ TEST_F(ManualSearchTest, AHitOpensItsPageOnTheMatchAndTheHistoryComesBack) {
     EXPECT_EQ(view.cursorLine, 70) << "F3 goes on from the hit";
 
     historyBack(&view);
-    EXPECT_EQ(view.isTextFile, PAGE_SEARCH_RESULTS);
+    EXPECT_EQ(view.page.kind, PageKind::SearchResults);
     EXPECT_EQ(view.cursorLine, lineOf("61: while")) << "where the results page was left";
     EXPECT_EQ(view.highlight.needle, "while");
     historyForward(&view);
-    EXPECT_EQ(view.topicName, "Loops");
+    EXPECT_EQ(view.page.name, "Loops");
     EXPECT_EQ(view.cursorLine, 70);
 
     historyBack(&view);
     follow("(1 hit)");  // the page's own link: "Other"
-    EXPECT_EQ(view.topicName, "Other");
+    EXPECT_EQ(view.page.name, "Other");
 }
 
 TEST_F(ManualSearchTest, NoNameOfTheFileCanOpenAResultsPage) {
-    showSearchResults(&view, searchManual(makeSearchText("while"), nullptr));
-    const std::string resultsName = view.topicName;
-    goToTopic(&view, "DocToc", 0);
-    expectNotice("Page not found:", [&] { goToTopic(&view, resultsName, 0); });
-    EXPECT_EQ(view.topicName, "DocToc") << "as a page name it is not found";
+    showSearchResults(&view, searchManual(helpFile, makeSearchText("while"), nullptr));
+    const std::string resultsName = view.page.name;
+    goToTopic(&view, "DocToc");
+    expectNotice("Page not found:", [&] { goToTopic(&view, resultsName); });
+    EXPECT_EQ(view.page.name, "DocToc") << "as a page name it is not found";
     // A help page's link that spells a results target is just a page name.
-    EXPECT_EQ(followResultsLink(&view, "h0.0"), 0);
+    expectNotice("Page not found:", [&] { followLink(&view, "h0.0"); });
+    EXPECT_EQ(view.page, topicPage("DocToc"));
 }
 
 TEST_F(ManualSearchTest, MarkupBytesInNamesAndLinesShowAsThemselves) {
