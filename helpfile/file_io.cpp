@@ -183,6 +183,12 @@ int removeFile(const std::string& path) { return DeleteFileW(widePath(path).c_st
 
 void setFileMode(int, unsigned) {}
 
+// A console, not merely a character device: NUL is one too.
+bool standardOutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
 int linkStatus(const std::string& path, struct stat* status) {
     return statusByHandle(path, status, FILE_FLAG_OPEN_REPARSE_POINT);
 }
@@ -285,6 +291,8 @@ int replaceFile(const std::string& from, const std::string& to) {
 int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 1 : 0; }
 
 void setFileMode(int fd, unsigned mode) { ::fchmod(fd, mode_t(mode)); }
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 int linkStatus(const std::string& path, struct stat* status) { return ::lstat(path.c_str(), status) == 0 ? 1 : 0; }
 

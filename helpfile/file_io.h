@@ -94,6 +94,9 @@ std::int64_t regularFileBytes(int fd);
 // that Windows refuses in a name.
 bool isFileNameByte(char byte);
 
+// Whether standard output goes to a terminal (on Windows, a console).
+bool standardOutputIsTerminal();
+
 // The working directory, or "." when it cannot be found.
 std::string currentDirectory();
 

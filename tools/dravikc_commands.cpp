@@ -12,6 +12,7 @@
 #include "tools/source_check.h"
 #include "tools/source_parser.h"
 #include "tools/source_writer.h"
+#include "tools/terminal_text.h"
 
 #include <algorithm>
 #include <array>
@@ -73,6 +74,7 @@ struct Arguments {
     bool utf8 = false;
     bool help = false;
     ReplaceStepHook steps;  // see runDravikc
+    bool outputIsTerminal = false;
 };
 
 // Which options each command takes.
@@ -322,7 +324,12 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << bytes;
     } else {
         const std::string text = markupToText(buffer.get(), length);
-        out << (args.utf8 ? cp437ToUtf8(text) : pageTextToFileText(text));
+        // Bytes for a terminal never act on it: the UTF-8 forms show every
+        // byte as its glyph already, the bytes themselves need it done.
+        const bool asBytes = !args.utf8 && fileTextEncoding() == FileTextEncoding::RAW;
+        out << (args.utf8                             ? cp437ToUtf8(text)
+                : asBytes && args.outputIsTerminal ? visibleControlBytes(text)
+                                                   : pageTextToFileText(text));
     }
     return out.good() ? 0 : failure(err, "cat: cannot write the page");
 }
@@ -402,7 +409,7 @@ int writtenOut(std::ostream& out, int status, std::ostream& err) {
 }  // namespace
 
 int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const ReplaceStepHook& steps) {
+               const ReplaceStepHook& steps, bool outputIsTerminal) {
     if (args.empty()) return usageError(err, "no command given");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
@@ -424,6 +431,7 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
         return usageError(err, std::string(command->name) + ": " + problem);
     }
     parsed.steps = steps;
+    parsed.outputIsTerminal = outputIsTerminal;
     if (parsed.help) {
         out << USAGE_TEXT;
         return writtenOut(out, 0, err);

@@ -466,3 +466,26 @@ TEST_F(Dravikc, BuildAndExtractWriteOnlyTheirOwnFilesWhateverIsSwapped) {
         source, {ReplaceStep::DirectoryOpened, ReplaceStep::ScratchMade, ReplaceStep::ContentWritten}, "target.dvs");
 }
 #endif
+
+// cat to a terminal writes no byte the terminal would act on: ESC, BEL and
+// the other controls but TAB, LF and CR show as their glyphs where the
+// locale has them, else as "?" (the C locale here); to a file or a pipe, or
+// with --raw, the bytes stay.
+TEST_F(Dravikc, CatToATerminalShowsControlBytesInsteadOfSendingThem) {
+    HelpFileImage image;
+    // A literal ESC (27 27), then an escape sequence's text, a BEL, a DEL,
+    // a C1 CSI, a TAB, and the line end.
+    image.pages = {std::string("title\x1b\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n")};
+    image.entries = {{"DocToc", 0}};
+    ASSERT_EQ(writeHelpFile(path("esc.dat"), image, false), 1);
+    const auto cat = [&](std::vector<std::string> args, bool terminal) {
+        std::ostringstream out, err;
+        runDravikc(args, out, err, {}, terminal);
+        return out.str();
+    };
+    const std::string raw = "title\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n";
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, false), raw);
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, true), "title?]0;owned? ??2J\tok\r\n");
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc", "--raw"}, true), image.pages[0]);
+    EXPECT_EQ(cat({"cat", "--utf8", path("esc.dat"), "DocToc"}, true), "title←]0;owned• ⌂¢2J\tok\r\n");
+}
