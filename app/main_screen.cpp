@@ -10,7 +10,7 @@
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
-#include "view/link_search.h"
+#include "view/link_follow.h"
 #include "view/page_windows.h"
 
 #include <algorithm>
@@ -82,8 +82,8 @@ const GlobalKey* findGlobalKey(std::string_view key) {
 // Returns false when the key leaves the loop at once.
 bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     switch (key.action) {
-    case GlobalAction::Contents: goToTopic(&screen.view, "DocToc", 0); break;
-    case GlobalAction::HelpText: goToTopic(&screen.view, screen.programDirectory + "dravik.txt", 1); break;
+    case GlobalAction::Contents: goToTopic(&screen.view, "DocToc"); break;
+    case GlobalAction::HelpText: goToPage(&screen.view, textFilePage(screen.programDirectory + "dravik.txt")); break;
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
@@ -157,8 +157,9 @@ int desktopHandler(Window*, const WindowMessage* message) {
     return 1;
 }
 
-void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile) {
     screen.programDirectory = programDirectory;
+    screen.helpFile = &helpFile;
     setTextFileDirectory(programDirectory);
     placeWindows(screen, screenWidth(), screenHeight());
     screen.desktop.handler = desktopHandler;
@@ -167,11 +168,12 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     screen.titleBar.footer = STARTUP_FOOTER;
     addChild(&screen.desktop, &screen.titleBar);
     buildPageWindows(&screen.desktop, &screen.scrollBar, &screen.view, screenWidth(), screenHeight());
+    screen.view.helpFile = &helpFile;
     pushTopLevel(&screen.desktop);
     screenUnderDialogs = &screen;
     setDialogBackdrop(repaintUnderDialog);
     resetHistory();
-    goToTopic(&screen.view, "DocToc", 0);
+    goToTopic(&screen.view, "DocToc");
     exitRequested = 0;
     screen.footerPending = 1;
     screen.loopStartTime = screenClock();
@@ -227,7 +229,7 @@ void tearDownMainScreen(MainScreen& screen) {
     }
     removeTopLevel(&screen.desktop);
     freeDocument(&screen.view.document);
-    screen.view.topicName.clear();
+    screen.view.page = PageRef{};
     screen.titleBar.title.clear();
     screen.titleBar.footer.clear();
 }
@@ -240,9 +242,9 @@ void showFooterNotice(MainScreen& screen, const std::string& text) {
     screen.noticeEnd = screenClock() + NOTICE_TIME;
 }
 
-void runMainScreen(const std::string& programDirectory) {
+void runMainScreen(const std::string& programDirectory, HelpFile& helpFile) {
     MainScreen screen;
-    buildMainScreen(screen, programDirectory);
+    buildMainScreen(screen, programDirectory, helpFile);
     runMainLoop(screen);
     tearDownMainScreen(screen);
 }

@@ -10,6 +10,8 @@
 
 #include <string>
 
+class HelpFile;
+
 inline constexpr double FOOTER_DELAY = 5.0;  // seconds the start-up footer stays
 inline constexpr double NOTICE_TIME = 4.0;   // seconds a notice stands in the footer
 extern const char* const STARTUP_FOOTER;
@@ -20,6 +22,7 @@ struct MainScreen {
     TitleBar titleBar{};
     ScrollBar scrollBar{};
     HelpView view{};
+    HelpFile* helpFile = nullptr;  // the manual shown; not owned
     std::string programDirectory;
     int laidOutWidth = 0;  // the screen size the windows were placed for
     int laidOutHeight = 0;
@@ -34,8 +37,9 @@ extern int exitRequested;
 int desktopHandler(Window* window, const WindowMessage* message);
 
 // Builds the four windows for the current screen size, pushes the desktop,
-// empties the history and goes to "DocToc".
-void buildMainScreen(MainScreen& screen, const std::string& programDirectory);
+// empties the history and goes to "DocToc" of `helpFile`, which must stay
+// open while the screen is built.
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile);
 // Places the windows again for the current screen size and repaints them.
 void layOutMainScreen(MainScreen& screen);
 // Runs passes until the user leaves (confirmed exit, Ctrl+X, Ctrl+C) or the
@@ -46,4 +50,4 @@ void tearDownMainScreen(MainScreen& screen);
 // back as it was.
 void showFooterNotice(MainScreen& screen, const std::string& text);
 
-void runMainScreen(const std::string& programDirectory);
+void runMainScreen(const std::string& programDirectory, HelpFile& helpFile);

@@ -8,9 +8,11 @@
 #include "toolkit/screen.h"
 #include "toolkit/keys.h"
 #include "view/find_bar.h"
+#include "helpfile/help_file.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
 #include "view/page_search.h"
+#include "view/results_page.h"
 
 namespace {
 
@@ -43,9 +45,8 @@ void findInPage(MainScreen& screen) {
     // A press made before the bar opened keeps its capture: its release may
     // follow a link.  The place the bar would put back is then on the page
     // left, so the bar goes with that page.
-    const std::string pageName = view.topicName;
-    const std::int32_t pageKind = view.isTextFile;
-    const auto pageLeft = [&] { return view.topicName != pageName || view.isTextFile != pageKind; };
+    const PageRef pageOpen = view.page;
+    const auto pageLeft = [&] { return view.page != pageOpen; };
 
     FindBarOutcome outcome = FindBarOutcome::Cancelled;
     LoopSteps steps;
@@ -103,28 +104,48 @@ void findAgainInPage(MainScreen& screen, bool forward) {
 }
 
 void goToTopicByName(MainScreen& screen) {
-    const TopicNames names = helpFileTopicNames();
+    if (screen.helpFile == nullptr) return;
+    const TopicNames names = makeTopicNames(screen.helpFile->topicNames());
     const std::string chosen = runTopicFinder(names);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (!chosen.empty()) goToTopic(&screen.view, chosen, 0);
+    if (!chosen.empty()) goToTopic(&screen.view, chosen);
+}
+
+std::string manualSearchPrompt(bool regex) {
+    return regex ? MANUAL_SEARCH_REGEX_PROMPT : MANUAL_SEARCH_PROMPT;
 }
 
 void searchWholeManual(MainScreen& screen) {
     std::string text = lastSearchText().typed;
+    bool regex = lastSearchText().regex;
     InputBoxOptions field;
     field.lineEditing = true;
     field.selectText = true;
     field.history = &screen.searchHistory;
-    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"}, field);
+    // Ctrl+R switches between plain text and an expression; an invalid
+    // expression keeps the box open, saying why under the prompt.
+    field.onKey = [&regex](std::string_view key, std::string& prompt) {
+        if (key != KEY_CTRL_R) return false;
+        regex = !regex;
+        prompt = manualSearchPrompt(regex);
+        return true;
+    };
+    field.accepts = [&regex](const std::string& typed, std::string& prompt) {
+        const SearchText search = makeSearchText(typed, regex);
+        if (!search.invalid()) return true;
+        prompt = manualSearchPrompt(regex) + "\n" + search.error;
+        return false;
+    };
+    const int answer = inputBox(text, manualSearchPrompt(regex), {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (answer != 1 || text.empty()) return;
-    const SearchText search = makeSearchText(text);
+    if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;
+    const SearchText search = makeSearchText(text, regex);
     screen.searchHistory.add(text);
     const double start = screenClock();
     double shown = -1.0;
-    SearchResults results = searchManual(search, [&](const ScanProgress& progress) {
+    SearchResults results = searchManual(*screen.helpFile, search, [&](const ScanProgress& progress) {
         const double now = screenClock();
         if (now - start < PROGRESS_DELAY) return true;
         if (shown < 0 || now - shown >= PROGRESS_INTERVAL) {

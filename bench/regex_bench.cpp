@@ -55,19 +55,19 @@ const char* environmentPath(const char* name) {
 
 void manualSearch(benchmark::State& state, const Case& c) {
     const char* path = environmentPath("DRAVIK_REAL_MANUAL");
-    if (path == nullptr || !openHelpFile(path)) {
+    HelpFile helpFile;
+    if (path == nullptr || !helpFile.open(path)) {
         state.SkipWithError("DRAVIK_REAL_MANUAL names no help file (see bench/run.sh)");
         return;
     }
     const SearchText search = makeSearchText(c.typed, c.regex);
     std::int64_t hits = 0;
     for (auto _ : state) {
-        const SearchResults results = searchManual(search, nullptr);
+        const SearchResults results = searchManual(helpFile, search, nullptr);
         hits = results.hitCount;
         benchmark::DoNotOptimize(results.pages.data());
     }
     state.counters["hits"] = double(hits);
-    closeHelpFile();
 }
 
 const HelpView* realPage() {

@@ -6,14 +6,12 @@
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
 #include "helpfile/ascii_case.h"
-#include "helpfile/help_file.h"
 #include "toolkit/keys.h"
 #include "toolkit/loop_pass.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -105,16 +103,9 @@ void addTopicName(TopicNames* names, std::string_view name) {
     names->starts.push_back(std::uint32_t(names->bytes.size()));
 }
 
-TopicNames helpFileTopicNames() {
+TopicNames makeTopicNames(const std::vector<std::string_view>& list) {
     TopicNames names;
-    std::unordered_set<std::string> seen;
-    const int count = helpFileEntryCount();
-    for (int e = 0; e < count; ++e) {
-        const std::string_view name = helpFileEntryName(e);
-        if (name.empty()) continue;  // nothing could open it
-        if (!seen.insert(asciiLowered(name)).second) continue;
-        addTopicName(&names, name);
-    }
+    for (const std::string_view name : list) addTopicName(&names, name);
     return names;
 }
 

@@ -113,13 +113,13 @@ TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
              console.pushMouse(3, 2, 0, 0);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(topLevelCount(), 1) << "the bar is closed";
              EXPECT_EQ(row(49), footer);
              console.pushKey("l");  // a link jump on the page, not a letter in a bar
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(screen.view.cursorLine, 0);
              EXPECT_EQ(screen.view.cursorColumn, 0);
              EXPECT_TRUE(lastSearchText().empty());
@@ -168,7 +168,7 @@ TEST_F(MainScreenTest, NotFoundAndWrappedAreSaidInTheBottomRow) {
              console.pushKey(KEY_ENTER);  // the page Alpha, which has no "last"
          },
          [&] {
-             ASSERT_EQ(screen.view.topicName, "Alpha");
+             ASSERT_EQ(screen.view.page.name, "Alpha");
              console.pushKey(KEY_F3);
          },
          [&] {
@@ -188,7 +188,7 @@ TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {
     build();
     run({keys({KEY_F1, KEY_CTRL_S, "v", "i", "e", "w", KEY_ENTER}),
          [&] {
-             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.page.kind, PageKind::TextFile);
              EXPECT_EQ(screen.view.cursorColumn, 12) << "\"Keys of the viewer\"";
          },
          keys({KEY_CTRL_X})});
@@ -209,18 +209,18 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
              console.pushKey(KEY_ENTER);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(row(1).substr(1, 10), "Alpha text") << "the main screen is painted again";
              console.pushKey(KEY_BACKSPACE);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Back returns from the chosen page";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Back returns from the chosen page";
              console.pushKey(KEY_CTRL_G);
              console.pushKey("x");
              console.pushKey(KEY_ESC);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Esc chose nothing";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Esc chose nothing";
              EXPECT_EQ(exitRequested, 0);
          },
          keys({KEY_CTRL_X})});
