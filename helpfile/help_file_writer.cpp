@@ -54,8 +54,10 @@ int writePlain(const std::string& path, const std::string& bytes) {
     return written && closed;
 }
 
-int writeCompressed(const std::string& path, const std::string& bytes) {
-    gzFile file = openGzipFile(path, "wb9");
+int writeCompressed(const std::string& path, const std::string& bytes, int level) {
+    if (level < 1 || level > 9) return 0;
+    const char mode[] = {'w', 'b', char('0' + level), '\0'};
+    gzFile file = openGzipFile(path, mode);
     if (file == nullptr) return 0;
     bool written = true;
     for (std::size_t at = 0; written && at < bytes.size(); at += WRITE_PIECE_BYTES) {
@@ -222,11 +224,11 @@ std::string buildHelpFileImage(const HelpFileImage& image) {
     return out;
 }
 
-int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress) {
+int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress, int level) {
     try {
         if (!checkHelpFileImage(image, nullptr)) return 0;
         std::string bytes = buildHelpFileImage(image);
-        return compress ? writeCompressed(path, bytes) : writePlain(path, bytes);
+        return compress ? writeCompressed(path, bytes, level) : writePlain(path, bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }

@@ -47,7 +47,9 @@ constexpr std::string_view USAGE_TEXT =
     "\n"
     "Options:\n"
     "  -o, --output PATH   the file to build, or the directory to extract to\n"
-    "  --gzip              build: write the help file gzip-compressed\n"
+    "  --gzip              build: write the help file gzip-compressed (zlib level 6)\n"
+    "  --best              build: compress at level 9, slower and about 1 % smaller\n"
+    "                      (implies --gzip)\n"
     "  --no-check          build: skip the checks of links and names\n"
     "  --strict            build, check: treat warnings as errors\n"
     "  --raw               cat: print the page's bytes, markup included\n"
@@ -64,6 +66,7 @@ struct Arguments {
     std::vector<std::string> operands;
     std::string output;
     bool gzip = false;
+    bool best = false;
     bool noCheck = false;
     bool strict = false;
     bool raw = false;
@@ -73,7 +76,7 @@ struct Arguments {
 
 // Which options each command takes.
 struct CommandOptions {
-    bool output = false, gzip = false, noCheck = false, strict = false, raw = false, utf8 = false;
+    bool output = false, gzip = false, best = false, noCheck = false, strict = false, raw = false, utf8 = false;
 };
 
 struct Command {
@@ -123,7 +126,7 @@ int parseArguments(const std::vector<std::string>& args, const CommandOptions& a
         } else if (arg.starts_with("--output=") || (arg.starts_with("-o") && arg.size() > 2)) {
             if (!allowed.output) *problem = "option '-o' does not go with this command";
             parsed->output = arg.substr(arg[1] == 'o' ? 2 : 9);
-        } else if (!flag("--gzip", allowed.gzip, &parsed->gzip) &&
+        } else if (!flag("--gzip", allowed.gzip, &parsed->gzip) && !flag("--best", allowed.best, &parsed->best) &&
                    !flag("--no-check", allowed.noCheck, &parsed->noCheck) &&
                    !flag("--strict", allowed.strict, &parsed->strict) && !flag("--raw", allowed.raw, &parsed->raw) &&
                    !flag("--utf8", allowed.utf8, &parsed->utf8)) {
@@ -225,7 +228,8 @@ int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
         return failure(err, "build: '" + args.output + "' not written");
     }
     std::string error;
-    if (!writeHelpFileSafely(args.output, image, args.gzip, &error)) {
+    const int level = args.best ? GZIP_LEVEL_BEST : args.gzip ? GZIP_LEVEL_DEFAULT : 0;
+    if (!writeHelpFileSafely(args.output, image, level, &error)) {
         return failure(err, error);
     }
     return 0;
@@ -385,7 +389,7 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
 }
 
 constexpr std::array<Command, 5> COMMANDS = {{
-    {"build", {.output = true, .gzip = true, .noCheck = true, .strict = true}, runBuild},
+    {"build", {.output = true, .gzip = true, .best = true, .noCheck = true, .strict = true}, runBuild},
     {"check", {.strict = true}, runCheck},
     {"list", {}, runList},
     {"cat", {.raw = true, .utf8 = true}, runCat},

@@ -2,7 +2,7 @@
 
 #include "helpfile/safe_replace.h"
 
-int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error) {
+int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, int gzipLevel, std::string* error) {
     // A file the viewer would refuse, whole or in part, is not written.
     if (!checkHelpFileLimits(image, error)) {
         *error += "; '" + path + "' not written";
@@ -10,7 +10,7 @@ int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, boo
     }
     std::string problem;
     if (replaceFileSafely(
-            path, [&](const std::string& into) { return writeHelpFile(into, image, compress); }, &problem))
+            path, [&](const std::string& into) { return writeHelpFile(into, image, gzipLevel > 0, gzipLevel); }, &problem))
         return 1;
     *error = problem.empty() ? "cannot write '" + path + "'" : problem;
     return 0;

@@ -10,6 +10,7 @@
 // leaves the old file, or none, in place), a link's target is replaced in
 // its own directory, a character device is written through, and a FIFO,
 // socket or directory is refused.  An image past the viewer's limits
-// (checkHelpFileLimits) is refused before anything is written.  1 on
-// success; 0 and a message in `error`.
-int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, bool compress, std::string* error);
+// (checkHelpFileLimits) is refused before anything is written.  The file is
+// plain when `gzipLevel` is 0, else gzip-compressed at that level (1 to 9).
+// 1 on success; 0 and a message in `error`.
+int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, int gzipLevel, std::string* error);

@@ -296,6 +296,27 @@ TEST_F(Dravikc, BuildRefusesAManualPastTheViewersLimits) {
     EXPECT_FALSE(std::filesystem::exists(path("long.dat")));
 }
 
+// zlib marks the level in the gzip header's XFL byte: 2 for level 9, 0 for
+// the levels between 2 and 8.  Both files read back as the same pages.
+TEST_F(Dravikc, BuildCompressesAtLevelSixUnlessBestIsAsked) {
+    writeFile(path("m.dvs"), SOURCE);
+    struct Case {
+        const char* option;
+        unsigned char xfl;
+    };
+    for (const Case c : {Case{"--gzip", 0}, Case{"--best", 2}}) {
+        SCOPED_TRACE(c.option);
+        const std::string out = path(std::string("m") + c.option + ".daz");
+        ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", out, c.option}).status, 0);
+        const std::string bytes = readFile(out);
+        ASSERT_GE(bytes.size(), 10u);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x1f);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x8b);
+        EXPECT_EQ(static_cast<unsigned char>(bytes[8]), c.xfl);
+        EXPECT_EQ(runTool({"cat", out, "Keys", "--raw"}).out, "Tab\tkey\n");
+    }
+}
+
 TEST_F(Dravikc, CatPrintsThePageAsTheExportWritesIt) {
     writeFile(path("m.dvs"), SOURCE);
     ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("m.dat"), "--gzip"}).status, 0);
@@ -400,6 +421,7 @@ TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {
         {{"build", "-o"}, EXIT_USAGE, "needs a path"},
         {{"check"}, EXIT_USAGE, "no sources given"},
         {{"check", "--gzip", "a.dvs"}, EXIT_USAGE, "does not go with this command"},
+        {{"cat", "--best", "m.dat", "DocToc"}, EXIT_USAGE, "does not go with this command"},
         {{"cat", "m.dat"}, EXIT_USAGE, "give a help file and a page name"},
         {{"check", "/nonexistent/a.dvs"}, EXIT_PROBLEM, "cannot read '/nonexistent/a.dvs'"},
         {{"list", "/nonexistent/m.dat"}, EXIT_PROBLEM, "/nonexistent/m.dat"},

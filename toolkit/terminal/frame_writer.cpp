@@ -203,7 +203,7 @@ public:
     // it, and the writer neither writes there twice nor steps back from
     // there without one.
     void put(const ScreenCell& cell) {
-        selectColour(cell.attribute & 0xFF);
+        selectColour(colourOf(cell));
         appendGlyph(cell.character);
         if (cursorColumn + 1 < width)
             ++cursorColumn;
@@ -214,7 +214,7 @@ public:
     // Erases `count` cells from where the cursor is in `cell`'s colour; the
     // cursor stays.  `toEnd` when the cells reach the right edge.
     void erase(const ScreenCell& cell, int count, bool toEnd) {
-        selectColour(cell.attribute & 0xFF);
+        selectColour(colourOf(cell));
         out += "\x1b[";
         if (toEnd) {
             out += 'K';
@@ -345,7 +345,7 @@ private:
         int cost = 0;
         bool drawing = lineDrawing;
         for (int c = from; c < to; ++c) {
-            if ((cells[c].attribute & 0xFF) != shown.colour) return -1;
+            if (colourOf(cells[c]) != shown.colour) return -1;
             if (options.utf8) {
                 cost += utf8Length(cp437ToUnicode(cells[c].character));
                 continue;
@@ -405,7 +405,7 @@ private:
         ScreenCell* shownCells = shown.row(row);
         for (int c = from; c < to; ++c) {
             appendGlyph(cells[c].character);
-            shownCells[c] = ScreenCell{cells[c].character, std::uint16_t(cells[c].attribute & 0xFF)};
+            shownCells[c] = shownForm(cells[c]);
         }
     }
 
@@ -445,14 +445,15 @@ private:
     bool atEdge = false;  // a cell was just written in the last column
 };
 
-}  // namespace
-
-void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterOptions& options, std::string& out) {
-    const int width = std::max(0, frame.width);
-    // A frame with fewer cells than its size claims is drawn as far as its
-    // cells go, never read beyond them.
+// The frame as far as it can be drawn: a frame with fewer cells than its
+// size claims is drawn as far as its cells go, never read beyond them, and
+// a row order is followed only when it names each of those rows once (else
+// no row is drawn).  The copy holds spans only.
+ScreenFrame drawableFrame(const ScreenFrame& frame) {
+    ScreenFrame drawable = frame;
+    drawable.width = std::max(0, frame.width);
+    const int width = drawable.width;
     int height = width == 0 ? 0 : std::max(0, std::min(frame.height, int(frame.cells.size() / std::size_t(width))));
-    // A row order is followed only when it names each of those rows once.
     if (!frame.rowOrder.empty()) {
         bool valid = frame.rowOrder.size() >= std::size_t(height);
         std::vector<bool> seen(valid ? std::size_t(height) : 0, false);
@@ -463,119 +464,127 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         }
         if (!valid) height = 0;
     }
-    // Only a frame cut down is copied: the copy of a large screen would
-    // cost more than the frame's writing.
-    ScreenFrame trimmed;
-    if (width != frame.width || height != frame.height) {
-        trimmed = frame;
-        trimmed.width = width;
-        trimmed.height = height;
-    }
-    const ScreenFrame& safe = width != frame.width || height != frame.height ? trimmed : frame;
+    drawable.height = height;
+    return drawable;
+}
 
-    const bool whole = !shown.known || shown.width != width || shown.height != height;
-    if (whole && (shown.width != width || shown.height != height)) {
-        // The terminal may have moved its cursor and margins to fit a new
-        // size.
-        shown.cursorRow = shown.cursorColumn = -1;
-        shown.regionTop = shown.regionBottom = -1;
+// The move the frame carries, when it lies within the screen and moves
+// fewer rows than its band holds; else no move.
+ScrollMove toldMove(const ScreenFrame& frame, int width, int height) {
+    const ScreenMove& m = frame.move;
+    if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width && m.left <= m.right &&
+        std::abs(m.lines) < m.bottom - m.top + 1)
+        return {m.top, m.bottom, m.lines};
+    return {};
+}
+
+// Blanks the terminal for a frame drawn whole; `shown` then holds cells
+// no frame cell matches.
+void startWholeRedraw(ShownScreen& shown, FrameOutput& output, int width, int height) {
+    output.clearAll(height);
+    shown.width = width;
+    shown.height = height;
+    shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
+    shown.rowOrder.clear();
+    shown.known = true;
+}
+
+// Carries out the move a frame with its damage names.  The rows that come
+// in are filled with the colour of the block's right column in the first
+// of them, the fill of a text window, where the terminal erases with it.
+void scrollAsTold(ShownScreen& shown, FrameOutput& output, const ScreenFrame& frame, const ScrollMove& told,
+                  bool backgroundErase) {
+    const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
+    const int fill = backgroundErase ? colourOf(frame.row(firstIn)[frame.move.right]) : -1;
+    output.scroll(told, fill);
+    applyScrollMove(shown, told);
+    if (fill < 0) return;
+    const ScreenCell blank{' ', std::uint16_t(fill)};
+    for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r) std::fill_n(shown.row(r), frame.width, blank);
+}
+
+// Where the frame's cursor stands, and the cell just left of it that is
+// written last when it changed, so that writing it brings the cursor to its
+// place - where it is in the colour of its row's last column (a window's
+// frame, a scroll bar, that the frame's last cells are likely written in),
+// not to cost a colour.  `lastColumn` -1 for none.
+struct CursorPlace {
+    bool visible = false;
+    int column = 0;
+    int row = 0;
+    int lastColumn = -1;
+};
+
+CursorPlace cursorPlace(const ScreenFrame& frame) {
+    const int width = frame.width;
+    CursorPlace place;
+    place.visible = frame.cursorVisible && width > 0 && frame.height > 0;
+    place.column = std::clamp(frame.cursorColumn, 0, std::max(0, width - 1));
+    place.row = std::clamp(frame.cursorRow, 0, std::max(0, frame.height - 1));
+    if (place.visible && place.column > 0) {
+        const ScreenCell* row = frame.row(place.row);
+        if (colourOf(row[place.column - 1]) == colourOf(row[width - 1])) place.lastColumn = place.column - 1;
     }
-    FrameOutput output(shown, options, out, width);
-    const bool damageKnown = !whole && height == frame.height && frame.damage.size() == std::size_t(height);
-    ScrollMove told;
-    if (damageKnown) {
-        const ScreenMove& m = frame.move;
-        if (m.lines != 0 && m.top >= 0 && m.bottom < height && m.left >= 0 && m.right < width && m.left <= m.right &&
-            std::abs(m.lines) < m.bottom - m.top + 1)
-            told = {m.top, m.bottom, m.lines};
+    return place;
+}
+
+// Writes the cells of a frame that differ from what the terminal shows,
+// row by row.
+class ChangedCells {
+public:
+    ChangedCells(ShownScreen& shown, FrameOutput& output, const ScreenFrame& frame, const FrameWriterOptions& options,
+                 const CursorPlace& cursor)
+        : shown(shown), output(output), frame(frame), options(options), cursor(cursor) {}
+
+    // The frame's damage, and the move it told (carried out already), name
+    // the columns to compare; without them every column is compared.
+    void useDamage(const ScrollMove& move) {
+        damageKnown = true;
+        told = move;
     }
-    ScrollMove made;  // the move the terminal carried out, if any
-    if (whole) {
-        output.clearAll(height);
-        shown.width = width;
-        shown.height = height;
-        shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
-        shown.rowOrder.clear();
-        shown.known = true;
-    } else if (damageKnown) {
-        int damagedRows = 0;
-        for (const RowDamage& d : frame.damage) damagedRows += d.empty() ? 0 : 1;
-        output.hideWhileDrawing = damagedRows > MAX_ROWS_DRAWN_UNHIDDEN;
-        if (told.lines != 0) {
-            // The rows that come in are filled with the colour of the block's
-            // right column in the first of them, the fill of a text window.
-            const int firstIn = told.lines > 0 ? told.bottom - told.lines + 1 : told.top;
-            const int fill = options.backgroundErase ? safe.row(firstIn)[frame.move.right].attribute & 0xFF : -1;
-            output.scroll(told, fill);
-            applyScrollMove(shown, told);
-            if (fill >= 0) {
-                const ScreenCell blank{' ', std::uint16_t(fill)};
-                for (int r = firstIn; r < firstIn + std::abs(told.lines); ++r) std::fill_n(shown.row(r), width, blank);
-            }
-            made = told;
+
+    // The rows that came in first, where the scroll left the cursor; then
+    // away from them through the band, so that the cells beside it are put
+    // back in one sweep; then the rest.
+    void writeRows(const ScrollMove& made) {
+        const int height = frame.height;
+        if (made.lines == 0) {
+            for (int row = 0; row < height; ++row) writeRow(row);
+            return;
         }
-    } else if (const ScrollMove move = findScrollMove(shown, safe, options.utf8); move.lines != 0) {
-        output.scroll(move);
-        applyScrollMove(shown, move);
-        made = move;
+        const int countIn = std::abs(made.lines);
+        const int firstIn = made.lines > 0 ? made.bottom - countIn + 1 : made.top;
+        for (int row = firstIn; row < firstIn + countIn; ++row) writeRow(row);
+        const auto downward = [&] {
+            for (int row = firstIn + countIn; row < height; ++row) writeRow(row);
+        };
+        const auto upward = [&] {
+            for (int row = firstIn - 1; row >= 0; --row) writeRow(row);
+        };
+        if (made.lines > 0) {
+            upward();
+            downward();
+        } else {
+            downward();
+            upward();
+        }
     }
 
-    // The cell just left of a shown cursor is written last when it changed,
-    // so that writing it brings the cursor to its place - where it is in the
-    // colour of its row's last column (a window's frame, a scroll bar, that
-    // the frame's last cells are likely written in), not to cost a colour.
-    const bool visible = frame.cursorVisible && width > 0 && height > 0;
-    const int cursorColumn = std::clamp(frame.cursorColumn, 0, std::max(0, width - 1));
-    const int cursorRow = std::clamp(frame.cursorRow, 0, std::max(0, height - 1));
-    const int lastColumn =
-        visible && cursorColumn > 0 &&
-                ((safe.row(cursorRow)[cursorColumn - 1].attribute ^ safe.row(cursorRow)[width - 1].attribute) & 0xFF) ==
-                    0
-            ? cursorColumn - 1
-            : -1;
+    // Writes the cell left of the cursor, held back by writeCells.
+    void writeHeldBack() {
+        if (cursor.lastColumn < 0) return;
+        const ScreenCell& cell = frame.row(cursor.row)[cursor.lastColumn];
+        ScreenCell& old = shown.row(cursor.row)[cursor.lastColumn];
+        if (showsCell(old, cell)) return;
+        output.begin();
+        output.moveTo(cursor.lastColumn, cursor.row, &frame);
+        output.put(cell);
+        old = shownForm(cell);
+    }
 
-    // Writes the cells of columns `from` to `to` of a row that differ from
-    // what the terminal shows.
-    const auto writeCells = [&](int row, int from, int to) {
-        const ScreenCell* wanted = safe.row(row);
-        ScreenCell* shownRow = shown.row(row);
-        for (int column = from; column <= to; ++column) {
-            const ScreenCell& cell = wanted[column];
-            ScreenCell& old = shownRow[column];
-            if (showsCell(old, cell)) continue;
-            if (column == lastColumn && row == cursorRow) continue;
-            output.begin();
-            if (options.backgroundErase && cell.character == ' ') {
-                int run = 1;
-                while (column + run < width && wanted[column + run].character == ' ' &&
-                       (wanted[column + run].attribute & 0xFF) == (cell.attribute & 0xFF))
-                    ++run;
-                const bool toEnd = column + run == width;
-                if (run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN)) {
-                    output.moveTo(column, row, &safe);
-                    output.erase(cell, run, toEnd);
-                    const ScreenCell blank{' ', std::uint16_t(cell.attribute & 0xFF)};
-                    std::fill_n(shownRow + column, run, blank);
-                    column += run - 1;
-                    continue;
-                }
-            }
-            output.moveTo(column, row, &safe);
-            output.put(cell);
-            old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
-        }
-    };
-    // Beside a block the terminal scrolled, the cells moved that the screen
-    // kept in place (a border, a scroll bar): those columns are compared
-    // too, in a pass that calls the writer only where one differs.
-    const auto besideDiffers = [&](int row, int from, int to) {
-        const ScreenCell* wanted = safe.row(row);
-        const ScreenCell* shownRow = shown.row(row);
-        for (int column = from; column <= to; ++column)
-            if (!showsCell(shownRow[column], wanted[column])) return true;
-        return false;
-    };
-    const auto writeRow = [&](int row) {
+private:
+    void writeRow(int row) {
+        const int width = frame.width;
         if (!damageKnown) return writeCells(row, 0, width - 1);
         const RowDamage& damage = frame.damage[std::size_t(row)];
         const int first = std::max(damage.first, 0);
@@ -584,16 +593,20 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             if (first <= last) writeCells(row, first, last);
             return;
         }
+        writeBesideBlock(row, first, last);
+    }
+
+    // A row of a block the terminal scrolled: the cells moved that the
+    // screen kept in place (a border, a scroll bar) beside the block are
+    // compared too, in a pass that calls the writer only where one differs.
+    // The columns left of the block, the damage and the columns right of
+    // it go out in order and without overlap.
+    void writeBesideBlock(int row, int first, int last) {
+        const int width = frame.width;
         const int left = frame.move.left;
         const int right = frame.move.right;
-        const bool leftDiffers = left > 0 && besideDiffers(row, 0, left - 1);
-        const bool rightDiffers = right + 1 < width && besideDiffers(row, right + 1, width - 1);
-        if (!leftDiffers && !rightDiffers) {
-            if (first <= last) writeCells(row, first, last);
-            return;
-        }
-        // The columns left of the block, the damage and the columns right
-        // of it, in order and without overlap.
+        const bool leftDiffers = left > 0 && differs(row, 0, left - 1);
+        const bool rightDiffers = right + 1 < width && differs(row, right + 1, width - 1);
         std::array<std::pair<int, int>, 3> spans{};
         std::size_t count = 0;
         if (leftDiffers) spans[count++] = {0, left - 1};
@@ -607,37 +620,69 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
             writeCells(row, from, spans[i].second);
             next = spans[i].second + 1;
         }
-    };
-    // The rows that came in first, where the scroll left the cursor; then
-    // away from them through the band, so that the cells beside it are put
-    // back in one sweep; then the rest.
-    if (made.lines == 0) {
-        for (int row = 0; row < height; ++row) writeRow(row);
-    } else {
-        const int countIn = std::abs(made.lines);
-        const int firstIn = made.lines > 0 ? made.bottom - countIn + 1 : made.top;
-        for (int row = firstIn; row < firstIn + countIn; ++row) writeRow(row);
-        if (made.lines > 0) {
-            for (int row = firstIn - 1; row >= 0; --row) writeRow(row);
-            for (int row = firstIn + countIn; row < height; ++row) writeRow(row);
-        } else {
-            for (int row = firstIn + countIn; row < height; ++row) writeRow(row);
-            for (int row = firstIn - 1; row >= 0; --row) writeRow(row);
+    }
+
+    bool differs(int row, int from, int to) const {
+        const ScreenCell* wanted = frame.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        for (int column = from; column <= to; ++column)
+            if (!showsCell(shownRow[column], wanted[column])) return true;
+        return false;
+    }
+
+    // Writes the cells of columns `from` to `to` of a row that differ from
+    // what the terminal shows.
+    void writeCells(int row, int from, int to) {
+        const ScreenCell* wanted = frame.row(row);
+        ScreenCell* shownRow = shown.row(row);
+        for (int column = from; column <= to; ++column) {
+            const ScreenCell& cell = wanted[column];
+            ScreenCell& old = shownRow[column];
+            if (showsCell(old, cell)) continue;
+            if (column == cursor.lastColumn && row == cursor.row) continue;
+            output.begin();
+            if (options.backgroundErase && cell.character == ' ') {
+                if (const int run = erasedRun(wanted, column); run > 0) {
+                    output.moveTo(column, row, &frame);
+                    output.erase(cell, run, column + run == frame.width);
+                    std::fill_n(shownRow + column, run, shownForm(cell));
+                    column += run - 1;
+                    continue;
+                }
+            }
+            output.moveTo(column, row, &frame);
+            output.put(cell);
+            old = shownForm(cell);
         }
     }
 
-    if (visible) {
-        if (lastColumn >= 0) {
-            const ScreenCell& cell = safe.row(cursorRow)[lastColumn];
-            ScreenCell& old = shown.row(cursorRow)[lastColumn];
-            if (!showsCell(old, cell)) {
-                output.begin();
-                output.moveTo(lastColumn, cursorRow, &safe);
-                output.put(cell);
-                old = ScreenCell{cell.character, std::uint16_t(cell.attribute & 0xFF)};
-            }
-        }
-        output.moveTo(cursorColumn, cursorRow);
+    // The blanks of one colour from `column` on, when they are enough to
+    // erase rather than write; else 0.
+    int erasedRun(const ScreenCell* wanted, int column) const {
+        const int width = frame.width;
+        const int colour = colourOf(wanted[column]);
+        int run = 1;
+        while (column + run < width && wanted[column + run].character == ' ' && colourOf(wanted[column + run]) == colour)
+            ++run;
+        const bool toEnd = column + run == width;
+        return run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN) ? run : 0;
+    }
+
+    ShownScreen& shown;
+    FrameOutput& output;
+    const ScreenFrame& frame;
+    const FrameWriterOptions& options;
+    const CursorPlace& cursor;
+    bool damageKnown = false;
+    ScrollMove told;
+};
+
+// Ends the frame with the cursor where the frame has it, shown or hidden.
+void placeCursor(ShownScreen& shown, FrameOutput& output, ChangedCells& cells, const CursorPlace& cursor,
+                 std::string& out) {
+    if (cursor.visible) {
+        cells.writeHeldBack();
+        output.moveTo(cursor.column, cursor.row);
         output.end();
         if (!shown.cursorVisible) out += SHOW_CURSOR;
         shown.cursorVisible = true;
@@ -648,4 +693,40 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& frame, const FrameWriterO
         out += HIDE_CURSOR;
         shown.cursorVisible = false;
     }
+}
+
+}  // namespace
+
+void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
+    const ScreenFrame frame = drawableFrame(given);
+    const int width = frame.width;
+    const int height = frame.height;
+    const bool whole = !shown.known || shown.width != width || shown.height != height;
+    if (whole && (shown.width != width || shown.height != height)) {
+        // The terminal may have moved its cursor and margins to fit a new
+        // size.
+        shown.cursorRow = shown.cursorColumn = -1;
+        shown.regionTop = shown.regionBottom = -1;
+    }
+    FrameOutput output(shown, options, out, width);
+    const CursorPlace cursor = cursorPlace(frame);
+    ChangedCells cells(shown, output, frame, options, cursor);
+    ScrollMove made;  // the move the terminal carried out, if any
+    if (whole) {
+        startWholeRedraw(shown, output, width, height);
+    } else if (height == given.height && given.damage.size() == std::size_t(height)) {
+        const ScrollMove told = toldMove(frame, width, height);
+        cells.useDamage(told);
+        const auto damaged = std::count_if(given.damage.begin(), given.damage.end(),
+                                           [](const RowDamage& d) { return !d.empty(); });
+        output.hideWhileDrawing = damaged > MAX_ROWS_DRAWN_UNHIDDEN;
+        if (told.lines != 0) scrollAsTold(shown, output, frame, told, options.backgroundErase);
+        made = told;
+    } else if (const ScrollMove move = findScrollMove(shown, frame, options.utf8); move.lines != 0) {
+        output.scroll(move);
+        applyScrollMove(shown, move);
+        made = move;
+    }
+    cells.writeRows(made);
+    placeCursor(shown, output, cells, cursor, out);
 }

@@ -23,15 +23,24 @@ struct FrameWriterOptions {
     bool ownTabStop = false;
 };
 
-// The attribute of a shown cell whose content is not known, such as a row
-// the terminal's own scrolling brought in: no frame cell matches it, so the
-// next frame writes that cell whatever it holds.
+// A cell's attribute holds its colour (a CellAttribute) in these bits; the
+// bits above them are no colour and are never drawn.
+constexpr std::uint16_t COLOUR_BITS = 0xFF;
+// The bit above the colour that marks a shown cell whose content is not
+// known, such as a row the terminal's own scrolling brought in: no frame
+// cell matches it, so the next frame writes that cell whatever it holds.
 constexpr std::uint16_t UNKNOWN_ATTRIBUTE = 0x100;
+static_assert((UNKNOWN_ATTRIBUTE & COLOUR_BITS) == 0);
+
+// The colour a cell is drawn in.
+constexpr int colourOf(const ScreenCell& cell) { return cell.attribute & COLOUR_BITS; }
+// What the terminal shows once `cell` is written: its character in its colour.
+constexpr ScreenCell shownForm(const ScreenCell& cell) { return {cell.character, std::uint16_t(colourOf(cell))}; }
 
 // What the terminal shows, as far as the writer knows: the last frame sent
 // and the colour the terminal draws with.  Until the first frame, and after
 // forget(), nothing is known and the next frame is drawn whole.  A shown
-// cell holds the low 8 bits of the attribute drawn, or UNKNOWN_ATTRIBUTE.
+// cell holds the colour drawn (shownForm), or UNKNOWN_ATTRIBUTE.
 struct ShownScreen {
     bool known = false;
     int width = 0;
@@ -80,7 +89,7 @@ constexpr int MAX_REWRITTEN_GAP = 4;
 
 // Whether a terminal cell showing `shown` needs no writing to show `wanted`.
 inline bool showsCell(const ScreenCell& shown, const ScreenCell& wanted) {
-    return shown.character == wanted.character && shown.attribute == (wanted.attribute & 0xFF);
+    return shown.character == wanted.character && shown.attribute == colourOf(wanted);
 }
 
 // Appends to `out` the bytes that turn `shown` into `frame` and makes

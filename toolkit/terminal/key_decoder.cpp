@@ -1,6 +1,7 @@
 #include "toolkit/terminal/key_decoder.h"
 
 #include "toolkit/keys.h"
+#include "toolkit/pc_scan_codes.h"
 #include "toolkit/terminal/glyph_table.h"
 
 #include <array>
@@ -15,54 +16,16 @@ constexpr std::size_t MAX_SEQUENCE = 32;
 
 // --- Keys and their scan codes ----------------------------------------------
 
-enum NamedKey : std::uint8_t {
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    HOME,
-    UP,
-    PAGE_UP,
-    LEFT,
-    CENTER,
-    RIGHT,
-    END,
-    DOWN,
-    PAGE_DOWN,
-    INSERT,
-    DELETE,
-    BACK_TAB,
-    NAMED_KEY_COUNT
-};
+using enum PcKey;
 
 // Modifier bits as xterm counts them in its parameter (value - 1); Meta
 // (8) is taken as Alt.
 enum : unsigned { MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4, MOD_META = 8 };
 
-// PC scan codes of each key alone and with one modifier; 0 where the PC
-// keyboard has none, and the key alone is given instead.
-struct ScanCodes {
-    std::uint8_t plain, shift, ctrl, alt;
-};
-constexpr std::array<ScanCodes, NAMED_KEY_COUNT> SCAN_CODES = {{
-    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
-    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140}, {71, 0, 119, 151},  {72, 0, 141, 152},  {73, 0, 132, 153},
-    {75, 0, 115, 155},    {76, 0, 143, 0},      {77, 0, 116, 157},  {79, 0, 117, 159},  {80, 0, 145, 160},
-    {81, 0, 118, 161},    {82, 0, 146, 162},    {83, 0, 147, 163},  {15, 0, 148, 165},
-}};
-
 // Ctrl wins over Alt, Alt over Shift: a PC keyboard reports one of them.
-int scanCodeOf(NamedKey key, unsigned modifiers) {
-    const ScanCodes& codes = SCAN_CODES[key];
+// Where the PC has no code for the form, the key alone is given instead.
+int scanCodeOf(PcKey key, unsigned modifiers) {
+    const PcScanCodes& codes = pcScanCodes(key);
     int code = 0;
     if (modifiers & MOD_CTRL)
         code = codes.ctrl;
@@ -79,7 +42,7 @@ int scanCodeOf(NamedKey key, unsigned modifiers) {
 // ESC O P, ESC O 5 P, ESC O 1 ; 5 P.
 struct FinalKey {
     char final;
-    NamedKey key;
+    PcKey key;
     unsigned modifiers;
 };
 constexpr FinalKey CSI_FINALS[] = {
@@ -95,7 +58,7 @@ constexpr FinalKey CSI_FINALS[] = {
     {'Q', F2, 0},
     {'R', F3, 0},
     {'S', F4, 0},
-    {'Z', BACK_TAB, 0},
+    {'Z', TAB, MOD_SHIFT},
     // rxvt: shifted cursor keys
     {'a', UP, MOD_SHIFT},
     {'b', DOWN, MOD_SHIFT},
@@ -137,7 +100,7 @@ constexpr FinalCharacter SS3_KEYPAD[] = {
 // Shift with F3 to F10.
 struct NumberKey {
     int number;
-    NamedKey key;
+    PcKey key;
     unsigned modifiers;
 };
 constexpr NumberKey CSI_NUMBERS[] = {
@@ -165,7 +128,8 @@ constexpr NumberSuffix NUMBER_SUFFIXES[] = {
 // Sequences that fit no grammar above.
 struct FixedSequence {
     std::string_view bytes;
-    NamedKey key;
+    PcKey key;
+    unsigned modifiers = 0;
 };
 constexpr FixedSequence FIXED_SEQUENCES[] = {
     // the Linux console's F1 to F5
@@ -175,48 +139,8 @@ constexpr FixedSequence FIXED_SEQUENCES[] = {
     {"\x1b[[D", F4},
     {"\x1b[[E", F5},
     // the Linux console's Shift+Tab
-    {"\x1b\t", BACK_TAB},
+    {"\x1b\t", TAB, MOD_SHIFT},
 };
-
-// Alt with a key sent as ESC and the key: the scan code of each Alt
-// combination a PC keyboard has, by the byte that follows ESC.
-constexpr std::array<std::uint8_t, 128> makeAltScanCodes() {
-    std::array<std::uint8_t, 128> codes{};
-    struct Row {
-        std::string_view keys;
-        int first;
-    };
-    constexpr Row KEYBOARD_ROWS[] = {
-        {"qwertyuiop[]", 16}, {"asdfghjkl;'`", 30}, {"\\zxcvbnm,./", 43}, {"1234567890-=", 120}};
-    for (const Row& row : KEYBOARD_ROWS)
-        for (std::size_t i = 0; i < row.keys.size(); ++i) {
-            const char key = row.keys[i];
-            codes[std::size_t(key)] = std::uint8_t(row.first + int(i));
-            if (key >= 'a' && key <= 'z') codes[std::size_t(key - 'a' + 'A')] = std::uint8_t(row.first + int(i));
-        }
-    codes[std::size_t('\r')] = 28;  // Alt+Enter
-    codes[0x7F] = 14;               // Alt+Backspace
-    codes[std::size_t('\b')] = 14;
-    return codes;
-}
-constexpr std::array<std::uint8_t, 128> ALT_SCAN_CODES = makeAltScanCodes();
-
-// The names every table above the console layer uses are the scan codes
-// this decoder produces.
-static_assert(SCAN_CODES[BACK_TAB].plain == SCAN_SHIFT_TAB);
-static_assert(SCAN_CODES[F1].plain == SCAN_F1 && SCAN_CODES[F2].plain == SCAN_F2);
-static_assert(SCAN_CODES[F3].plain == SCAN_F3 && SCAN_CODES[F3].shift == SCAN_SHIFT_F3);
-static_assert(SCAN_CODES[F4].alt == SCAN_ALT_F4 && SCAN_CODES[F7].plain == SCAN_F7);
-static_assert(SCAN_CODES[HOME].plain == SCAN_HOME && SCAN_CODES[HOME].ctrl == SCAN_CTRL_HOME);
-static_assert(SCAN_CODES[END].plain == SCAN_END && SCAN_CODES[END].ctrl == SCAN_CTRL_END);
-static_assert(SCAN_CODES[UP].plain == SCAN_UP && SCAN_CODES[DOWN].plain == SCAN_DOWN);
-static_assert(SCAN_CODES[LEFT].plain == SCAN_LEFT && SCAN_CODES[LEFT].ctrl == SCAN_CTRL_LEFT);
-static_assert(SCAN_CODES[RIGHT].plain == SCAN_RIGHT && SCAN_CODES[RIGHT].ctrl == SCAN_CTRL_RIGHT);
-static_assert(SCAN_CODES[PAGE_UP].plain == SCAN_PAGE_UP && SCAN_CODES[PAGE_UP].ctrl == SCAN_CTRL_PAGE_UP);
-static_assert(SCAN_CODES[PAGE_DOWN].plain == SCAN_PAGE_DOWN && SCAN_CODES[PAGE_DOWN].ctrl == SCAN_CTRL_PAGE_DOWN);
-static_assert(SCAN_CODES[DELETE].plain == SCAN_DELETE);
-static_assert(ALT_SCAN_CODES['i'] == SCAN_ALT_I && ALT_SCAN_CODES['s'] == SCAN_ALT_S);
-static_assert(ALT_SCAN_CODES['w'] == SCAN_ALT_W && ALT_SCAN_CODES['x'] == SCAN_ALT_X);
 
 // --- Results ----------------------------------------------------------------
 
@@ -247,7 +171,7 @@ DecodedInput keyResult(std::string key, std::size_t length) {
 
 DecodedInput byteKey(unsigned char byte, std::size_t length) { return keyResult(std::string(1, char(byte)), length); }
 
-DecodedInput namedKey(NamedKey key, unsigned modifiers, std::size_t length) {
+DecodedInput namedKey(PcKey key, unsigned modifiers, std::size_t length) {
     return keyResult(extendedKey(scanCodeOf(key, modifiers)), length);
 }
 
@@ -403,7 +327,7 @@ DecodedInput decodeCsi(std::string_view bytes, bool atEnd, unsigned extra) {
         if (bytes.size() >= MAX_SEQUENCE) return dropped(bytes.size());
         if (!atEnd) return partial();
         // ESC [ alone is what Alt+[ sends.
-        return bytes.size() == 2 ? keyResult(extendedKey(ALT_SCAN_CODES['[']), 2) : dropped(bytes.size());
+        return bytes.size() == 2 ? keyResult(extendedKey(PC_ALT_SCAN_CODES['[']), 2) : dropped(bytes.size());
     }
     const std::size_t finalAt = std::size_t(end);
     const std::size_t length = finalAt + 1;
@@ -433,7 +357,7 @@ DecodedInput decodeSs3(std::string_view bytes, bool atEnd, unsigned extra) {
         if (bytes.size() >= MAX_SEQUENCE) return dropped(bytes.size());
         if (!atEnd) return partial();
         // ESC O alone is what Alt+O (or Alt+Shift+O) sends.
-        return bytes.size() == 2 ? keyResult(extendedKey(ALT_SCAN_CODES['o']), 2) : dropped(bytes.size());
+        return bytes.size() == 2 ? keyResult(extendedKey(PC_ALT_SCAN_CODES['o']), 2) : dropped(bytes.size());
     }
     const std::size_t finalAt = std::size_t(end);
     const std::size_t length = finalAt + 1;
@@ -448,7 +372,7 @@ DecodedInput decodeSs3(std::string_view bytes, bool atEnd, unsigned extra) {
 DecodedInput matchFixed(std::string_view bytes, unsigned extra) {
     bool growing = false;
     for (const FixedSequence& entry : FIXED_SEQUENCES) {
-        if (bytes.substr(0, entry.bytes.size()) == entry.bytes) return namedKey(entry.key, extra, entry.bytes.size());
+        if (bytes.substr(0, entry.bytes.size()) == entry.bytes) return namedKey(entry.key, entry.modifiers | extra, entry.bytes.size());
         if (entry.bytes.substr(0, bytes.size()) == bytes) growing = true;
     }
     return growing ? partial() : dropped(0);
@@ -477,7 +401,7 @@ DecodedInput decodeEscape(std::string_view bytes, bool atEnd, unsigned extra) {
         return inner;
     }
     const auto next = static_cast<unsigned char>(second);
-    if (extra == 0 && next < 0x80 && ALT_SCAN_CODES[next] != 0) return keyResult(extendedKey(ALT_SCAN_CODES[next]), 2);
+    if (extra == 0 && next < 0x80 && PC_ALT_SCAN_CODES[next] != 0) return keyResult(extendedKey(PC_ALT_SCAN_CODES[next]), 2);
     // ESC and a byte with no Alt combination: the Esc key, then that byte.
     return byteKey(27, 1);
 }

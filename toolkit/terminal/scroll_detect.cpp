@@ -61,7 +61,7 @@ int rowCost(Row wanted, Row shown, const ByteTable& glyph) {
             cost += MOVE_COST;
         else
             for (int c = next; c < column; ++c) cost += glyph[wanted[std::size_t(c)].character];
-        const int colour = cell.attribute & 0xFF;
+        const int colour = colourOf(cell);
         if (colour != pen) cost += COLOUR_COST;
         pen = colour;
         cost += glyph[cell.character];
@@ -75,7 +75,7 @@ std::uint64_t hashCells(Row cells, bool shownSide) {
     for (const ScreenCell& cell : cells) {
         // A shown cell keeps UNKNOWN_ATTRIBUTE's high bit, so no frame cell
         // hashes as an unknown one.
-        const unsigned attribute = shownSide ? cell.attribute : (cell.attribute & 0xFFu);
+        const unsigned attribute = shownSide ? cell.attribute : unsigned(colourOf(cell));
         hash ^= std::uint64_t(cell.character) | std::uint64_t(attribute) << 8;
         hash *= 1099511628211ull;
     }
