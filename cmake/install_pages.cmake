@@ -31,6 +31,10 @@ endfunction()
 roff_path(program_dir "${CMAKE_INSTALL_PREFIX}/${DRAVIK_PRIVATE_DIR}")
 roff_path(bin_dir "${CMAKE_INSTALL_PREFIX}/bin")
 roff_path(doc_dir "${CMAKE_INSTALL_PREFIX}/share/doc/dravik")
+# Installs into different places may run side by side (the tests do): each
+# writes its pages in a directory of its own.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(DRAVIK_STAGE_DIR "${DRAVIK_STAGE_DIR}/${destination}")
 file(MAKE_DIRECTORY "${DRAVIK_STAGE_DIR}")
 set(pages)
 foreach(page dravik.1 dravikc.1)

@@ -35,8 +35,8 @@ if [ "${1:-}" = --test ]; then
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --repeat until-pass:2
 fi
 
-# The version the program itself prints ("v0.7b").
-version=$(sed -n 's/.*Version v\([^ ]*\) for.*/\1/p' app/version_text.cpp)
+# The release as the programs say it ("0.7b"), set once in CMakeLists.txt.
+version=$(sed -n 's/^DRAVIK_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
 name="dravik-$version-win64"
 dist="$BUILD/dist/$name"
 rm -rf "$dist" "$BUILD/$name.zip"
