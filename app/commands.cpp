@@ -45,9 +45,10 @@ std::string proposedSaveName(const std::string& directory, const std::string& to
 
 void saveTopicAsText(MainScreen& screen) {
     HelpView& view = screen.view;
-    if (view.isTextFile != 0 || view.topicName.empty()) return;  // only help-file pages
+    if (view.page.kind != PageKind::Topic || view.page.name.empty() || screen.helpFile == nullptr)
+        return;  // only help-file pages
 
-    std::string name = proposedSaveName(currentDirectory(), view.topicName);
+    std::string name = proposedSaveName(currentDirectory(), view.page.name);
     const int choice = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
     if (choice == 1) {
         bool write = true;
@@ -59,7 +60,7 @@ void saveTopicAsText(MainScreen& screen) {
             write = messageBox(shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
         }
         std::string problem;
-        if (write && !exportTopic(view.topicName, name, &problem))
+        if (write && !exportTopic(*screen.helpFile, view.page.name, name, &problem))
             messageBox(
                 problem.empty() ? std::string("Error writing topic file.") : "Error writing topic file.\n\n" + problem,
                 nullptr, {"OK"});

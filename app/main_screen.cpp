@@ -10,7 +10,7 @@
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
-#include "view/link_search.h"
+#include "view/link_follow.h"
 #include "view/page_windows.h"
 
 #include <algorithm>
@@ -68,6 +68,9 @@ constexpr GlobalKey GLOBAL_KEYS[] = {
     {KEY_CTRL_G, GlobalAction::TopicFinder},
     {KEY_ALT_S, GlobalAction::SearchManual},
     {KEY_ALT_S_HIGH, GlobalAction::SearchManual},
+    // A key without Alt for it, beside F7's search of the page: terminals
+    // and desktops take Alt combinations for themselves.
+    {KEY_SHIFT_F7, GlobalAction::SearchManual},
 };
 
 const GlobalKey* findGlobalKey(std::string_view key) {
@@ -79,8 +82,8 @@ const GlobalKey* findGlobalKey(std::string_view key) {
 // Returns false when the key leaves the loop at once.
 bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     switch (key.action) {
-    case GlobalAction::Contents: goToTopic(&screen.view, "DocToc", 0); break;
-    case GlobalAction::HelpText: goToTopic(&screen.view, screen.programDirectory + "dravik.txt", 1); break;
+    case GlobalAction::Contents: goToTopic(&screen.view, "DocToc"); break;
+    case GlobalAction::HelpText: goToPage(&screen.view, textFilePage(screen.programDirectory + "dravik.txt")); break;
     case GlobalAction::LeaveNow: return false;
     case GlobalAction::Save: saveTopicAsText(screen); break;
     case GlobalAction::RequestExit: exitRequested = 1; break;
@@ -105,15 +108,36 @@ void placeWindows(MainScreen& screen, int width, int height) {
     screen.laidOutHeight = height;
 }
 
-// The wait of one idle pass: until the footer is due while the start-up
-// footer shows, otherwise until input arrives.
+const char* usualFooter(const MainScreen& screen) { return screen.footerPending ? STARTUP_FOOTER : KEY_SUMMARY_FOOTER; }
+
+// The wait of one idle pass: until the footer is due to change (the
+// start-up footer's time, a notice's), otherwise until input arrives.
 double idleWait(const MainScreen& screen) {
-    if (screen.footerPending) {
-        const double left = FOOTER_DELAY - (screenClock() - screen.loopStartTime);
+    double wait = -1.0;
+    const auto until = [&](double end) {
         // Just past the deadline: the footer changes only after strictly more.
-        return std::max(left, 0.0) + 0.001;
+        const double left = std::max(end - screenClock(), 0.0) + 0.001;
+        wait = wait < 0 ? left : std::min(wait, left);
+    };
+    if (screen.footerPending) until(screen.loopStartTime + FOOTER_DELAY);
+    if (screen.noticeEnd >= 0) until(screen.noticeEnd);
+    return wait;
+}
+
+void updateFooter(MainScreen& screen) {
+    const double now = screenClock();
+    bool changed = false;
+    if (screen.footerPending && now - screen.loopStartTime > FOOTER_DELAY) {
+        screen.footerPending = 0;
+        changed = screen.noticeEnd < 0;
     }
-    return -1.0;
+    if (screen.noticeEnd >= 0 && now > screen.noticeEnd) {
+        screen.noticeEnd = -1.0;
+        changed = true;
+    }
+    if (!changed) return;
+    screen.titleBar.footer = usualFooter(screen);
+    repaintChildren(&screen.desktop, 1);
 }
 
 // The main screen under an open dialog, for the dialog's resize.
@@ -133,8 +157,9 @@ int desktopHandler(Window*, const WindowMessage* message) {
     return 1;
 }
 
-void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile) {
     screen.programDirectory = programDirectory;
+    screen.helpFile = &helpFile;
     setTextFileDirectory(programDirectory);
     placeWindows(screen, screenWidth(), screenHeight());
     screen.desktop.handler = desktopHandler;
@@ -143,14 +168,16 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory) {
     screen.titleBar.footer = STARTUP_FOOTER;
     addChild(&screen.desktop, &screen.titleBar);
     buildPageWindows(&screen.desktop, &screen.scrollBar, &screen.view, screenWidth(), screenHeight());
+    screen.view.helpFile = &helpFile;
     pushTopLevel(&screen.desktop);
     screenUnderDialogs = &screen;
     setDialogBackdrop(repaintUnderDialog);
     resetHistory();
-    goToTopic(&screen.view, "DocToc", 0);
+    goToTopic(&screen.view, "DocToc");
     exitRequested = 0;
     screen.footerPending = 1;
     screen.loopStartTime = screenClock();
+    screen.noticeEnd = -1.0;
 }
 
 void layOutMainScreen(MainScreen& screen) {
@@ -188,11 +215,7 @@ void runMainLoop(MainScreen& screen) {
             exitRequested = 0;
             if (confirmExit(screen)) return false;
         }
-        if (screen.footerPending && screenClock() - screen.loopStartTime > FOOTER_DELAY) {
-            screen.titleBar.footer = KEY_SUMMARY_FOOTER;
-            repaintChildren(&screen.desktop, 1);
-            screen.footerPending = 0;
-        }
+        updateFooter(screen);
         return true;
     };
     steps.idleWait = [&] { return idleWait(screen); };
@@ -206,14 +229,22 @@ void tearDownMainScreen(MainScreen& screen) {
     }
     removeTopLevel(&screen.desktop);
     freeDocument(&screen.view.document);
-    screen.view.topicName.clear();
+    screen.view.page = PageRef{};
     screen.titleBar.title.clear();
     screen.titleBar.footer.clear();
 }
 
-void runMainScreen(const std::string& programDirectory) {
+void showFooterNotice(MainScreen& screen, const std::string& text) {
+    screen.titleBar.footer = text;
+    screen.titleBar.flags |= WF_REDRAW;
+    // The frame's right border is drawn with the footer.
+    screen.scrollBar.flags |= WF_REDRAW;
+    screen.noticeEnd = screenClock() + NOTICE_TIME;
+}
+
+void runMainScreen(const std::string& programDirectory, HelpFile& helpFile) {
     MainScreen screen;
-    buildMainScreen(screen, programDirectory);
+    buildMainScreen(screen, programDirectory, helpFile);
     runMainLoop(screen);
     tearDownMainScreen(screen);
 }

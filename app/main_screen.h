@@ -2,6 +2,7 @@
 // view, and the loop that runs it until the user leaves.
 #pragma once
 
+#include "controls/text_history.h"
 #include "controls/title_bar.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -9,7 +10,10 @@
 
 #include <string>
 
+class HelpFile;
+
 inline constexpr double FOOTER_DELAY = 5.0;  // seconds the start-up footer stays
+inline constexpr double NOTICE_TIME = 4.0;   // seconds a notice stands in the footer
 extern const char* const STARTUP_FOOTER;
 extern const char* const KEY_SUMMARY_FOOTER;
 
@@ -18,11 +22,14 @@ struct MainScreen {
     TitleBar titleBar{};
     ScrollBar scrollBar{};
     HelpView view{};
+    HelpFile* helpFile = nullptr;  // the manual shown; not owned
     std::string programDirectory;
     int laidOutWidth = 0;  // the screen size the windows were placed for
     int laidOutHeight = 0;
     int footerPending = 1;
     double loopStartTime = 0.0;
+    double noticeEnd = -1.0;     // clock time the notice in the footer goes; -1 none
+    TextHistory searchHistory;  // the texts of the find bar and the Alt+S box
 };
 
 extern int exitRequested;
@@ -30,13 +37,17 @@ extern int exitRequested;
 int desktopHandler(Window* window, const WindowMessage* message);
 
 // Builds the four windows for the current screen size, pushes the desktop,
-// empties the history and goes to "DocToc".
-void buildMainScreen(MainScreen& screen, const std::string& programDirectory);
+// empties the history and goes to "DocToc" of `helpFile`, which must stay
+// open while the screen is built.
+void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile);
 // Places the windows again for the current screen size and repaints them.
 void layOutMainScreen(MainScreen& screen);
 // Runs passes until the user leaves (confirmed exit, Ctrl+X, Ctrl+C) or the
 // terminal goes away.
 void runMainLoop(MainScreen& screen);
 void tearDownMainScreen(MainScreen& screen);
+// Says `text` in the footer for NOTICE_TIME seconds, then the footer is
+// back as it was.
+void showFooterNotice(MainScreen& screen, const std::string& text);
 
-void runMainScreen(const std::string& programDirectory);
+void runMainScreen(const std::string& programDirectory, HelpFile& helpFile);

@@ -53,8 +53,7 @@ void apply(OptionAction action, StartupOptions& options) {
     case OptionAction::Version: options.version = true; break;
     case OptionAction::BlackAndWhite:
         options.blackAndWhite = true;
-        setColorEnabled(0);
-        defaultBackColor = 0;
+        chooseBlackAndWhite();
         break;
     case OptionAction::Blue:
         // Black and white wins over blue in either order.
@@ -71,6 +70,11 @@ void appendBlock(StartupOptions& options, const auto& lines, bool& anyBlock) {
 }
 
 }  // namespace
+
+void chooseBlackAndWhite() {
+    setColorEnabled(0);
+    defaultBackColor = 0;
+}
 
 StartupOptions parseOptions(const std::vector<std::string>& arguments) {
     StartupOptions options;

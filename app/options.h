@@ -18,6 +18,10 @@ struct StartupOptions {
 // fills `output` with every line to print (the invalid-option line first).
 StartupOptions parseOptions(const std::vector<std::string>& arguments);
 
+// The colours of /bw: the text's own colour for every markup colour and a
+// black background; also chosen for a console that shows no colours.
+void chooseBlackAndWhite();
+
 // True when a block was asked for (or an option was invalid): the lines are
 // printed and the program ends with exitStatus instead of starting.
 bool optionsEndStartup(const StartupOptions& options);

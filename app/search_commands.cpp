@@ -2,24 +2,19 @@
 
 #include "app/main_screen.h"
 #include "controls/input_box.h"
-#include "controls/message_box.h"
 #include "controls/text_run.h"
 #include "controls/topic_finder.h"
 #include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
 #include "toolkit/keys.h"
 #include "view/find_bar.h"
+#include "helpfile/help_file.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
 #include "view/page_search.h"
+#include "view/results_page.h"
 
 namespace {
-
-void showTextNotFound(MainScreen& screen, const std::string& text) {
-    messageBox(textNotFoundMessage(text), nullptr, {"OK"});
-    repaintChildren(&screen.desktop, 1);
-    screen.view.flags |= WF_CURSOR;
-}
 
 constexpr double PROGRESS_DELAY = 0.3;     // seconds of scanning before the progress shows
 constexpr double PROGRESS_INTERVAL = 0.1;  // seconds between two progress rows
@@ -37,12 +32,12 @@ void drawProgress(const MainScreen& screen, const ScanProgress& progress) {
 
 }  // namespace
 
-std::string textNotFoundMessage(const std::string& text) { return "Text not found:\n\n" + text; }
+std::string textNotFoundMessage(const std::string& text) { return "Text not found: " + text; }
 
 void findInPage(MainScreen& screen) {
     HelpView& view = screen.view;
     FindBar bar;
-    if (!openFindBar(bar, &view, screenWidth(), screenHeight())) return;
+    if (!openFindBar(bar, &view, screenWidth(), screenHeight(), &screen.searchHistory)) return;
     pushTopLevel(&bar.frame);
     Window* previousFocus = setFocusWindow(&bar.field);
     const int savedVisible = setCursorVisible(1);
@@ -50,9 +45,8 @@ void findInPage(MainScreen& screen) {
     // A press made before the bar opened keeps its capture: its release may
     // follow a link.  The place the bar would put back is then on the page
     // left, so the bar goes with that page.
-    const std::string pageName = view.topicName;
-    const std::int32_t pageKind = view.isTextFile;
-    const auto pageLeft = [&] { return view.topicName != pageName || view.isTextFile != pageKind; };
+    const PageRef pageOpen = view.page;
+    const auto pageLeft = [&] { return view.page != pageOpen; };
 
     FindBarOutcome outcome = FindBarOutcome::Cancelled;
     LoopSteps steps;
@@ -76,17 +70,7 @@ void findInPage(MainScreen& screen) {
     steps.key = [&](std::string_view key) {
         if (pageLeft()) return false;
         outcome = findBarKey(bar, key);
-        switch (outcome) {
-        case FindBarOutcome::Continue: return true;
-        case FindBarOutcome::NotFound:
-            showTextNotFound(screen, findBarText(bar));
-            // The screen may have changed size under the box: its loop laid
-            // out the main screen, the bar is placed here.
-            layoutFindBar(bar, screenWidth(), screenHeight());
-            repaintChildren(&bar.frame, 1);
-            return true;
-        default: return false;
-        }
+        return outcome == FindBarOutcome::Continue;
     };
     steps.afterInput = [&] { return !pageLeft(); };
     runLoop(steps);
@@ -104,7 +88,7 @@ void findInPage(MainScreen& screen) {
     screen.titleBar.flags |= WF_REDRAW;
     screen.scrollBar.flags |= WF_REDRAW;
     view.flags |= WF_CURSOR;
-    if (outcome == FindBarOutcome::AcceptedNotFound) showTextNotFound(screen, findBarText(bar));
+    if (outcome == FindBarOutcome::Accepted && !bar.notice.empty()) showFooterNotice(screen, bar.notice);
 }
 
 void findAgainInPage(MainScreen& screen, bool forward) {
@@ -112,27 +96,37 @@ void findAgainInPage(MainScreen& screen, bool forward) {
         findInPage(screen);
         return;
     }
-    if (!findAgain(&screen.view, forward)) showTextNotFound(screen, lastSearchText().typed);
+    switch (findAgain(&screen.view, forward)) {
+    case FindStep::NotFound: showFooterNotice(screen, textNotFoundMessage(lastSearchText().typed)); break;
+    case FindStep::Wrapped: showFooterNotice(screen, forward ? SEARCH_WRAPPED_TOP : SEARCH_WRAPPED_END); break;
+    case FindStep::Found: break;
+    }
 }
 
 void goToTopicByName(MainScreen& screen) {
-    const TopicNames names = helpFileTopicNames();
+    if (screen.helpFile == nullptr) return;
+    const TopicNames names = makeTopicNames(screen.helpFile->topicNames());
     const std::string chosen = runTopicFinder(names);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (!chosen.empty()) goToTopic(&screen.view, chosen, 0);
+    if (!chosen.empty()) goToTopic(&screen.view, chosen);
 }
 
 void searchWholeManual(MainScreen& screen) {
-    std::string text;
-    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"});
+    std::string text = lastSearchText().typed;
+    InputBoxOptions field;
+    field.lineEditing = true;
+    field.selectText = true;
+    field.history = &screen.searchHistory;
+    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (answer != 1 || text.empty()) return;
+    if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;
     const SearchText search = makeSearchText(text);
+    screen.searchHistory.add(text);
     const double start = screenClock();
     double shown = -1.0;
-    SearchResults results = searchManual(search, [&](const ScanProgress& progress) {
+    SearchResults results = searchManual(*screen.helpFile, search, [&](const ScanProgress& progress) {
         const double now = screenClock();
         if (now - start < PROGRESS_DELAY) return true;
         if (shown < 0 || now - shown >= PROGRESS_INTERVAL) {

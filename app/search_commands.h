@@ -10,10 +10,12 @@ struct MainScreen;
 // Opens the find bar over the footer and runs it until Enter or Esc.
 void findInPage(MainScreen& screen);
 // The next or previous match of the last search text; the find bar when
-// there is none yet; "Text not found:" when the page does not hold it.
+// there is none yet.  The footer says for a while that the page does not
+// hold it ("Text not found: ..."), or that the search went on from the
+// other end of the page.
 void findAgainInPage(MainScreen& screen, bool forward);
 
-// Asks for a text and searches every page of the manual for it; the
+// Asks for a text (offering the last one, selected) and searches every page of the manual for it; the
 // results page enters the history.  A long scan shows its progress in the
 // bottom row, and Esc stops it with the hits found so far.
 void searchWholeManual(MainScreen& screen);
@@ -21,5 +23,5 @@ void searchWholeManual(MainScreen& screen);
 // The topic finder; the chosen page is opened through goToTopic.
 void goToTopicByName(MainScreen& screen);
 
-// The notice for a search text that is nowhere on the page.
+// The footer's notice for a search text that is nowhere on the page.
 std::string textNotFoundMessage(const std::string& text);

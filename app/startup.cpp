@@ -20,9 +20,9 @@ void printLines(const std::vector<std::string>& lines) {
     std::fflush(stdout);
 }
 
-int openManual(const std::string& directory) {
-    if (openHelpFile(directory + "dravik.dat")) return 1;
-    return openHelpFile(directory + "dravik.daz");
+int openManual(HelpFile& helpFile, const std::string& directory) {
+    if (helpFile.open(directory + "dravik.dat")) return 1;
+    return helpFile.open(directory + "dravik.daz");
 }
 
 }  // namespace
@@ -37,7 +37,9 @@ int runDravik(const std::vector<std::string>& arguments) {
     std::setlocale(LC_CTYPE, "");
     setFileTextEncoding(localeFileTextEncoding());
     const std::string& directory = programDirectory();
-    if (!openManual(directory)) {
+    // Closed when it goes, after the console is given back.
+    HelpFile helpFile;
+    if (!openManual(helpFile, directory)) {
         printLines({"unable to open help file"});
         return 1;
     }
@@ -47,24 +49,24 @@ int runDravik(const std::vector<std::string>& arguments) {
         // Ours, not the program's output: it must not end up in a file
         // that standard output was sent to.
         std::fprintf(stderr, "%s\n", whyNot.c_str());
-        closeHelpFile();
         return 1;
     }
+    // A terminal without colours shows the screen as /bw draws it, so that
+    // links and highlights keep a look of their own there.
+    if (!terminal->showsColours()) chooseBlackAndWhite();
     screenUseDevice(terminal.get());
     screenInit();
     // Memory running out where nothing could handle it ends the viewer, but
     // only after the terminal is the user's again.
     try {
-        runMainScreen(directory);
+        runMainScreen(directory, helpFile);
     } catch (const std::bad_alloc&) {
         screenRestore();
         screenUseDevice(nullptr);
-        closeHelpFile();
         std::fputs("dravik: out of memory\n", stderr);
         return 1;
     }
     screenRestore();
     screenUseDevice(nullptr);
-    closeHelpFile();
     return 0;
 }

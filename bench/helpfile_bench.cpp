@@ -54,37 +54,39 @@ const Files& files() {
 }
 
 void openAndFindLast(benchmark::State& state, const std::string& path) {
+    HelpFile helpFile;
     const std::string last = "topic" + std::to_string(PAGE_COUNT - 1);  // case folded on lookup
     std::vector<char> buffer;
     for (auto _ : state) {
-        if (!openHelpFile(path)) {
+        if (!helpFile.open(path)) {
             state.SkipWithError("cannot open the help file");
             break;
         }
-        int length = findPage(last);
+        int length = helpFile.findPage(last);
         buffer.assign(std::size_t(length) + 1, 0);
-        readPageBytes(buffer.data(), length);
+        helpFile.readPageBytes(buffer.data(), length);
         benchmark::DoNotOptimize(buffer.data());
-        closeHelpFile();
+        helpFile.close();
     }
 }
 
 // The lookup alone, on a file kept open, from the start of the stream each
 // time: what following a link costs.
 void findLast(benchmark::State& state, const std::string& path) {
+    HelpFile helpFile;
     const std::string first = "Topic0";
     const std::string last = "Topic" + std::to_string(PAGE_COUNT - 1);
     std::vector<char> buffer;
-    openHelpFile(path);
+    helpFile.open(path);
     for (auto _ : state) {
         for (const std::string* name : {&first, &last}) {
-            int length = findPage(*name);
+            int length = helpFile.findPage(*name);
             buffer.assign(std::size_t(length) + 1, 0);
-            readPageBytes(buffer.data(), length);
+            helpFile.readPageBytes(buffer.data(), length);
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    closeHelpFile();
+    helpFile.close();
 }
 
 // Pages all over the file in an order that jumps back and forth, as a user
@@ -96,20 +98,21 @@ std::vector<std::string> scatteredNames() {
 }
 
 void findScattered(benchmark::State& state, const std::string& path) {
+    HelpFile helpFile;
     const std::vector<std::string> names = scatteredNames();
     std::vector<char> buffer;
-    openHelpFile(path);
-    findPage("Topic" + std::to_string(PAGE_COUNT - 1));  // the first pass over the file is not what is timed
+    helpFile.open(path);
+    helpFile.findPage("Topic" + std::to_string(PAGE_COUNT - 1));  // the first pass over the file is not what is timed
     for (auto _ : state) {
         for (const std::string& name : names) {
-            int length = findPage(name);
+            int length = helpFile.findPage(name);
             buffer.assign(std::size_t(length) + 1, 0);
-            readPageBytes(buffer.data(), length);
+            helpFile.readPageBytes(buffer.data(), length);
         }
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(names.size()));
-    closeHelpFile();
+    helpFile.close();
 }
 
 // The stream alone: a 2 KB read at scattered offsets, with the access
@@ -163,19 +166,20 @@ const ManyPages& manyPages(int count) {
 }
 
 void openAndFindFirst(benchmark::State& state, bool compressed) {
+    HelpFile helpFile;
     const ManyPages& file = manyPages(int(state.range(0)));
     const std::string& path = compressed ? file.compressed : file.plain;
     std::vector<char> buffer;
     for (auto _ : state) {
-        if (!openHelpFile(path)) {
+        if (!helpFile.open(path)) {
             state.SkipWithError("cannot open the help file");
             break;
         }
-        const int length = findPage("DocToc");
+        const int length = helpFile.findPage("DocToc");
         buffer.assign(std::size_t(length) + 1, 0);
-        readPageBytes(buffer.data(), length);
+        helpFile.readPageBytes(buffer.data(), length);
         benchmark::DoNotOptimize(buffer.data());
-        closeHelpFile();
+        helpFile.close();
     }
 }
 

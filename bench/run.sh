@@ -12,7 +12,7 @@ shift
 HERE=$(cd "$(dirname "$0")" && pwd)
 
 # Real text for the benchmarks that take it: the machine's info manuals as a
-# help file (DocToc a page of 5 MB) and as one page of 50 MB.
+# help file (DocToc a page of 5 MB), as one page of 50 MB and as they are.
 REAL=$(mktemp -d "${TMPDIR:-/tmp}/dravik-real-XXXXXX")
 trap 'rm -rf "$REAL"' EXIT
 if python3 "$HERE/info_to_help.py" --repeat-bytes 5000000 -o "$REAL/scroll.page" &&
@@ -21,6 +21,10 @@ if python3 "$HERE/info_to_help.py" --repeat-bytes 5000000 -o "$REAL/scroll.page"
     "$BUILD/dravikc" build --no-check "$REAL/big.page" -o "$REAL/big.dat" &&
     "$BUILD/dravikc" cat "$REAL/big.dat" DocToc > "$REAL/big.txt"; then
     export DRAVIK_REAL_TEXT="$REAL/scroll.dat" DRAVIK_REAL_PAGE="$REAL/big.txt"
+    # The manuals as they are, a page a node, for the whole-manual searches.
+    python3 "$HERE/info_to_help.py" -o "$REAL/manual.page" &&
+        "$BUILD/dravikc" build --no-check "$REAL/manual.page" -o "$REAL/manual.dat" &&
+        export DRAVIK_REAL_MANUAL="$REAL/manual.dat"
 else
     echo "no real text (no info manuals under /usr/share/info?): the real-text benchmarks are skipped" >&2
 fi

@@ -97,18 +97,19 @@ const Files& files() {
 
 void searchManualBench(benchmark::State& state, bool gzip, const char* word) {
     const std::string& path = gzip ? files().compressed : files().plain;
-    if (!openHelpFile(path)) {
+    HelpFile helpFile;
+    if (!helpFile.open(path)) {
         state.SkipWithError("cannot open the help file");
         return;
     }
     std::int64_t hits = 0;
     for (auto _ : state) {
-        const SearchResults results = searchManual(makeSearchText(word), nullptr);
+        const SearchResults results = searchManual(helpFile, makeSearchText(word), nullptr);
         hits = results.hitCount;
         benchmark::DoNotOptimize(results.pages.data());
     }
     state.counters["hits"] = double(hits);
-    closeHelpFile();
+    helpFile.close();
 }
 
 // One run of a program, as the user would start it from the shell.

@@ -6,7 +6,7 @@
 // run.sh), on that file's DocToc: the machine's info manuals.
 #include "toolkit/keys.h"
 #include "toolkit/module_state.h"
-#include "view/link_search.h"
+#include "view/link_follow.h"
 #include "view/page_windows.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
@@ -75,6 +75,7 @@ struct ViewRig {
     ContainerWindow desktop{};
     ScrollBar bar{};
     HelpView view{};
+    HelpFile helpFile;
     std::string directory;
 
     ViewRig(int columns, int rows, const char* realText = nullptr) : console(columns, rows), realText(realText) {
@@ -87,17 +88,18 @@ struct ViewRig {
         initWindow(nullptr, &desktop, 0, 0, columns, rows, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
         buildPageWindows(&desktop, &bar, &view, columns, rows);
         pushTopLevel(&desktop);
+        view.helpFile = &helpFile;
         if (realText && *realText) {
-            if (!openHelpFile(realText)) std::abort();
-            goToTopic(&view, "DocToc", 0);
+            if (!helpFile.open(realText)) std::abort();
+            goToTopic(&view, "DocToc");
             return;
         }
         HelpFileImage image;
         image.entries.push_back({"Big", 0});
         image.pages.push_back(bigPage());
-        if (!writeHelpFile(directory + "/bench.dat", image, false) || !openHelpFile(directory + "/bench.dat"))
+        if (!writeHelpFile(directory + "/bench.dat", image, false) || !helpFile.open(directory + "/bench.dat"))
             std::abort();
-        goToTopic(&view, "Big", 0);
+        goToTopic(&view, "Big");
         if (view.document.lineCount != PAGE_LINES + 1) std::abort();
     }
 
@@ -105,7 +107,7 @@ struct ViewRig {
     ~ViewRig() {
         removeTopLevel(&desktop);
         freeDocument(&view.document);
-        closeHelpFile();
+        helpFile.close();
         screenUseDevice(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -148,7 +150,7 @@ void BM_Back(benchmark::State& state) {
     for (auto _ : state) {
         if (historyRing().current == historyRing().oldest) {
             state.PauseTiming();
-            for (int i = 0; i < HISTORY_SIZE - 1; ++i) goToTopic(&rig.view, "Big", 0);
+            for (int i = 0; i < HISTORY_SIZE - 1; ++i) goToTopic(&rig.view, "Big");
             state.ResumeTiming();
         }
         benchmark::DoNotOptimize(handleViewKey(&rig.view, BACK));

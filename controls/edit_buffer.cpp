@@ -24,6 +24,8 @@ std::unique_ptr<char[]> allocateBlock(int capacity) {
 
 void markChanged(EditBuffer& buffer) { buffer.flags |= EB_CHANGED; }
 
+bool isWordByte(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 }  // namespace
 
 EditBufferPtr ebCreate(int characters) {
@@ -103,6 +105,37 @@ void ebDeleteForward(EditBuffer* buffer) {
     std::memmove(at, at + 1, std::size_t(buffer->length - buffer->cursor));
     --buffer->length;
     markChanged(*buffer);
+}
+
+void ebDeleteRange(EditBuffer* buffer, int from, int to) {
+    if (buffer == nullptr) return;
+    from = std::clamp(from, 0, buffer->length);
+    to = std::clamp(to, from, buffer->length);
+    buffer->cursor = from;
+    if (to == from) return;
+    char* at = buffer->data.get();
+    // The tail and its terminating zero move down over the range.
+    std::memmove(at + from, at + to, std::size_t(buffer->length - to + 1));
+    buffer->length -= to - from;
+    markChanged(*buffer);
+}
+
+int ebWordStartBefore(const EditBuffer* buffer, int position) {
+    if (buffer == nullptr) return 0;
+    const char* text = buffer->data.get();
+    int at = std::clamp(position, 0, buffer->length);
+    while (at > 0 && !isWordByte(text[at - 1])) --at;
+    while (at > 0 && isWordByte(text[at - 1])) --at;
+    return at;
+}
+
+int ebWordEndAfter(const EditBuffer* buffer, int position) {
+    if (buffer == nullptr) return 0;
+    const char* text = buffer->data.get();
+    int at = std::clamp(position, 0, buffer->length);
+    while (at < buffer->length && !isWordByte(text[at])) ++at;
+    while (at < buffer->length && isWordByte(text[at])) ++at;
+    return at;
 }
 
 int ebCharAt(const EditBuffer* buffer, int position) {

@@ -39,6 +39,14 @@ int ebSetCursor(EditBuffer* buffer, int position);
 void ebInsertChar(EditBuffer* buffer, int byte);
 void ebDeleteBack(EditBuffer* buffer);
 void ebDeleteForward(EditBuffer* buffer);
+// Removes the bytes [from, to) after clamping both into 0..length; the
+// insertion point goes to `from`.
+void ebDeleteRange(EditBuffer* buffer, int from, int to);
+// Word moves, where a word is a run of ASCII letters and digits: the start
+// of the word before `position` (the blanks and punctuation just before it
+// are passed over first), and the end of the word at or after it.
+int ebWordStartBefore(const EditBuffer* buffer, int position);  // null: 0
+int ebWordEndAfter(const EditBuffer* buffer, int position);     // null: 0
 int ebCharAt(const EditBuffer* buffer, int position);  // 0..255, or -1 outside the text
 void ebSetCharAt(EditBuffer* buffer, int position, int byte);
 const char* ebText(const EditBuffer* buffer);  // zero-terminated; null: null

@@ -3,15 +3,13 @@
 #include "controls/dialog_loop.h"
 #include "controls/edit_buffer.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace {
 constexpr int FIELD_CHARACTERS = 256;  // the buffer holds 259: capacity 260 less the zero
 constexpr int PROMPT_ROWS = 4;
 }  // namespace
 
-int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions) {
+int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions,
+             const InputBoxOptions& options) {
     EditBufferPtr buffer = ebCreate(FIELD_CHARACTERS);
     // Without a buffer there is nothing to edit: as if Esc had been pressed,
     // with the caller's text as it was.
@@ -19,8 +17,10 @@ int inputBox(std::string& text, const std::string& prompt, std::initializer_list
 
     DialogWindows dialog;
     buildDialog(dialog, DialogContent{{}, prompt, PROMPT_ROWS, buffer.get(), captions});
-    const int length = ebSetText(buffer.get(), text.data(), int(std::min<std::size_t>(text.size(), INT_MAX)));
-    ebSetCursor(buffer.get(), length);
+    TextEntryField& field = dialog.field;
+    if (options.lineEditing) field.flags |= TF_LINE_EDITING;
+    field.history = options.history;
+    textFieldSetText(&field, text, options.selectText && !text.empty());
 
     const int result = runDialog(dialog);
     text.assign(ebText(buffer.get()), std::size_t(ebLength(buffer.get())));

@@ -6,14 +6,12 @@
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
 #include "helpfile/ascii_case.h"
-#include "helpfile/help_file.h"
 #include "toolkit/keys.h"
 #include "toolkit/loop_pass.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -105,16 +103,9 @@ void addTopicName(TopicNames* names, std::string_view name) {
     names->starts.push_back(std::uint32_t(names->bytes.size()));
 }
 
-TopicNames helpFileTopicNames() {
+TopicNames makeTopicNames(const std::vector<std::string_view>& list) {
     TopicNames names;
-    std::unordered_set<std::string> seen;
-    const int count = helpFileEntryCount();
-    for (int e = 0; e < count; ++e) {
-        const std::string_view name = helpFileEntryName(e);
-        if (name.empty()) continue;  // nothing could open it
-        if (!seen.insert(asciiLowered(name)).second) continue;
-        addTopicName(&names, name);
-    }
+    for (const std::string_view name : list) addTopicName(&names, name);
     return names;
 }
 
@@ -155,7 +146,7 @@ std::string runTopicFinder(const TopicNames& names) {
     f.titleBar.handler = titleBarHandler;
     f.titleBar.title = FINDER_TITLE;
     addChild(&f.frame, &f.titleBar);
-    initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
+    initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW | TF_LINE_EDITING, 0);
     f.field.handler = textFieldHandler;
     f.field.buffer = buffer.get();
     addChild(&f.frame, &f.field);

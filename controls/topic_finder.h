@@ -33,8 +33,8 @@ struct TopicNames {
 };
 
 void addTopicName(TopicNames* names, std::string_view name);
-// Every name of the open help file.
-TopicNames helpFileTopicNames();
+// The names given, in their order (a help file's topic names, once each).
+TopicNames makeTopicNames(const std::vector<std::string_view>& names);
 
 // The names that match `typed`, best first; every name, in order, for "".
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out);

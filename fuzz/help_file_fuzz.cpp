@@ -48,22 +48,22 @@ struct MemoryFile {
 // The same bytes as a gzip member, as "dravik.daz" is usually stored.
 std::string gzipped(const std::uint8_t* data, std::size_t size) { return gzipMember(data, size, 1); }
 
-void readEveryPage() {
-    const int entries = helpFileEntryCount();
+void readEveryPage(HelpFile& helpFile) {
+    const int entries = helpFile.entryCount();
     for (int e = 0; e < entries; ++e) {
-        const int length = findPage(helpFileEntryName(e));
+        const int length = helpFile.findPage(helpFile.entryName(e));
         if (length < 0) continue;
         // As the page loader does: length + 1 zeroed bytes, the last a 0.
         auto text = std::make_unique<char[]>(std::size_t(length) + 1);
-        readPageBytes(text.get(), length);
+        helpFile.readPageBytes(text.get(), length);
         if (text[std::size_t(length)] != 0) std::abort();
         markupToText(text.get(), length);
     }
     // Names the index may not hold, and a read with no lookup before it.
-    findPage("DocToc");
-    findPage("");
+    helpFile.findPage("DocToc");
+    helpFile.findPage("");
     char byte = 0;
-    readPageBytes(&byte, 1);
+    helpFile.readPageBytes(&byte, 1);
 }
 
 }  // namespace
@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.store(data, size);
     }
 
-    if (openHelpFile(file.path)) readEveryPage();
-    closeHelpFile();
+    if (HelpFile helpFile; helpFile.open(file.path)) readEveryPage(helpFile);
 
     HelpFileImage image;
     std::string error;

@@ -1,4 +1,4 @@
-// The process's one help file.  Everything the file says is checked before
+// An open help file.  Everything the file says is checked before
 // it is used: see help_index.cpp for the header, name table and index, and
 // findPage below for the pages; help_limits.h bounds what any file costs.
 #include "helpfile/help_file.h"
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "helpfile/ascii_case.h"
@@ -15,9 +16,7 @@
 #include "helpfile/help_index.h"
 #include "helpfile/help_limits.h"
 
-namespace {
-
-struct OpenHelpFile {
+struct HelpFile::State {
     GzStream stream;
     HelpIndex index;
     // Entries whose PAGE chunk was found bad (wrong tag, a length past the
@@ -32,11 +31,17 @@ struct OpenHelpFile {
     OwnedBytes pageText;
     std::size_t pageTextSize = 0;
     std::size_t pageTextUsed = 0;
+    std::uint64_t generation = 0;
 };
 
-OpenHelpFile helpFile;
+namespace {
 
-void releasePageText() {
+using State = HelpFile::State;
+
+// The last generation any HelpFile of the process was given.
+std::uint64_t lastGeneration = 0;
+
+void releasePageText(State& helpFile) {
     helpFile.pageText.reset();
     helpFile.pageTextSize = 0;
     helpFile.pageTextUsed = 0;
@@ -48,11 +53,11 @@ void releasePageText() {
 // A large page of a plain file is mapped, not read: it then costs no copy
 // and no zeroing of fresh memory, and the page cache already holds it.
 // 1 when the page is staged, 0 when it is not to be had.
-int stagePage(std::int32_t claimedLength) {
-    releasePageText();
+int stagePage(State& helpFile, std::int32_t claimedLength) {
+    releasePageText(helpFile);
     helpFile.pageTextSize = readOwnedBytes(helpFile.stream, std::size_t(claimedLength), &helpFile.pageText);
     if (helpFile.pageText == nullptr) {
-        releasePageText();
+        releasePageText(helpFile);
         return 0;
     }
     return 1;
@@ -61,7 +66,7 @@ int stagePage(std::int32_t claimedLength) {
 enum class Candidate { Found, Bad, GiveUp };
 
 // Checks the PAGE chunk of entry `e` and, when it is good, stages its text.
-Candidate tryEntry(std::size_t e) {
+Candidate tryEntry(State& helpFile, std::size_t e) {
     GzStream& stream = helpFile.stream;
     const std::int32_t length = openPageChunk(stream, pageChunkPosition(helpFile.index, helpFile.index.pageOffset(e)));
     // What the work allowance cut short is unknown, not bad.
@@ -70,13 +75,13 @@ Candidate tryEntry(std::size_t e) {
     // A claim past the end of the stream is cut to what is there, so only
     // the bytes that really arrive count against the page limit: one more
     // than it is read at most.
-    if (!stagePage(std::int32_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1)))) return Candidate::GiveUp;
+    if (!stagePage(helpFile, std::int32_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1)))) return Candidate::GiveUp;
     if (stream.workSpent()) {
-        releasePageText();
+        releasePageText(helpFile);
         return Candidate::GiveUp;
     }
     if (!pageWithinLimits(std::string_view(helpFile.pageText.get(), helpFile.pageTextSize))) {
-        releasePageText();
+        releasePageText(helpFile);
         return Candidate::Bad;
     }
     return Candidate::Found;
@@ -84,8 +89,16 @@ Candidate tryEntry(std::size_t e) {
 
 }  // namespace
 
-int openHelpFile(const std::string& path) {
-    closeHelpFile();
+HelpFile::HelpFile() : state(std::make_unique<State>()) { state->generation = ++lastGeneration; }
+HelpFile::~HelpFile() = default;
+HelpFile::HelpFile(HelpFile&&) noexcept = default;
+HelpFile& HelpFile::operator=(HelpFile&&) noexcept = default;
+
+int HelpFile::open(const std::string& path) {
+    close();
+    if (!state) state = std::make_unique<State>();
+    State& helpFile = *state;
+    helpFile.generation = ++lastGeneration;
     if (!helpFile.stream.open(path)) return 0;
     try {
         if (loadHelpIndex(helpFile.stream, &helpFile.index, nullptr)) {
@@ -94,9 +107,13 @@ int openHelpFile(const std::string& path) {
         }
     } catch (const std::bad_alloc&) {
     }
-    closeHelpFile();
+    close();
     return 0;
 }
+
+bool HelpFile::isOpen() const { return state && state->stream.isOpen(); }
+
+std::uint64_t HelpFile::generation() const { return state ? state->generation : 0; }
 
 // The earliest matching entry in index order whose PAGE chunk is good wins;
 // an entry whose tag is wrong, whose chunk lies outside the stream or whose
@@ -105,9 +122,10 @@ int openHelpFile(const std::string& path) {
 // decompression, and remembers the bad ones, so that no file can make a
 // lookup cost more than that: a name with more false candidates than that
 // is simply not found.
-int findPage(std::string_view name) {
-    if (!helpFile.stream.isOpen()) return -1;
-    releasePageText();
+int HelpFile::findPage(std::string_view name) {
+    if (!isOpen()) return -1;
+    State& helpFile = *state;
+    releasePageText(helpFile);
     helpFile.stream.allowWork(MAX_INFLATE_WORK);
     const HelpIndex& index = helpFile.index;
     int checks = 0;
@@ -115,7 +133,7 @@ int findPage(std::string_view name) {
         if (helpFile.badEntries[e] || !asciiEqualNoCase(index.name(e), name)) continue;
         if (checks == MAX_TAG_CHECKS) return -1;
         ++checks;
-        switch (tryEntry(e)) {
+        switch (tryEntry(helpFile, e)) {
         case Candidate::Found: return int(helpFile.pageTextSize);
         case Candidate::Bad: helpFile.badEntries[e] = true; break;
         case Candidate::GiveUp: return -1;
@@ -124,14 +142,15 @@ int findPage(std::string_view name) {
     return -1;
 }
 
-int readPageBytes(char* buffer, int count) {
-    if (!helpFile.stream.isOpen() || buffer == nullptr) return 0;
+int HelpFile::readPageBytes(char* buffer, int count) {
+    if (!isOpen() || buffer == nullptr) return 0;
     if (count <= 0) return 1;
+    State& helpFile = *state;
     std::size_t want = std::size_t(count);
     std::size_t staged = std::min(want, helpFile.pageTextSize - helpFile.pageTextUsed);
     if (staged > 0) std::memcpy(buffer, helpFile.pageText.get() + helpFile.pageTextUsed, staged);
     helpFile.pageTextUsed += staged;
-    if (helpFile.pageTextUsed == helpFile.pageTextSize) releasePageText();
+    if (helpFile.pageTextUsed == helpFile.pageTextSize) releasePageText(helpFile);
     // Bytes beyond the page read on from the stream, which stands right after
     // the staged text; what the stream does not deliver stays as the caller
     // left it.
@@ -139,42 +158,59 @@ int readPageBytes(char* buffer, int count) {
     return 1;
 }
 
-int takePageText(OwnedBytes* text) {
-    if (text == nullptr || helpFile.pageText == nullptr || helpFile.pageTextUsed != 0) return 0;
-    *text = std::move(helpFile.pageText);
-    releasePageText();
+int HelpFile::takePageText(OwnedBytes* text) {
+    if (!state || text == nullptr || state->pageText == nullptr || state->pageTextUsed != 0) return 0;
+    *text = std::move(state->pageText);
+    releasePageText(*state);
     return 1;
 }
 
-void closeHelpFile() {
+void HelpFile::close() {
+    if (!state) return;
+    State& helpFile = *state;
+    helpFile.generation = ++lastGeneration;
     helpFile.stream.close();
     helpFile.index = HelpIndex{};
     std::vector<bool>().swap(helpFile.badEntries);
-    releasePageText();
+    releasePageText(helpFile);
 }
 
-int helpFileEntryCount() { return int(helpFile.index.size()); }
+int HelpFile::entryCount() const { return state ? int(state->index.size()) : 0; }
 
-std::string_view helpFileEntryName(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return {};
-    return helpFile.index.name(std::size_t(entry));
+std::string_view HelpFile::entryName(int entry) const {
+    if (entry < 0 || entry >= entryCount()) return {};
+    return state->index.name(std::size_t(entry));
 }
 
-std::int32_t helpFileEntryPageOffset(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return 0;
-    return helpFile.index.pageOffset(std::size_t(entry));
+std::int32_t HelpFile::entryPageOffset(int entry) const {
+    if (entry < 0 || entry >= entryCount()) return 0;
+    return state->index.pageOffset(std::size_t(entry));
 }
 
-HelpFileHeader helpFileHeader() { return helpFile.index.header; }
+HelpFileHeader HelpFile::header() const { return state ? state->index.header : HelpFileHeader{}; }
 
-std::int64_t helpFileEntryChunk(int entry) {
-    if (entry < 0 || std::size_t(entry) >= helpFile.index.size()) return -1;
-    return pageChunkPosition(helpFile.index, helpFile.index.pageOffset(std::size_t(entry)));
+std::vector<std::string_view> HelpFile::topicNames() const {
+    std::vector<std::string_view> names;
+    std::unordered_set<std::string> seen;
+    const int count = entryCount();
+    for (int e = 0; e < count; ++e) {
+        const std::string_view name = entryName(e);
+        if (name.empty()) continue;  // nothing could open it
+        if (!seen.insert(asciiLowered(name)).second) continue;
+        names.push_back(name);
+    }
+    return names;
 }
 
-int readPageChunk(std::int64_t chunk, std::vector<char>* text) {
-    if (!helpFile.stream.isOpen() || text == nullptr || chunk < 0) return -1;
-    releasePageText();
+std::int64_t HelpFile::entryChunk(int entry) const {
+    if (entry < 0 || entry >= entryCount()) return -1;
+    return pageChunkPosition(state->index, state->index.pageOffset(std::size_t(entry)));
+}
+
+int HelpFile::readPageChunk(std::int64_t chunk, std::vector<char>* text) {
+    if (!isOpen() || text == nullptr || chunk < 0) return -1;
+    State& helpFile = *state;
+    releasePageText(helpFile);
     const std::int32_t length = openPageChunk(helpFile.stream, chunk);
     // A page larger than any the viewer takes in could not be opened: it
     // is passed over as findPage passes over it, before it is read.

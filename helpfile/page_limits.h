@@ -3,7 +3,8 @@
 // link-table entry (48 bytes) per span, so a small page of nothing but
 // span starts would cost fifty times its size; these caps keep a page at
 // the limit to about 130 MB, and the two pages alive while one replaces the
-// other well under 512 MB.  The manual's pages are a few kilobytes; the
+// other, beside the viewer's cache of pages left (256 MB at most), under
+// 512 MB.  The manual's pages are a few kilobytes; the
 // line cap admits a page of 50 MB of ordinary text (some 1.2 million
 // lines).
 #pragma once

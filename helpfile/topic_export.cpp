@@ -72,13 +72,13 @@ std::string markupToText(const char* bytes, int count) {
     return out;
 }
 
-int exportTopic(std::string_view topicName, const std::string& path, std::string* problem) {
-    int length = findPage(topicName);
+int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem) {
+    int length = helpFile.findPage(topicName);
     if (length < 0) return 0;
     std::string text;
     try {
         auto page = std::make_unique<char[]>(std::size_t(length) + 1);
-        readPageBytes(page.get(), length);
+        helpFile.readPageBytes(page.get(), length);
         // The shown bytes in the system's character set.
         text = pageTextToFileText(markupToText(page.get(), length));
     } catch (const std::bad_alloc&) {

@@ -8,7 +8,9 @@
 // `bytes` must be followed by a readable 0 byte (page buffers always are).
 std::string markupToText(const char* bytes, int count);
 
-// Looks the topic up again in the help file and writes its text to `path`
+class HelpFile;
+
+// Looks the topic up again in `helpFile` and writes its text to `path`
 // under the rules of safe_replace.h.  1 when every byte was written, 0
 // otherwise, with a sentence for the user in `problem` when one is given.
-int exportTopic(std::string_view topicName, const std::string& path, std::string* problem = nullptr);
+int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem = nullptr);

@@ -1,6 +1,7 @@
-// The page text model.  The line table and every link table are built in two
-// passes, count then fill, with one allocation per table, and all of them
-// point into the document's one text buffer.
+// The page text model.  One pass over the text finds the lines and counts
+// each line's spans; a line's links are read when it is first asked for.
+// Both tables have one allocation each, and all of them point into the
+// document's one text buffer.
 #include "pages/text_document.h"
 
 #include "pages/byte_words.h"
@@ -94,12 +95,11 @@ bool recordSpan(const OpenSpan& span, const char* etb, std::int32_t lineIndex, s
     return true;
 }
 
-// Appends one line's entries to the link array, `capacity` at most;
-// returns the entries recorded.  Columns follow the one display
-// rule: an ordinary byte or literal pair 1, a TAB 3, a colour pair and
-// every markup or hidden byte 0.
-std::size_t scanLinks(std::string_view line, std::int32_t lineIndex, std::vector<LinkSpan>& links,
-                      std::size_t capacity) {
+// Writes one line's entries into `slots`, `capacity` at most; returns the
+// entries recorded.  Columns follow the one display rule: an ordinary byte
+// or literal pair 1, a TAB 3, a colour pair and every markup or hidden
+// byte 0.
+std::size_t scanLinks(std::string_view line, std::int32_t lineIndex, LinkSpan* slots, std::size_t capacity) {
     const char* p = line.data();
     const char* end = line.data() + line.size();
     OpenSpan span;
@@ -128,7 +128,7 @@ std::size_t scanLinks(std::string_view line, std::int32_t lineIndex, std::vector
             span.stx = p;
         } else if (c == MARKUP_SPAN_END) {
             if (LinkSpan entry; recordSpan(span, p, lineIndex, column, &entry)) {
-                links.push_back(entry);  // within the room reserved for the page
+                std::construct_at(slots + recorded, entry);  // raw storage, written once
                 ++recorded;
             }
             hidden = false;
@@ -158,8 +158,11 @@ void release(std::vector<T>& table) {
 
 void LineTable::clear() {
     linksCounted = false;
+    reservedLinks = 0;
     release(starts);
-    release(links);
+    links.reset();
+    release(blockRead);
+    release(recorded);
     release(linked);
     text = nullptr;
     textLength = 0;
@@ -188,11 +191,48 @@ TextLine LineTable::operator[](std::size_t line) const {
     result.byteCount = std::int32_t(endOf(line) - starts[line]);
     const auto found = std::lower_bound(linked.begin(), linked.end(), line,
                                         [](const LinkedLine& entry, std::size_t l) { return entry.line < l; });
-    if (found != linked.end() && found->line == line) {
-        result.linkCount = std::int32_t(found->count);
-        result.links = LineLinks{{links.data() + found->first, found->count}, found->reserved};
+    if (found != linked.end() && found->line == line && links != nullptr) {
+        const auto k = std::size_t(found - linked.begin());
+        if (!blockRead[k / LINK_BLOCK_LINES]) readLinkBlock(k / LINK_BLOCK_LINES);
+        result.linkCount = std::int32_t(recorded[k]);
+        result.links = LineLinks{{links.get() + found->first, recorded[k]}, found->reserved};
     }
     return result;
+}
+
+// The lines of one block lie inside the table (splitLines made both), and
+// each writes only the slots it reserved.
+void LineTable::readLinkBlock(std::size_t block) const {
+    const std::size_t first = block * LINK_BLOCK_LINES;
+    const std::size_t last = std::min(first + LINK_BLOCK_LINES, linked.size());
+    for (std::size_t k = first; k < last; ++k) {
+        const LinkedLine& entry = linked[k];
+        recorded[k] = entry.line < starts.size()
+                          ? std::uint32_t(scanLinks(bytesOf(entry.line), std::int32_t(entry.line),
+                                                    links.get() + entry.first, entry.reserved))
+                          : 0;
+    }
+    blockRead[block] = true;
+}
+
+int LineTable::prepareLinks() {
+    links.reset();
+    release(blockRead);
+    release(recorded);
+    if (!linksCounted || linked.empty() || text == nullptr) return 1;
+    try {
+        blockRead.assign((linked.size() + LINK_BLOCK_LINES - 1) / LINK_BLOCK_LINES, false);
+        recorded.assign(linked.size(), 0);
+        // Allocated, not initialised: pages that no block reaches are never
+        // touched and cost no memory.
+        links = std::unique_ptr<LinkSpan[], FreeLinkSlots>(std::allocator<LinkSpan>().allocate(reservedLinks),
+                                                       FreeLinkSlots{reservedLinks});
+    } catch (const std::bad_alloc&) {
+        release(blockRead);
+        release(recorded);
+        return 0;
+    }
+    return 1;
 }
 
 void freeDocument(TextDocument* document) {
@@ -279,17 +319,17 @@ int splitLines(TextDocument* document) {
     const unsigned char* end = text + length;
     LineTable& lines = document->lines;
     lines.clear();
+    std::uint32_t reservedLinks = 0;
     try {
         lines.starts.reserve(length / 32 + 1);
         lines.starts.push_back(0);
-        std::uint32_t reservedLinks = 0;
         const unsigned char* resume = text;  // after the last break
         forEachLineOrSpanByte(
             text, length, [&](const unsigned char* p) __attribute__((always_inline)) {
                 if (*p == MARKUP_SPAN_START) {
                     const auto line = std::uint32_t(lines.starts.size() - 1);
                     if (lines.linked.empty() || lines.linked.back().line != line)
-                        lines.linked.push_back({line, reservedLinks, 0, 0});
+                        lines.linked.push_back({line, reservedLinks, 0});
                     ++lines.linked.back().reserved;
                     ++reservedLinks;
                     return;
@@ -310,38 +350,15 @@ int splitLines(TextDocument* document) {
     }
     lines.text = document->text.get();
     lines.textLength = std::uint32_t(length);
+    lines.reservedLinks = reservedLinks;
     lines.linksCounted = true;
     document->lineCount = std::int32_t(lines.starts.size());
     return 1;
 }
 
 // Every line's links go into one array, in line order: splitLines found
-// the lines that hold a DLE and set aside one entry per DLE; this fills
-// each line's slice.
+// the lines that hold a DLE and set aside one entry per DLE; each line's
+// slice is read from the text when a line near it is first asked for.
 int buildLinkTables(TextDocument* document) {
-    if (document == nullptr) return 0;
-    LineTable& lines = document->lines;
-    release(lines.links);
-    const std::size_t count = std::min(lines.size(), std::size_t(std::max(document->lineCount, 0)));
-    if (count == 0 || lines.text == nullptr || !lines.linksCounted) {
-        release(lines.linked);
-        return 1;
-    }
-    std::size_t total = 0;
-    for (const LineTable::LinkedLine& entry : lines.linked) total += entry.reserved;
-    // Room for every entry, filled as entries are recorded: what is set
-    // aside and never recorded is never written either.
-    try {
-        lines.links.reserve(total);
-    } catch (const std::bad_alloc&) {
-        for (LineTable::LinkedLine& entry : lines.linked) entry.count = 0;
-        return 0;
-    }
-    for (LineTable::LinkedLine& entry : lines.linked) {
-        entry.first = std::uint32_t(lines.links.size());
-        entry.count = entry.line < count ? std::uint32_t(scanLinks(lines.bytesOf(entry.line), std::int32_t(entry.line),
-                                                                   lines.links, entry.reserved))
-                                         : 0;
-    }
-    return 1;
+    return document == nullptr ? 0 : document->lines.prepareLinks();
 }

@@ -49,19 +49,31 @@ struct TextLine {
     std::string_view bytes() const { return {start, start ? std::size_t(byteCount) : 0}; }
 };
 
+// Gives back link slots allocated, not constructed (a LinkSpan needs no
+// destruction).
+struct FreeLinkSlots {
+    std::size_t count = 0;
+    void operator()(LinkSpan* slots) const { std::allocator<LinkSpan>().deallocate(slots, count); }
+};
+
 // The line table of a page: four bytes per line (where it starts; where it
 // ends follows from the next start and the break between them), and the
 // links of every line in one shared array, with a small entry for each
 // line that has any.  A page of a million lines costs a few megabytes and
 // a handful of allocations, so loading and leaving it run at memory speed.
+// The links are read from the text when a line of theirs is first asked
+// for, LINK_BLOCK_LINES linked lines at a time: a page is shown long before
+// its last link has been looked at, and most of its links never are.
 class LineTable {
 public:
     struct LinkedLine {
         std::uint32_t line = 0;
-        std::uint32_t first = 0;     // index of its first entry in `links`
-        std::uint32_t count = 0;     // entries recorded
+        std::uint32_t first = 0;     // its first slot in the link array: the entries reserved before it
         std::uint32_t reserved = 0;  // entries set aside (one per DLE)
     };
+    // Linked lines whose links are read together: 64 of them span a few
+    // hundred lines of ordinary text and cost a few microseconds.
+    static constexpr std::size_t LINK_BLOCK_LINES = 64;
 
     std::size_t size() const { return starts.size(); }
     bool empty() const { return starts.empty(); }
@@ -69,6 +81,9 @@ public:
     TextLine operator[](std::size_t line) const;
     // The line's bytes alone, without a look for its links.
     std::string_view bytesOf(std::size_t line) const;
+    // Sets aside a slot for every DLE that splitLines counted; the slots are
+    // filled, block by block, as lines are asked for.  0 without memory.
+    int prepareLinks();
 
     class Iterator {
     public:
@@ -93,12 +108,20 @@ public:
     const char* text = nullptr;
     std::uint32_t textLength = 0;
     std::vector<std::uint32_t> starts;
-    std::vector<LinkSpan> links;
     std::vector<LinkedLine> linked;  // by ascending line
-    bool linksCounted = false;       // `linked` holds every line's reserved entries
+    std::uint32_t reservedLinks = 0;  // the sum of every linked line's `reserved`
+    bool linksCounted = false;        // `linked` holds every line's reserved entries
 
 private:
     std::uint32_t endOf(std::size_t line) const;
+    void readLinkBlock(std::size_t block) const;
+    // What a lookup fills in is a cache of what the text says: it changes
+    // nothing a caller can see, so a const table may fill it.
+    // Storage for `reservedLinks` entries, never touched before a block is
+    // read: a slot is written once, when its block is, and read only after.
+    mutable std::unique_ptr<LinkSpan[], FreeLinkSlots> links;
+    mutable std::vector<std::uint32_t> recorded;  // entries recorded, per linked line, once its block is read
+    mutable std::vector<bool> blockRead;          // one per LINK_BLOCK_LINES linked lines
 };
 
 struct TextDocument {

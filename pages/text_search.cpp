@@ -166,33 +166,56 @@ const char* findNeedle(std::string_view haystack, std::size_t from, std::string_
 #endif
 }
 
-// Calls onMatch(index, column) for each match in a shown line, left to right.
+// The first match in one shown line at or after `from`: the needle, or
+// the expression with the line as its context.
+bool nextShownMatch(const SearchText& search, std::string_view shown, std::size_t from, PatternHit* hit) {
+    if (search.regex) return search.pattern != nullptr && findPattern(*search.pattern, shown, from, hit);
+    const char* found = findNeedle(shown, from, search.needle);
+    if (found == nullptr) return false;
+    *hit = {std::size_t(found - shown.data()), search.needle.size()};
+    return true;
+}
+
+// Calls onMatch(index, length, column) for each match in a shown line, left
+// to right.
 template <class OnMatch>
-void forEachShownMatch(std::string_view shown, std::string_view needle, OnMatch&& onMatch) {
-    if (needle.empty()) return;
+void forEachShownMatch(const SearchText& search, std::string_view shown, OnMatch&& onMatch) {
+    if (search.empty()) return;
     std::size_t counted = 0;  // shown bytes whose columns are in `column`
     std::int32_t column = 0;
     std::size_t from = 0;
-    while (const char* hit = findNeedle(shown, from, needle)) {
-        const std::size_t index = std::size_t(hit - shown.data());
-        column += columnsOf(shown.substr(counted, index - counted));
-        counted = index;
-        if (!onMatch(index, column)) return;
-        from = index + needle.size();
+    PatternHit hit;
+    while (nextShownMatch(search, shown, from, &hit)) {
+        column += columnsOf(shown.substr(counted, hit.index - counted));
+        counted = hit.index;
+        if (!onMatch(hit.index, hit.length, column)) return;
+        from = hit.index + hit.length;
     }
 }
 
 }  // namespace
 
-SearchText makeSearchText(std::string_view typed) {
+SearchText makeSearchText(std::string_view typed, bool regex) {
     SearchText search;
     search.typed = typed;
     search.needle = typed;
+    search.regex = regex;
+    if (regex) {
+        // The pattern stays as typed (a folded \W would be \w); the text is
+        // folded instead, so that a-z in the pattern match either case.
+        search.exactCase = patternHasCapital(typed);
+        if (!typed.empty()) search.pattern = compilePattern(typed, &search.error);
+        return search;
+    }
     for (const char c : typed)
         if (c >= 'A' && c <= 'Z') search.exactCase = true;
     if (!search.exactCase)
         for (char& c : search.needle) c = char(foldByte(static_cast<unsigned char>(c)));
     return search;
+}
+
+bool sameSearch(const SearchText& a, const SearchText& b) {
+    return a.needle == b.needle && a.exactCase == b.exactCase && a.regex == b.regex;
 }
 
 void shownCharacters(std::string_view lineBytes, bool fold, std::string* out) {
@@ -210,8 +233,8 @@ void lineMatches(const SearchText& search, std::string_view lineBytes, std::vect
     if (search.empty()) return;
     shownCharacters(lineBytes, !search.exactCase, scratch);
     const std::string_view shown = *scratch;
-    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
-        out->push_back({column, columnsOf(shown.substr(index, search.needle.size()))});
+    forEachShownMatch(search, shown, [&](std::size_t index, std::size_t length, std::int32_t column) {
+        out->push_back({column, columnsOf(shown.substr(index, length))});
         return true;
     });
 }
@@ -222,9 +245,9 @@ ColumnRange firstMatchFrom(const SearchText& search, std::string_view lineBytes,
     if (search.empty() || scratch == nullptr) return found;
     shownCharacters(lineBytes, !search.exactCase, scratch);
     const std::string_view shown = *scratch;
-    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
+    forEachShownMatch(search, shown, [&](std::size_t index, std::size_t length, std::int32_t column) {
         if (column < fromColumn) return true;
-        found = {column, columnsOf(shown.substr(index, search.needle.size()))};
+        found = {column, columnsOf(shown.substr(index, length))};
         return false;
     });
     return found;
@@ -236,9 +259,9 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
     if (search.empty() || scratch == nullptr) return found;
     shownCharacters(lineBytes, !search.exactCase, scratch);
     const std::string_view shown = *scratch;
-    forEachShownMatch(shown, search.needle, [&](std::size_t index, std::int32_t column) {
+    forEachShownMatch(search, shown, [&](std::size_t index, std::size_t length, std::int32_t column) {
         if (column >= beforeColumn) return false;
-        found = {column, columnsOf(shown.substr(index, search.needle.size()))};
+        found = {column, columnsOf(shown.substr(index, length))};
         return true;
     });
     return found;
@@ -261,8 +284,33 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
     std::int64_t reported = 0;
     std::int32_t firstLine = 0;  // page line of lines[0]
 
+    // An expression is matched a line at a time, each line its own context.
+    const auto matchSliceLines = [&]() {
+        const std::string_view shown(slice.data(), used);
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const SliceLine& line = lines[k];
+            const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
+            bool stopped = false;
+            forEachShownMatch(search, text, [&](std::size_t index, std::size_t length, std::int32_t column) {
+                PageHit pageHit;
+                pageHit.line = firstLine + std::int32_t(k);
+                pageHit.range = {column, columnsOf(text.substr(index, length))};
+                pageHit.lineBytes = line.raw;
+                ++reported;
+                stopped = !onHit(pageHit);
+                return !stopped;
+            });
+            if (stopped) return false;
+        }
+        firstLine += std::int32_t(lines.size());
+        lines.clear();
+        used = 0;
+        return true;
+    };
+
     // Matches every line gathered so far; false when onHit asked to stop.
     const auto matchSlice = [&]() {
+        if (search.regex) return matchSliceLines();
         std::size_t k = 0;
         std::size_t from = 0;
         const std::string_view shown(slice.data(), used);
@@ -327,5 +375,6 @@ bool textContains(const SearchText& search, std::string_view text) {
     std::string folded(text);
     if (!search.exactCase)
         for (char& c : folded) c = char(foldByte(static_cast<unsigned char>(c)));
-    return folded.find(search.needle) != std::string::npos;
+    PatternHit hit;
+    return nextShownMatch(search, folded, 0, &hit);
 }

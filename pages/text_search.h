@@ -6,14 +6,18 @@
 // shown byte 1), the columns the view draws and moves its cursor by.
 #pragma once
 
+#include "pages/search_pattern.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// What the user asked for, ready to match.  ASCII letters match either case
-// unless the text holds a capital letter; then they match exactly.
+// What the user asked for, ready to match: a text, or a regular expression
+// (see search_pattern.h).  ASCII letters match either case unless the text
+// holds a capital letter (in an expression, one that stands for itself);
+// then they match exactly.  Every search below takes either kind.
 // A literal pair of a TAB shows its glyph in one column.  In the shown bytes
 // it stands as this byte, which no typed text holds, so that it is not
 // counted as the three columns of a TAB.
@@ -21,13 +25,21 @@ inline constexpr char SHOWN_LITERAL_TAB = '\0';
 
 struct SearchText {
     std::string typed;   // as entered
-    std::string needle;  // typed, with A-Z folded unless exactCase
+    std::string needle;  // typed, with A-Z folded unless exactCase (an expression: as typed)
     bool exactCase = false;
+    bool regex = false;
+    PatternPtr pattern;  // the compiled expression; null when it is invalid
+    std::string error;   // why the expression is invalid
 
-    bool empty() const { return needle.empty(); }
+    // Nothing to look for: no text, or an expression that did not compile.
+    bool empty() const { return needle.empty() || (regex && pattern == nullptr); }
+    bool invalid() const { return regex && !needle.empty() && pattern == nullptr; }
 };
 
-SearchText makeSearchText(std::string_view typed);
+SearchText makeSearchText(std::string_view typed, bool regex = false);
+
+// Whether two searches find the same matches.
+bool sameSearch(const SearchText& a, const SearchText& b);
 
 // A match in one line, in display columns.
 struct ColumnRange {

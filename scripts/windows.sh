@@ -26,8 +26,10 @@ wineserver -p 2>/dev/null || true
 wineboot -i </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
+# RE2 cross-compiled from Debian's source, once per build tree.
+RE2_PREFIX=$(JOBS=$JOBS sh scripts/re2-windows.sh "$BUILD")
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_WERROR=ON -DDRAVIK_BENCH=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRAVIK_WERROR=ON -DDRAVIK_BENCH=OFF -DDRAVIK_RE2_PREFIX="$RE2_PREFIX"
 cmake --build "$BUILD" -j"$JOBS"
 if [ "${1:-}" = --test ]; then
     # Under heavy parallel load Wine now and then fails to start a program

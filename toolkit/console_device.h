@@ -94,4 +94,7 @@ public:
     // What the console shows is to be taken as unknown: something else may
     // have written on it.  The next frame is drawn whole.
     virtual void forgetShown() {}
+    // False for a console that shows no colours at all: the screen is then
+    // drawn in black and white, as the /bw option has it.
+    virtual bool showsColours() const { return true; }
 };

@@ -20,6 +20,7 @@ constexpr bool isExtendedKey(std::string_view key, int scanCode) {
 }
 
 // The scan codes behind the two-byte keys.
+inline constexpr int SCAN_ALT_BACKSPACE = 14;
 inline constexpr int SCAN_SHIFT_TAB = 15;
 inline constexpr int SCAN_ALT_W = 17;
 inline constexpr int SCAN_ALT_I = 23;
@@ -39,6 +40,7 @@ inline constexpr int SCAN_DOWN = 80;
 inline constexpr int SCAN_PAGE_DOWN = 81;
 inline constexpr int SCAN_DELETE = 83;
 inline constexpr int SCAN_SHIFT_F3 = 86;
+inline constexpr int SCAN_SHIFT_F7 = 90;
 inline constexpr int SCAN_ALT_F4 = 107;
 inline constexpr int SCAN_CTRL_LEFT = 115;
 inline constexpr int SCAN_CTRL_RIGHT = 116;
@@ -58,14 +60,18 @@ template <int SCAN>
 inline constexpr std::string_view EXTENDED_KEY{key_bytes::EXTENDED<SCAN>, 2};
 
 // One-byte keys.
+inline constexpr std::string_view KEY_CTRL_A = "\x01";
 inline constexpr std::string_view KEY_CTRL_C = "\x03";
+inline constexpr std::string_view KEY_CTRL_E = "\x05";
 inline constexpr std::string_view KEY_CTRL_F = "\x06";
 inline constexpr std::string_view KEY_CTRL_G = "\x07";
 inline constexpr std::string_view KEY_BACKSPACE = "\x08";
 inline constexpr std::string_view KEY_TAB = "\t";
+inline constexpr std::string_view KEY_CTRL_K = "\x0b";
 inline constexpr std::string_view KEY_CTRL_L = "\x0c";
 inline constexpr std::string_view KEY_ENTER = "\r";
 inline constexpr std::string_view KEY_CTRL_S = "\x13";
+inline constexpr std::string_view KEY_CTRL_U = "\x15";
 inline constexpr std::string_view KEY_CTRL_W = "\x17";
 inline constexpr std::string_view KEY_CTRL_X = "\x18";
 inline constexpr std::string_view KEY_ESC = "\x1b";
@@ -77,6 +83,7 @@ inline constexpr std::string_view KEY_ALT_W_HIGH = "\xf7";
 inline constexpr std::string_view KEY_ALT_X_HIGH = "\xf8";
 
 // Two-byte keys.
+inline constexpr std::string_view KEY_ALT_BACKSPACE = EXTENDED_KEY<SCAN_ALT_BACKSPACE>;
 inline constexpr std::string_view KEY_SHIFT_TAB = EXTENDED_KEY<SCAN_SHIFT_TAB>;
 inline constexpr std::string_view KEY_ALT_W = EXTENDED_KEY<SCAN_ALT_W>;
 inline constexpr std::string_view KEY_ALT_I = EXTENDED_KEY<SCAN_ALT_I>;
@@ -96,6 +103,7 @@ inline constexpr std::string_view KEY_DOWN = EXTENDED_KEY<SCAN_DOWN>;
 inline constexpr std::string_view KEY_PAGE_DOWN = EXTENDED_KEY<SCAN_PAGE_DOWN>;
 inline constexpr std::string_view KEY_DELETE = EXTENDED_KEY<SCAN_DELETE>;
 inline constexpr std::string_view KEY_SHIFT_F3 = EXTENDED_KEY<SCAN_SHIFT_F3>;
+inline constexpr std::string_view KEY_SHIFT_F7 = EXTENDED_KEY<SCAN_SHIFT_F7>;
 inline constexpr std::string_view KEY_ALT_F4 = EXTENDED_KEY<SCAN_ALT_F4>;
 inline constexpr std::string_view KEY_CTRL_LEFT = EXTENDED_KEY<SCAN_CTRL_LEFT>;
 inline constexpr std::string_view KEY_CTRL_RIGHT = EXTENDED_KEY<SCAN_CTRL_RIGHT>;

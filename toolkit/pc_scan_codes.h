@@ -114,6 +114,7 @@ static_assert(pcScanCodes(PcKey::TAB).shift == SCAN_SHIFT_TAB);
 static_assert(pcScanCodes(PcKey::F1).plain == SCAN_F1 && pcScanCodes(PcKey::F2).plain == SCAN_F2);
 static_assert(pcScanCodes(PcKey::F3).plain == SCAN_F3 && pcScanCodes(PcKey::F3).shift == SCAN_SHIFT_F3);
 static_assert(pcScanCodes(PcKey::F4).alt == SCAN_ALT_F4 && pcScanCodes(PcKey::F7).plain == SCAN_F7);
+static_assert(pcScanCodes(PcKey::F7).shift == SCAN_SHIFT_F7);
 static_assert(pcScanCodes(PcKey::HOME).plain == SCAN_HOME && pcScanCodes(PcKey::HOME).ctrl == SCAN_CTRL_HOME);
 static_assert(pcScanCodes(PcKey::END).plain == SCAN_END && pcScanCodes(PcKey::END).ctrl == SCAN_CTRL_END);
 static_assert(pcScanCodes(PcKey::UP).plain == SCAN_UP && pcScanCodes(PcKey::DOWN).plain == SCAN_DOWN);
@@ -124,5 +125,6 @@ static_assert(pcScanCodes(PcKey::PAGE_UP).plain == SCAN_PAGE_UP &&
 static_assert(pcScanCodes(PcKey::PAGE_DOWN).plain == SCAN_PAGE_DOWN &&
               pcScanCodes(PcKey::PAGE_DOWN).ctrl == SCAN_CTRL_PAGE_DOWN);
 static_assert(pcScanCodes(PcKey::DELETE).plain == SCAN_DELETE);
+static_assert(pcScanCodes(PcKey::BACKSPACE).alt == SCAN_ALT_BACKSPACE && PC_ALT_SCAN_CODES[0x7F] == SCAN_ALT_BACKSPACE);
 static_assert(PC_ALT_SCAN_CODES['i'] == SCAN_ALT_I && PC_ALT_SCAN_CODES['s'] == SCAN_ALT_S);
 static_assert(PC_ALT_SCAN_CODES['W'] == SCAN_ALT_W && PC_ALT_SCAN_CODES['x'] == SCAN_ALT_X);

@@ -300,27 +300,22 @@ int listedNameBytes(std::string_view name, std::string* bytes) {
     return 1;
 }
 
-// Closes the reader's help file when the command ends, however it ends.
-struct OpenHelpFile {
-    ~OpenHelpFile() { closeHelpFile(); }
-};
-
 int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
     if (args.operands.size() != 2) return usageError(err, "cat: give a help file and a page name");
     if (args.raw && args.utf8) return usageError(err, "cat: --raw and --utf8 exclude each other");
     const std::string& path = args.operands[0];
     const std::string& name = args.operands[1];
-    if (!openHelpFile(path)) return failure(err, "'" + path + "': cannot open it as a help file");
-    OpenHelpFile opened;
-    int length = findPage(name);
+    HelpFile helpFile;  // closed when the command ends, however it ends
+    if (!helpFile.open(path)) return failure(err, "'" + path + "': cannot open it as a help file");
+    int length = helpFile.findPage(name);
     // list writes names beyond ASCII in UTF-8, from their code page 437
     // bytes: a name typed as list shows it is looked up in those bytes.
     std::string pageName;
-    if (length < 0 && listedNameBytes(name, &pageName) && pageName != name) length = findPage(pageName);
+    if (length < 0 && listedNameBytes(name, &pageName) && pageName != name) length = helpFile.findPage(pageName);
     if (length < 0) return failure(err, "'" + path + "': no page named '" + name + "'");
     // The export reads one byte past the page, which must be 0.
     auto buffer = std::make_unique<char[]>(static_cast<std::size_t>(length) + 1);
-    readPageBytes(buffer.get(), length);
+    helpFile.readPageBytes(buffer.get(), length);
     const std::string_view bytes(buffer.get(), static_cast<std::size_t>(length));
     if (args.raw) {
         out << bytes;

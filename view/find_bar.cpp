@@ -11,8 +11,19 @@ namespace {
 
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 constexpr int LABEL_INDENT = 2;  // as the footer's text
-constexpr int STATUS_WIDTH = 12;
+constexpr int STATUS_WIDTH = 26;        // "Search wrapped to the top" and a blank
+constexpr int SHORT_STATUS_WIDTH = 12;  // "not found", "wrapped"
 constexpr int MIN_FIELD_WIDTH = 8;
+
+struct StatusText {
+    const char* text;
+    const char* shortText;
+};
+
+constexpr StatusText NO_STATUS = {"", ""};
+constexpr StatusText NOT_FOUND_STATUS = {FIND_BAR_NO_MATCH, FIND_BAR_NO_MATCH};
+constexpr StatusText WRAPPED_TOP_STATUS = {SEARCH_WRAPPED_TOP, "wrapped"};
+constexpr StatusText WRAPPED_END_STATUS = {SEARCH_WRAPPED_END, "wrapped"};
 
 enum class BarKey { Accept, Cancel, Next, Previous };
 
@@ -33,8 +44,12 @@ int labelWidth() { return int(std::string_view(FIND_BAR_LABEL).size()); }
 int fieldColumn() { return LABEL_INDENT + labelWidth(); }
 
 // The field and the status share the row; on a narrow screen the status
-// gives way, so that what is typed is still seen.
-bool statusHasRoom(int rowWidth) { return rowWidth - fieldColumn() - STATUS_WIDTH - 1 >= MIN_FIELD_WIDTH; }
+// takes its short form, then gives way, so that what is typed is still seen.
+int statusWidth(int rowWidth) {
+    for (const int width : {STATUS_WIDTH, SHORT_STATUS_WIDTH})
+        if (rowWidth - fieldColumn() - width - 1 >= MIN_FIELD_WIDTH) return width;
+    return 0;
+}
 
 // The row in the footer's inverse colours: the label, blanks, the status.
 void drawRow(FindBarRow* row) {
@@ -43,10 +58,12 @@ void drawRow(FindBarRow* row) {
     appendRun(text, LABEL_INDENT, ' ');
     text += FIND_BAR_LABEL;
     padTo(text, row->width);
-    const int statusAt = row->width - STATUS_WIDTH;
-    if (!row->status.empty() && statusHasRoom(row->width))
-        text.replace(std::size_t(statusAt), std::min(row->status.size(), std::size_t(STATUS_WIDTH)),
-                     row->status.substr(0, STATUS_WIDTH));
+    const int width = statusWidth(row->width);
+    const std::string& status = width == STATUS_WIDTH ? row->status : row->shortStatus;
+    if (width > 0 && !status.empty()) {
+        const std::size_t shown = std::min(status.size(), std::size_t(width));
+        text.replace(std::size_t(row->width - width), shown, status.substr(0, shown));
+    }
     putText(row->x, row->y, text.data(), std::min(int(text.size()), row->width));
     row->flags &= ~WF_REDRAW;
 }
@@ -56,9 +73,10 @@ int rowHandler(Window* window, const WindowMessage* message) {
     return 0;
 }
 
-void setStatus(FindBar& bar, const char* status) {
-    if (bar.row.status == status) return;
-    bar.row.status = status;
+void setStatus(FindBar& bar, const StatusText& status) {
+    if (bar.row.status == status.text) return;
+    bar.row.status = status.text;
+    bar.row.shortStatus = status.shortText;
     bar.row.flags |= WF_REDRAW;
     // The row paints over the field: it must be drawn again on top.
     bar.field.flags |= WF_REDRAW | WF_CURSOR;
@@ -83,17 +101,49 @@ void textChanged(FindBar& bar) {
     backToStart(bar);
     setPageHighlight(bar.view, search);
     if (search.empty()) {
-        setStatus(bar, "");
+        setStatus(bar, NO_STATUS);
         return;
     }
     const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
-    setStatus(bar, match.found ? "" : FIND_BAR_NO_MATCH);
+    setStatus(bar, match.found ? NO_STATUS : NOT_FOUND_STATUS);
     moveToMatch(bar.view, match, false);
+}
+
+// The text becomes the one F3 goes on with, and the newest of the history.
+void searchedFor(FindBar& bar, const SearchText& search) {
+    setLastSearchText(search);
+    if (bar.history != nullptr) bar.history->add(search.typed);
+}
+
+// F3 or Shift+F3 with the text of the field, from the cursor.
+FindStep stepAgain(FindBar& bar, const SearchText& search, bool forward) {
+    searchedFor(bar, search);
+    const FindStep step = findAgain(bar.view, forward);
+    const StatusText* said = &NO_STATUS;
+    if (step == FindStep::NotFound) said = &NOT_FOUND_STATUS;
+    if (step == FindStep::Wrapped) said = forward ? &WRAPPED_TOP_STATUS : &WRAPPED_END_STATUS;
+    setStatus(bar, *said);
+    return step;
+}
+
+FindBarOutcome accept(FindBar& bar, const SearchText& search) {
+    if (search.empty()) return FindBarOutcome::Accepted;
+    if (bar.offered) {
+        // The text it opened with: searched again, from the cursor on.
+        const FindStep step = stepAgain(bar, search, true);
+        if (step == FindStep::NotFound) return FindBarOutcome::Continue;
+        if (step == FindStep::Wrapped) bar.notice = SEARCH_WRAPPED_TOP;
+        return FindBarOutcome::Accepted;
+    }
+    searchedFor(bar, search);
+    if (findMatchForward(*bar.view, search, bar.startLine, bar.startColumn).found) return FindBarOutcome::Accepted;
+    setStatus(bar, NOT_FOUND_STATUS);
+    return FindBarOutcome::Continue;
 }
 
 }  // namespace
 
-int openFindBar(FindBar& bar, HelpView* view, int width, int height) {
+int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory* history) {
     if (view == nullptr) return 0;
     bar.buffer = ebCreate(FIND_TEXT_CHARACTERS);
     if (bar.buffer == nullptr) return 0;
@@ -104,6 +154,7 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height) {
     bar.startColumn = view->cursorColumn;
     bar.highlightBefore = view->highlight;
     bar.lastBefore = lastSearchText();
+    bar.history = history;
 
     const int fore = defaultForeColor;
     const int back = defaultBackColor;
@@ -115,11 +166,19 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height) {
     addChild(&bar.frame, &bar.row);
     // Given the inverse colours, the field shows as a stretch of the page's
     // colours inside the bar.
-    initWindow(&bar.frame, &bar.field, 0, 0, 0, 0, back, fore, NEW_WINDOW, 0);
+    initWindow(&bar.frame, &bar.field, 0, 0, 0, 0, back, fore, NEW_WINDOW | TF_LINE_EDITING | TF_HIGH_LETTERS, 0);
     bar.field.handler = textFieldHandler;
     bar.field.buffer = bar.buffer.get();
+    bar.field.history = history;
     addChild(&bar.frame, &bar.field);
     layoutFindBar(bar, width, height);
+    const SearchText& last = lastSearchText();
+    if (!last.empty()) {
+        textFieldSetText(&bar.field, last.typed, true);
+        ebClearChanged(bar.buffer.get());
+        bar.offered = true;
+        setPageHighlight(view, last);
+    }
     return 1;
 }
 
@@ -135,7 +194,7 @@ void layoutFindBar(FindBar& bar, int width, int height) {
     place(bar.frame, 0, width);
     place(bar.row, 0, width);
     const int fieldX = fieldColumn();
-    place(bar.field, fieldX, width - fieldX - 1 - (statusHasRoom(width) ? STATUS_WIDTH : 0));
+    place(bar.field, fieldX, width - fieldX - 1 - statusWidth(width));
 }
 
 std::string findBarText(const FindBar& bar) {
@@ -144,7 +203,10 @@ std::string findBarText(const FindBar& bar) {
 
 FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
     if (textFieldKey(&bar.field, key)) {
-        if (ebTakeChanged(bar.buffer.get())) textChanged(bar);
+        if (ebTakeChanged(bar.buffer.get())) {
+            bar.offered = false;
+            textChanged(bar);
+        }
         return FindBarOutcome::Continue;
     }
     const auto binding =
@@ -152,14 +214,7 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
     if (binding == std::end(BAR_KEYS)) return FindBarOutcome::Continue;
     const SearchText search = typedSearch(bar);
     switch (binding->action) {
-    case BarKey::Accept: {
-        if (search.empty()) return FindBarOutcome::Accepted;
-        setLastSearchText(search);
-        const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
-        if (match.found) return FindBarOutcome::Accepted;
-        backToStart(bar);
-        return FindBarOutcome::AcceptedNotFound;
-    }
+    case BarKey::Accept: return accept(bar, search);
     case BarKey::Cancel:
         backToStart(bar);
         setPageHighlight(bar.view, bar.highlightBefore);
@@ -168,9 +223,10 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
     case BarKey::Next:
     case BarKey::Previous:
         if (search.empty()) return FindBarOutcome::Continue;
-        setLastSearchText(search);
-        return findAgain(bar.view, binding->action == BarKey::Next) ? FindBarOutcome::Continue
-                                                                    : FindBarOutcome::NotFound;
+        // Enter after F3 keeps the match F3 went to.
+        bar.offered = false;
+        stepAgain(bar, search, binding->action == BarKey::Next);
+        return FindBarOutcome::Continue;
     }
     return FindBarOutcome::Continue;
 }

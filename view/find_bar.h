@@ -1,12 +1,16 @@
 // The find bar: "Find: " and an entry field in the bottom row of the frame,
-// over the footer, while the page stays in view.  Each change of the text
-// moves the cursor to the first match at or after the place where the
-// search began and highlights every match; Enter keeps the place found, Esc
-// puts the cursor and the view back where they were.
+// over the footer, while the page stays in view.  It opens with the last
+// search text, selected, and its matches highlighted.  Each change of the
+// text moves the cursor to the first match at or after the place where the
+// search began and highlights every match; Enter keeps the place found (on
+// the text it opened with, it goes on to the next match, as F3 does), Esc
+// puts the cursor and the view back where they were.  A text the page
+// lacks is said in the bar, which stays open with it.
 #pragma once
 
 #include "controls/edit_buffer.h"
 #include "controls/text_entry_field.h"
+#include "controls/text_history.h"
 #include "pages/text_search.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -19,7 +23,9 @@ inline constexpr const char* FIND_BAR_NO_MATCH = "not found";
 inline constexpr int FIND_TEXT_CHARACTERS = 256;
 
 struct FindBarRow : Window {
-    std::string status;  // said right of the field: why the cursor did not move
+    // Said right of the field: why the cursor did not move, or that it
+    // wrapped; the short form where the long one leaves the field too little.
+    std::string status, shortStatus;
 };
 
 struct FindBar {
@@ -32,6 +38,9 @@ struct FindBar {
     std::int32_t startTop = 0, startLeft = 0, startLine = 0, startColumn = 0;
     SearchText highlightBefore;
     SearchText lastBefore;  // the text F3 went on with
+    TextHistory* history = nullptr;  // the texts searched for, owned by the caller
+    bool offered = false;            // the field still holds the text it opened with
+    std::string notice;              // for the bottom row once the bar has closed
 
     FindBar() = default;
     FindBar(const FindBar&) = delete;
@@ -39,16 +48,16 @@ struct FindBar {
 };
 
 enum class FindBarOutcome {
-    Continue,          // the bar stays open
-    NotFound,          // F3 found nothing: the bar stays open, nothing moved
-    Accepted,          // Enter on a match (or an empty text): the bar closes
-    AcceptedNotFound,  // Enter on a text the page does not hold: closes, nothing moved
-    Cancelled,         // Esc: closes, the cursor and the view are back
+    Continue,   // the bar stays open
+    Accepted,   // Enter on a match (or an empty text): the bar closes
+    Cancelled,  // Esc: closes, the cursor and the view are back
 };
 
 // Builds the bar over the bottom row of a screen `width` x `height` and
-// remembers where the view stands.  The field is empty.
-int openFindBar(FindBar& bar, HelpView* view, int width, int height);
+// remembers where the view stands.  The field holds the last search text,
+// selected; Up and Down walk `history`, to which every text searched for
+// with Enter or F3 is added (none: no history).
+int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory* history = nullptr);
 void layoutFindBar(FindBar& bar, int width, int height);
 // One key: the field's editing keys, then Enter, Esc, F3 and Shift+F3.
 FindBarOutcome findBarKey(FindBar& bar, std::string_view key);

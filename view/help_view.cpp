@@ -1,13 +1,10 @@
 #include "view/help_view.h"
 
 #include "toolkit/module_state.h"
-#include "view/help_view_keys.h"
-#include "view/link_search.h"
 #include "view/row_render.h"
 #include "view/scroll_bar.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -21,11 +18,6 @@ struct ViewPosition {
 
 // One set for the one help view of the program.
 ViewPosition snapshot;
-double lastRepeatTime = 0.0;  // seconds on screenClock()
-// The document cell of the last press, before clamping; unset until the
-// first press, so that a release alone never follows a link.
-int pressColumn = INT_MIN;
-int pressLine = INT_MIN;
 const int viewStateReset = registerStateReset(resetHelpViewState);
 
 // What the view's rows on the screen were drawn from.  When only topLine
@@ -78,30 +70,6 @@ std::string_view lineBytes(const HelpView& view, int line) {
     return view.document.lines[std::size_t(line)].bytes();
 }
 
-// Moves held outside the view and held scroll-bar arrows are limited to one
-// every REPEAT_INTERVAL; a move that comes too soon is dropped.
-bool repeatAllowed() {
-    const double now = screenClock();
-    if (now - lastRepeatTime <= REPEAT_INTERVAL) return false;
-    lastRepeatTime = now;
-    return true;
-}
-
-// Press, release, drag and hold: the cursor goes to the cell under the
-// pointer, and a press and release on the same cell follow the link there.
-void applyMouse(HelpView* view, const WindowMessage& message) {
-    if (!containsPoint(view, message.x, message.y) && !repeatAllowed()) return;
-    const int column = message.x - view->x + view->leftColumn;
-    const int line = message.y - view->y + view->topLine;
-    moveCursorTo(view, column, line);
-    if (message.code == MSG_MOUSE_DOWN) {
-        pressColumn = column;
-        pressLine = line;
-    } else if (message.code == MSG_MOUSE_UP && column == pressColumn && line == pressLine) {
-        followLinkAtCursor(view);
-    }
-}
-
 // A row wider than one output call takes is written in pieces of
 // CELL_ROW_MAX cells, each built from the line's start again, so that a view
 // of any width is painted to its right edge and no further.
@@ -127,9 +95,6 @@ void drawRow(HelpView* view, int row) {
 void resetHelpViewState() {
     drawn = DrawnRows{};
     snapshot = ViewPosition{};
-    lastRepeatTime = 0.0;
-    pressColumn = INT_MIN;
-    pressLine = INT_MIN;
 }
 
 void forgetDrawnRows() { drawn.valid = false; }
@@ -142,8 +107,8 @@ void replaceDocument(HelpView* view, TextDocument document) {
     view->document = std::move(document);
     // A press made on the page left is no press on this one: its release
     // on the same cell of the new page follows nothing.
-    pressColumn = INT_MIN;
-    pressLine = INT_MIN;
+    view->pressColumn = NO_PRESS;
+    view->pressLine = NO_PRESS;
 }
 
 void releaseReplacedPage(HelpView* view) {
@@ -251,27 +216,4 @@ void scrollViewTo(HelpView* view, int leftColumn, int topLine) {
 int lineDisplayWidth(HelpView* view, int line) {
     if (view == nullptr) return 0;
     return markupDisplayWidth(lineBytes(*view, line));
-}
-
-int helpViewHandler(Window* window, const WindowMessage* message) {
-    if (window == nullptr || message == nullptr) return 0;
-    auto* view = static_cast<HelpView*>(window);
-    switch (message->code) {
-    case MSG_DRAW: drawHelpView(view); break;
-    case MSG_CURSOR: placeCursor(view); break;
-    case MSG_KEY:
-        if (getCaptureWindow() == window && message->key != nullptr) return handleViewKey(view, message->key);
-        break;
-    case MSG_WHEEL: scrollViewTo(view, view->leftColumn, view->topLine + message->delta); break;
-    case MSG_SCROLL_BY:
-        if (repeatAllowed()) scrollViewTo(view, view->leftColumn, view->topLine + message->delta);
-        break;
-    case MSG_SCROLL_TO: scrollViewTo(view, view->leftColumn, message->delta); break;
-    case MSG_MOUSE_DOWN:
-    case MSG_MOUSE_UP:
-    case MSG_MOUSE_DRAG:
-    case MSG_MOUSE_HOLD: applyMouse(view, *message); break;
-    default: break;
-    }
-    return 0;
 }

@@ -6,10 +6,12 @@
 #include "pages/text_search.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
+#include "view/page_ref.h"
 
 #include <cstdint>
 #include <string>
 
+class HelpFile;
 struct ScrollBar;
 
 inline constexpr int MAX_COLUMN = 1024;
@@ -29,8 +31,12 @@ inline constexpr int MOVED_UP = 4;
 inline constexpr int MOVED_DOWN = 8;
 inline constexpr int SCROLL_ONLY = 0x80;
 
+inline constexpr std::int32_t NO_PRESS = INT32_MIN;  // no press cell
+
 struct HelpView : Window {
-    std::string topicName;
+    PageRef page;  // the page shown
+    // The help file the view's topics are read from; not owned.
+    HelpFile* helpFile = nullptr;
     std::int32_t cursorLine = 0;
     std::int32_t cursorColumn = 0;
     std::int32_t topLine = 0;
@@ -43,12 +49,15 @@ struct HelpView : Window {
     // new page, or at the next load.
     TextDocument replaced;
     bool replacedShown = false;
-    std::int32_t isTextFile = 0;
     ScrollBar* scrollBar = nullptr;
     SearchText highlight;  // matches drawn highlighted; empty for none
+    // The document cell of the last press, before clamping; unset until the
+    // first press (and after a load), so that a release alone, or one on a
+    // page the press was not made on, never follows a link.
+    std::int32_t pressColumn = NO_PRESS;
+    std::int32_t pressLine = NO_PRESS;
 };
 
-int helpViewHandler(Window* window, const WindowMessage* message);
 void drawHelpView(HelpView* view);
 // Keeps the view's document as the replaced page (releasing the one kept
 // before) and puts `document` in its place.
@@ -65,6 +74,6 @@ void moveCursorTo(HelpView* view, int column, int line);
 void scrollViewTo(HelpView* view, int leftColumn, int topLine);
 int lineDisplayWidth(HelpView* view, int line);
 
-// Puts the view's module state (position snapshot, repeat clock, press cell)
-// back to its start values: program start, and each test.
+// Puts the view's module state (position snapshot, drawn rows) back to its
+// start values: program start, and each test.
 void resetHelpViewState();

@@ -1,8 +1,9 @@
 #include "view/help_view_keys.h"
 
-#include "view/history.h"
 #include "toolkit/keys.h"
+#include "view/link_follow.h"
 #include "view/link_search.h"
+#include "view/navigation.h"
 
 #include <algorithm>
 #include <cstdint>

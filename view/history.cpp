@@ -1,7 +1,6 @@
 #include "view/history.h"
 
 #include "toolkit/module_state.h"
-#include "view/navigation.h"
 #include "view/help_view.h"
 
 namespace {
@@ -12,16 +11,6 @@ const int historyStateReset = registerStateReset(resetHistory);
 
 std::int32_t nextSlot(std::int32_t slot) { return (slot + 1) % HISTORY_SIZE; }
 std::int32_t previousSlot(std::int32_t slot) { return (slot + HISTORY_SIZE - 1) % HISTORY_SIZE; }
-
-// Leaves the current position for the one in `slot` and loads it.  A page
-// that cannot be loaded any more leaves the view as it is, with current
-// moved all the same.
-void stepTo(HelpView* view, std::int32_t slot) {
-    storeViewPosition(view);
-    ring.current = slot;
-    loadPage(view, nullptr, 0, &ring.slots[std::size_t(slot)]);
-    view->flags |= WF_REDRAW | WF_CURSOR;
-}
 
 }  // namespace
 
@@ -37,8 +26,7 @@ void resetHistory() {
 void storeViewPosition(HelpView* view) {
     if (view == nullptr) return;
     HistoryEntry& entry = ring.slots[std::size_t(ring.current)];
-    entry.isTextFile = view->isTextFile;
-    entry.topicName = view->topicName;
+    entry.page = view->page;
     entry.leftColumn = view->leftColumn;
     entry.topLine = view->topLine;
     entry.cursorColumn = view->cursorColumn;
@@ -54,12 +42,11 @@ void pushHistoryPosition(HelpView* view) {
     storeViewPosition(view);
 }
 
-void historyBack(HelpView* view) {
-    if (view == nullptr || ring.current == ring.oldest) return;
-    stepTo(view, previousSlot(ring.current));
-}
+int historySlotBack() { return ring.current == ring.oldest ? -1 : previousSlot(ring.current); }
 
-void historyForward(HelpView* view) {
-    if (view == nullptr || ring.current == ring.newest) return;
-    stepTo(view, nextSlot(ring.current));
+int historySlotForward() { return ring.current == ring.newest ? -1 : nextSlot(ring.current); }
+
+const HistoryEntry& enterHistorySlot(int slot) {
+    ring.current = slot;
+    return ring.slots[std::size_t(slot)];
 }

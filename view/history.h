@@ -1,6 +1,9 @@
 // Where the user has been: a ring of 256 remembered positions, each a page
-// with its scroll and cursor position, and Back and Forward through it.
+// with its scroll and cursor position.  Back and Forward through it load
+// pages, which navigation does.
 #pragma once
+
+#include "view/page_ref.h"
 
 #include <array>
 #include <cstdint>
@@ -13,8 +16,7 @@ inline constexpr int HISTORY_SIZE = 256;
 // One remembered position.  It holds no page text: going back to it loads
 // the page again.
 struct HistoryEntry {
-    std::int32_t isTextFile = 0;
-    std::string topicName;  // page name, or the path of a text file
+    PageRef page;
     std::int32_t leftColumn = 0;
     std::int32_t topLine = 0;
     std::int32_t cursorColumn = 0;
@@ -46,6 +48,8 @@ void storeViewPosition(HelpView* view);
 // Forward could reach, and stores the view there.
 void pushHistoryPosition(HelpView* view);
 
-// One step back or forward, reloading that position; nothing at either end.
-void historyBack(HelpView* view);
-void historyForward(HelpView* view);
+// The slot one step back or forward of current; -1 at either end.
+int historySlotBack();
+int historySlotForward();
+// Makes `slot` (one of the reachable ones) current and returns its entry.
+const HistoryEntry& enterHistorySlot(int slot);

@@ -1,19 +1,13 @@
 #include "view/link_search.h"
 
 #include "helpfile/ascii_case.h"
-#include "helpfile/file_text.h"
 #include "helpfile/page_markup.h"
-#include "view/manual_search.h"
-#include "view/navigation.h"
 
 #include <algorithm>
 #include <climits>
 #include <span>
 
 namespace {
-
-// The directory "*" links name their files in, with its separator at the end.
-std::string textFileDirectory;
 
 // The lines the searches may read: never more than the table holds.
 int searchableLines(const HelpView& view) {
@@ -115,22 +109,3 @@ int findLinkBackward(HelpView* view, int letter) {
 int nextLink(HelpView* view, int letter) { return findLinkForward(view, letter, std::nullopt); }
 
 int previousLink(HelpView* view, int letter) { return findLinkBackward(view, letter); }
-
-void setTextFileDirectory(const std::string& directory) { textFileDirectory = directory; }
-
-void followLinkAtCursor(HelpView* view) {
-    if (view == nullptr) return;
-    // A copy: following may replace the document the target lies in.
-    const std::string target = linkTargetAt(view, view->cursorColumn, view->cursorLine);
-    if (target.empty()) return;
-    if (followResultsLink(view, target)) return;  // the links of a results page are its own
-    if (target.front() == '#') {
-        findLinkForward(view, 0, std::string_view(target).substr(1));
-    } else if (target.front() == '*') {
-        // The name is page text; the file system has it in its own
-        // character set, as it has the directory.
-        goToTopic(view, textFileDirectory + pageTextToFileText(std::string_view(target).substr(1)), 1);
-    } else {
-        goToTopic(view, target, 0);
-    }
-}

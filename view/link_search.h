@@ -1,5 +1,4 @@
-// Finding links and anchors in the page the help view shows, and following
-// the link under the cursor.
+// Finding links and anchors in the page the help view shows.
 #pragma once
 
 #include "view/help_view.h"
@@ -23,11 +22,3 @@ int findLinkBackward(HelpView* view, int letter);
 
 int nextLink(HelpView* view, int letter);
 int previousLink(HelpView* view, int letter);
-
-// Where "*" links find their files: the program's own directory, with its
-// trailing separator, set once at start-up.
-void setTextFileDirectory(const std::string& directory);
-
-// "#name" jumps to an anchor of the page shown, "*file" opens that file
-// beside the program as a text page, any other target is a page name.
-void followLinkAtCursor(HelpView* view);

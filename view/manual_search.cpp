@@ -4,9 +4,6 @@
 #include "helpfile/help_file.h"
 #include "pages/text_document.h"
 #include "toolkit/module_state.h"
-#include "view/help_view.h"
-#include "view/navigation.h"
-#include "view/page_search.h"
 
 #include <algorithm>
 #include <deque>
@@ -83,37 +80,14 @@ const KeptResults* keptByName(std::string_view name) {
     return nullptr;
 }
 
-// Link targets of a results page: "p" and a page's place in the list, or
-// "h", the page's place, "." and the hit's.
-bool parseTarget(std::string_view target, char kind, std::size_t* page, std::size_t* hit) {
-    if (target.size() < 2 || target[0] != kind) return false;
-    std::size_t value = 0;
-    std::size_t* into = page;
-    *page = 0;
-    if (hit) *hit = 0;
-    for (std::size_t i = 1; i < target.size(); ++i) {
-        const char c = target[i];
-        if (c == '.' && hit && into == page) {
-            *page = value;
-            value = 0;
-            into = hit;
-        } else if (c >= '0' && c <= '9' && value < (std::size_t(1) << 40)) {
-            value = value * 10 + std::size_t(c - '0');
-        } else {
-            return false;
-        }
-    }
-    *into = value;
-    return into == (hit ? hit : page);
-}
-
 }  // namespace
 
-SearchResults searchManual(const SearchText& search, const std::function<bool(const ScanProgress&)>& keepGoing) {
+SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
+                           const std::function<bool(const ScanProgress&)>& keepGoing) {
     SearchResults results;
     results.search = search;
     if (search.empty()) return results;
-    const int entries = helpFileEntryCount();
+    const int entries = helpFile.entryCount();
 
     // A chunk's place in results.pages, or -1 when it is damaged.
     std::unordered_map<std::int64_t, int> chunkPage;
@@ -122,7 +96,7 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
     std::unordered_set<std::string> namesTaken;
     std::unordered_set<std::int64_t> chunksSeen;
     for (int e = 0; e < entries; ++e) {
-        const std::int64_t chunk = helpFileEntryChunk(e);
+        const std::int64_t chunk = helpFile.entryChunk(e);
         if (chunk >= 0) chunksSeen.insert(chunk);
     }
     results.pagesInFile = int(chunksSeen.size());
@@ -131,8 +105,8 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
     std::string scratch;
     std::int64_t linesKept = 0;
     for (int e = 0; e < entries; ++e) {
-        const std::string_view name = helpFileEntryName(e);
-        const std::int64_t chunk = helpFileEntryChunk(e);
+        const std::string_view name = helpFile.entryName(e);
+        const std::int64_t chunk = helpFile.entryChunk(e);
         if (name.empty() || chunk < 0) continue;
         std::string key = asciiLowered(name);
         if (namesTaken.count(key)) continue;
@@ -144,7 +118,7 @@ SearchResults searchManual(const SearchText& search, const std::function<bool(co
             alias.nameMatches = alias.nameMatches || textContains(search, name);
             continue;
         }
-        if (readPageChunk(chunk, &page) < 0) {
+        if (helpFile.readPageChunk(chunk, &page) < 0) {
             chunkPage[chunk] = -1;
             continue;
         }
@@ -211,16 +185,15 @@ std::string resultsPageText(const SearchResults& results) {
     return out;
 }
 
-void showSearchResults(HelpView* view, SearchResults results) {
-    if (view == nullptr) return;
+PageRef keepSearchResults(SearchResults results) {
     KeptResults entry;
     entry.name = RESULTS_NAME_PREFIX + std::to_string(++resultsSerial);
     entry.text = resultsPageText(results);
     entry.results = std::move(results);
-    const std::string name = entry.name;
+    PageRef page{PageKind::SearchResults, entry.name};
     kept.push_back(std::move(entry));
     if (kept.size() > RESULTS_KEPT) kept.pop_front();
-    goToTopic(view, name, PAGE_SEARCH_RESULTS);
+    return page;
 }
 
 int resultsPageBytes(const std::string& name, std::string* text, SearchText* search) {
@@ -231,26 +204,7 @@ int resultsPageBytes(const std::string& name, std::string* text, SearchText* sea
     return 1;
 }
 
-int followResultsLink(HelpView* view, std::string_view target) {
-    if (view == nullptr || view->isTextFile != PAGE_SEARCH_RESULTS) return 0;
-    const KeptResults* found = keptByName(view->topicName);
-    if (found == nullptr) return 1;  // its own link, of results no longer kept
-    const SearchResults& results = found->results;
-    std::size_t page = 0;
-    std::size_t hit = 0;
-    const bool toHit = parseTarget(target, 'h', &page, &hit);
-    if (!toHit && !parseTarget(target, 'p', &page, nullptr)) return 1;
-    if (page >= results.pages.size()) return 1;
-    const PageResult& result = results.pages[page];
-    if (toHit && hit >= result.hits.size()) return 1;
-    // Copies: the load below replaces the page whose results these are.
-    const std::string name = result.name;
-    const SearchText search = results.search;
-    const SearchHit where = toHit ? result.hits[hit] : SearchHit{};
-    goToTopic(view, name, 0);
-    if (view->isTextFile != 0 || view->topicName != name) return 1;  // it did not load
-    setPageHighlight(view, search);
-    setLastSearchText(search);
-    if (toHit) moveToMatch(view, {true, where.line, where.range}, true);
-    return 1;
+const SearchResults* keptSearchResults(std::string_view name) {
+    const KeptResults* found = keptByName(name);
+    return found == nullptr ? nullptr : &found->results;
 }

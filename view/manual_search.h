@@ -1,23 +1,21 @@
 // The search of the whole manual: every page of the help file scanned once
 // (aliases share a page and are not read twice), in the index's order, and
 // a results page made by the viewer.  The results page is a page like any
-// other for the view and the history, of a kind of its own, so no name in
-// the help file can ever stand for it.  Its links lead to the pages and to
-// each hit, opened with the cursor on the match and its line at the top.
+// other for the view and the history, of a kind of its own
+// (PageKind::SearchResults), so no name in the help file can ever stand for
+// it.  The results of the last few searches are kept here, for their pages
+// to be loaded again; results_page.h shows them and follows their links.
 #pragma once
 
 #include "pages/text_search.h"
+#include "view/page_ref.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-struct HelpView;
-
-// The value of HelpView::isTextFile (and of a history entry's) for a page
-// of search results.
-inline constexpr std::int32_t PAGE_SEARCH_RESULTS = 2;
+class HelpFile;
 
 inline constexpr int HITS_PER_PAGE = 5;        // hit lines listed under one page
 inline constexpr int HIT_LINES_LISTED = 1000;  // hit lines listed in all
@@ -50,20 +48,21 @@ struct ScanProgress {
     std::int64_t hitCount = 0;
 };
 
-// Scans the open help file.  `keepGoing` is asked after every page; false
-// stops the scan and keeps what was found.  Holds one page's bytes at a time.
-SearchResults searchManual(const SearchText& search, const std::function<bool(const ScanProgress&)>& keepGoing);
+// Scans the help file.  `keepGoing` is asked after every page; false stops
+// the scan and keeps what was found.  Holds one page's bytes at a time.
+SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
+                           const std::function<bool(const ScanProgress&)>& keepGoing);
 
 // The results page's markup.
 std::string resultsPageText(const SearchResults& results);
 
-// Keeps the results and shows their page in the view through the history,
-// as goToTopic does.
-void showSearchResults(HelpView* view, SearchResults results);
+// Keeps the results, dropping the oldest kept beyond the last few, and
+// returns the name of their page.
+PageRef keepSearchResults(SearchResults results);
 
 // For loading a results page by its name (navigation): 1 and the page's
 // text when the results are still kept.
 int resultsPageBytes(const std::string& name, std::string* text, SearchText* search);
 
-// Follows a link of a results page; 1 when the target was one of its own.
-int followResultsLink(HelpView* view, std::string_view target);
+// The results a results page of that name shows; null once no longer kept.
+const SearchResults* keptSearchResults(std::string_view name);

@@ -3,22 +3,28 @@
 #include "controls/message_box.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "pages/page_cache.h"
 #include "pages/text_document.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
 #include "view/scroll_bar.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
 
-// A remembered kind of page; anything else is taken as a help-file page.
-int pageKind(std::int32_t stored) { return stored == 1 || stored == PAGE_SEARCH_RESULTS ? stored : 0; }
+// Help-file pages recently left, whole, so that Back and Forward to a page
+// that took long to read (a large page of a compressed file) cost no read.
+// Text files are read again on every visit, since they may have changed;
+// results pages are made anew from their search.
+PageCache pageCache;
+PageCache::Key shownPage;  // the page in the view, as the cache would name it
 
 // A text file in the system's character set, as page bytes: a UTF-8 file
 // on a UTF-8 system is turned into code page 437; anything else is kept.
-int readTextFile(TextDocument* document, const std::string& path) {
+int readTextFile(HelpView&, const std::string& path, TextDocument* document, SearchText*) {
     if (!loadTextFile(document, path)) return 0;
     if (fileTextEncoding() != FileTextEncoding::UTF8 || document->textLength <= 0) return 1;
     std::string page;
@@ -30,48 +36,99 @@ int readTextFile(TextDocument* document, const std::string& path) {
     return 1;
 }
 
-// Reads the named page, or the text file at that path, into an empty
-// document of its own.  1 when the whole text is there.
-int readText(TextDocument* document, const std::string& name, int isTextFile) {
-    if (name.empty()) return 0;  // the start-up slot of the history names nothing
-    if (isTextFile == PAGE_SEARCH_RESULTS) {
-        std::string text;
-        if (!resultsPageBytes(name, &text, nullptr) || !allocateDocument(document, std::int32_t(text.size()))) return 0;
-        std::copy(text.begin(), text.end(), document->text.get());
-        return 1;
-    }
-    if (isTextFile) return readTextFile(document, name);
-    const int length = findPage(name);
+// A page of the help file, by its name.
+int readTopic(HelpView& view, const std::string& name, TextDocument* document, SearchText*) {
+    if (view.helpFile == nullptr) return 0;
+    HelpFile& helpFile = *view.helpFile;
+    const int length = helpFile.findPage(name);
     if (length < 0) return 0;
     // The text as the reader read it, with no copy.
-    if (OwnedBytes staged; takePageText(&staged)) return adoptDocumentText(document, std::move(staged), length);
+    if (OwnedBytes staged; helpFile.takePageText(&staged))
+        return adoptDocumentText(document, std::move(staged), length);
     if (!allocateDocument(document, length)) return 0;
-    if (!readPageBytes(document->text.get(), length)) {
+    if (!helpFile.readPageBytes(document->text.get(), length)) {
         freeDocument(document);
         return 0;
     }
     return 1;
 }
 
+// A results page while its results are kept; its matches are highlighted.
+int readResultsPage(HelpView&, const std::string& name, TextDocument* document, SearchText* highlight) {
+    std::string text;
+    if (!resultsPageBytes(name, &text, highlight) || !allocateDocument(document, std::int32_t(text.size()))) return 0;
+    std::copy(text.begin(), text.end(), document->text.get());
+    return 1;
+}
+
+// How a page of each kind is read into an empty document of its own, and
+// the matches it shows highlighted (1 when the whole text is there), and
+// whether a page of the kind left is kept whole in the cache.
+using PageReader = int (*)(HelpView& view, const std::string& name, TextDocument* document, SearchText* highlight);
+struct PageKindLoading {
+    PageReader read;
+    bool cached;
+};
+constexpr std::array<PageKindLoading, 3> PAGE_KINDS = {{
+    {readTopic, true},
+    {readTextFile, false},
+    {readResultsPage, false},
+}};
+static_assert(int(PageKind::Topic) == 0 && int(PageKind::TextFile) == 1 && int(PageKind::SearchResults) == 2);
+
+const PageKindLoading* loadingOf(const PageRef& page) {
+    const auto kind = std::size_t(page.kind);
+    return kind < PAGE_KINDS.size() ? &PAGE_KINDS[kind] : nullptr;
+}
+
+// The cache's name for the page as `view`'s help file, open as it is now,
+// would give it.
+PageCache::Key cacheKeyOf(const HelpView& view, const PageRef& page) {
+    return {std::int32_t(page.kind), page.name, view.helpFile != nullptr ? view.helpFile->generation() : 0};
+}
+
+// Takes the page from the cache, or reads it and builds its tables.
+int readPage(HelpView& view, const PageRef& page, TextDocument* loaded, SearchText* highlight) {
+    if (page.name.empty()) return 0;  // the start-up slot of the history names nothing
+    const PageKindLoading* loading = loadingOf(page);
+    if (loading == nullptr) return 0;
+    if (loading->cached && pageCache.take(cacheKeyOf(view, page), loaded)) return 1;
+    if (!loading->read(view, page.name, loaded, highlight)) return 0;
+    splitLines(loaded);
+    buildLinkTables(loaded);
+    return 1;
+}
+
+// The page the view shows goes into the cache when its kind is kept there
+// (and it was read from the file that is still open); any other goes as
+// before.
+void keepShownPage(HelpView* view) {
+    const PageKindLoading* loading = loadingOf(view->page);
+    const bool keep = loading != nullptr && loading->cached && shownPage == cacheKeyOf(*view, view->page) &&
+                      view->document.text != nullptr;
+    if (!keep) return;
+    pageCache.keep(shownPage, std::move(view->document));
+    freeDocument(&view->document);
+}
+
 // The new text replaces the view's only once it has been read, so a failed
 // load leaves the page shown intact.  Line and link tables point into the
 // text buffer, which keeps its address when the document moves.  The page
 // replaced is released after the new one has been drawn.
-int loadInto(HelpView* view, const std::string& name, int isTextFile) {
+int loadInto(HelpView* view, const PageRef& page) {
     // The page kept since the last load goes before another is read, so
-    // that no more than two pages are ever held.
+    // that besides the page cache no more than two pages are ever held.
     releaseReplacedPage(view);
     TextDocument loaded;
-    if (!readText(&loaded, name, isTextFile)) return 0;
-    splitLines(&loaded);
-    buildLinkTables(&loaded);
+    SearchText highlight;  // a highlight belongs to the page it was found on
+    if (!readPage(*view, page, &loaded, &highlight)) return 0;
+    keepShownPage(view);
     replaceDocument(view, std::move(loaded));
+    shownPage = cacheKeyOf(*view, page);
     forgetDrawnRows();
     view->renderMode = RENDER_MARKUP;
-    view->isTextFile = isTextFile;
-    view->topicName = name;
-    view->highlight = SearchText{};  // a highlight belongs to the page it was found on
-    if (isTextFile == PAGE_SEARCH_RESULTS) resultsPageBytes(name, nullptr, &view->highlight);
+    view->page = page;
+    view->highlight = std::move(highlight);
     return 1;
 }
 
@@ -111,11 +168,18 @@ void noticeOverTopLevel(const std::string& text) {
         if (top->children[i] != nullptr) top->children[i]->flags |= WF_REDRAW;
 }
 
+// Leaves the current position for the one in `slot` and loads it.
+void stepTo(HelpView* view, int slot) {
+    storeViewPosition(view);
+    loadPage(view, nullptr, &enterHistorySlot(slot));
+    view->flags |= WF_REDRAW | WF_CURSOR;
+}
+
 }  // namespace
 
-int loadPage(HelpView* view, const std::string* name, int isTextFile, const HistoryEntry* entry) {
+int loadPage(HelpView* view, const PageRef* page, const HistoryEntry* entry) {
     if (view == nullptr) return 0;
-    if (name != nullptr && loadInto(view, *name, isTextFile)) {
+    if (page != nullptr && loadInto(view, *page)) {
         view->cursorLine = 0;
         view->cursorColumn = 0;
         view->topLine = 0;
@@ -126,7 +190,7 @@ int loadPage(HelpView* view, const std::string* name, int isTextFile, const Hist
     if (entry != nullptr) {
         // A copy: the entry may be changed by what the load replaces.
         const HistoryEntry remembered = *entry;
-        if (loadInto(view, remembered.topicName, pageKind(remembered.isTextFile))) {
+        if (loadInto(view, remembered.page)) {
             restorePosition(view, remembered);
             syncScrollBar(view);
             return 1;
@@ -135,16 +199,29 @@ int loadPage(HelpView* view, const std::string* name, int isTextFile, const Hist
     return 0;
 }
 
-void goToTopic(HelpView* view, const std::string& name, int isTextFile) {
+void goToPage(HelpView* view, const PageRef& page) {
     if (view == nullptr) return;
     storeViewPosition(view);
-    if (name.find("://") != std::string::npos) {
-        noticeOverTopLevel("Internet Link:\n\n" + name);
-    } else if (loadPage(view, &name, isTextFile, nullptr)) {
+    if (page.name.find("://") != std::string::npos) {
+        noticeOverTopLevel("Internet Link:\n\n" + page.name);
+    } else if (loadPage(view, &page, nullptr)) {
         pushHistoryPosition(view);
     } else {
         // A file's path is shown as the page text it stands for.
-        noticeOverTopLevel("Page not found:\n\n" + (isTextFile == 1 ? fileTextToPageText(name) : name));
+        noticeOverTopLevel("Page not found:\n\n" +
+                           (page.kind == PageKind::TextFile ? fileTextToPageText(page.name) : page.name));
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
+}
+
+void goToTopic(HelpView* view, const std::string& name) { goToPage(view, topicPage(name)); }
+
+void historyBack(HelpView* view) {
+    if (view == nullptr) return;
+    if (const int slot = historySlotBack(); slot >= 0) stepTo(view, slot);
+}
+
+void historyForward(HelpView* view) {
+    if (view == nullptr) return;
+    if (const int slot = historySlotForward(); slot >= 0) stepTo(view, slot);
 }

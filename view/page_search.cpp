@@ -20,9 +20,9 @@ int searchableLines(const HelpView& view) {
 
 std::string_view lineText(const HelpView& view, int line) { return view.document.lines[std::size_t(line)].bytes(); }
 
-PageMatch matchAt(int line, ColumnRange range) {
+PageMatch matchAt(int line, ColumnRange range, bool wrapped) {
     if (range.width == 0) return {};
-    return {true, line, range};
+    return {true, wrapped, line, range};
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ PageMatch findMatchForward(const HelpView& view, const SearchText& search, int l
             whole.substr(std::min(from, whole.size())), search,
             [&](const PageHit& hit) {
                 if (hit.line == 0 && hit.range.column < column) return true;
-                found = {true, start + hit.line, hit.range};
+                found = {true, false, start + hit.line, hit.range};
                 return false;
             },
             &scratch);
@@ -56,7 +56,7 @@ PageMatch findMatchForward(const HelpView& view, const SearchText& search, int l
     scanPage(
         whole.substr(0, std::min(upTo, whole.size())), search,
         [&](const PageHit& hit) {
-            found = {true, hit.line, hit.range};
+            found = {true, true, hit.line, hit.range};
             return false;
         },
         &scratch);
@@ -69,11 +69,11 @@ PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int 
     const int start = std::clamp(line, 0, lines);
     for (int l = std::min(start, lines - 1); l >= 0; --l) {
         const int before = l == start ? column : INT32_MAX;
-        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), before, &scratch));
+        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), before, &scratch), false);
         if (m.found) return m;
     }
     for (int l = lines - 1; l >= start && l >= 0; --l) {
-        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), INT32_MAX, &scratch));
+        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), INT32_MAX, &scratch), true);
         if (m.found) return m;
     }
     return {};
@@ -100,12 +100,12 @@ const SearchText& lastSearchText() { return lastSearch; }
 
 void setLastSearchText(const SearchText& search) { lastSearch = search; }
 
-int findAgain(HelpView* view, bool forward) {
-    if (view == nullptr || lastSearch.empty()) return 0;
+FindStep findAgain(HelpView* view, bool forward) {
+    if (view == nullptr || lastSearch.empty()) return FindStep::NotFound;
     const PageMatch match = forward ? findMatchForward(*view, lastSearch, view->cursorLine, view->cursorColumn + 1)
                                     : findMatchBackward(*view, lastSearch, view->cursorLine, view->cursorColumn);
-    if (!match.found) return 0;
+    if (!match.found) return FindStep::NotFound;
     setPageHighlight(view, lastSearch);
     moveToMatch(view, match, false);
-    return 1;
+    return match.wrapped ? FindStep::Wrapped : FindStep::Found;
 }

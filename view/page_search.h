@@ -8,9 +8,14 @@
 
 struct PageMatch {
     bool found = false;
+    bool wrapped = false;  // found only past the page's end (or, backwards, its start)
     std::int32_t line = 0;
     ColumnRange range;
 };
+
+// What the main screen's bottom row says after a search that wrapped.
+inline constexpr const char* SEARCH_WRAPPED_TOP = "Search wrapped to the top";
+inline constexpr const char* SEARCH_WRAPPED_END = "Search wrapped to the end";
 
 // The first match at or after (line, column), wrapping to the top.
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column);
@@ -29,7 +34,12 @@ void setPageHighlight(HelpView* view, const SearchText& search);
 const SearchText& lastSearchText();
 void setLastSearchText(const SearchText& search);
 
+enum class FindStep {
+    NotFound,  // no search text, or the page does not hold it: nothing moved
+    Found,
+    Wrapped,  // found past the page's end (backwards, its start)
+};
+
 // The next (or previous) match of the last search text from the cursor,
-// highlighted.  1 when the cursor went to one; 0 when there is no search
-// text or the page does not hold it, and then nothing moves.
-int findAgain(HelpView* view, bool forward);
+// highlighted.
+FindStep findAgain(HelpView* view, bool forward);

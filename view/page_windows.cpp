@@ -1,6 +1,7 @@
 #include "view/page_windows.h"
 
 #include "toolkit/screen.h"
+#include "view/help_view_input.h"
 
 namespace {
 

@@ -33,6 +33,7 @@ class MainScreenTest : public ::testing::Test {
 protected:
     helpfixture::TempFiles files;
     MemoryConsole console{80, 50};
+    HelpFile helpFile;
     MainScreen screen;
     std::deque<std::function<void()>> steps;
     bool waitExpires = false;
@@ -43,7 +44,7 @@ protected:
         image.entries = {{"DocToc", 0}, {"Alpha", 1}};
         ASSERT_TRUE(writeHelpFile(files.path("dravik.dat"), image, false));
         writeFile("dravik.txt", "Keys of the viewer\r\n");
-        ASSERT_TRUE(openHelpFile(files.path("dravik.dat")));
+        ASSERT_TRUE(helpFile.open(files.path("dravik.dat")));
         setProgramDirectory(files.path(""));
         resetModuleState();
         screenUseDevice(&console);
@@ -65,7 +66,7 @@ protected:
         console.onIdle = nullptr;
         tearDownMainScreen(screen);
         screenUseDevice(nullptr);
-        closeHelpFile();
+        helpFile.close();
     }
 
     void writeFile(const std::string& name, const std::string& bytes) {
@@ -74,7 +75,7 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
-    void build() { buildMainScreen(screen, programDirectory()); }
+    void build() { buildMainScreen(screen, programDirectory(), helpFile); }
     // Runs the loop; `then` are the steps taken at its successive waits.
     void run(std::initializer_list<std::function<void()>> then) {
         steps.assign(then.begin(), then.end());

@@ -29,7 +29,7 @@ TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
              EXPECT_EQ(static_cast<unsigned char>(row(1)[79]), 0x18);  // the scroll bar's arrow
          },
          keys({KEY_CTRL_X})});
-    EXPECT_EQ(screen.view.topicName, "DocToc");
+    EXPECT_EQ(screen.view.page.name, "DocToc");
 }
 
 TEST_F(MainScreenTest, FooterChangesOnlyAfterMoreThanFiveSeconds) {
@@ -120,13 +120,13 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
     const std::string helpText = programDirectory() + "dravik.txt";
     run({keys({KEY_F1}),
          [&] {
-             EXPECT_EQ(screen.view.topicName, helpText);
-             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.page.name, helpText);
+             EXPECT_EQ(screen.view.page.kind, PageKind::TextFile);
              EXPECT_EQ(row(1).substr(1, 4), "Keys");
              console.pushKey(KEY_ALT_I);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(screen.view.page.name, "DocToc");
              EXPECT_EQ(historyRing().current, 3);
              console.pushKey(KEY_ALT_I_HIGH);
          },
@@ -140,10 +140,10 @@ TEST_F(MainScreenTest, GlobalKeysNavigate) {
              console.pushKey(KEY_ENTER);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              console.pushKey(KEY_BACKSPACE);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "DocToc"); }, keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.page.name, "DocToc"); }, keys({KEY_CTRL_X})});
 }
 
 // Ctrl+L: what the terminal shows is taken as unknown, and the next frame
@@ -159,7 +159,7 @@ TEST_F(MainScreenTest, CtrlLRedrawsTheWholeScreen) {
          [&] {
              EXPECT_EQ(console.forgetCount(), 1);
              EXPECT_GT(console.presentCount(), presentsBefore);
-             EXPECT_EQ(screen.view.topicName, "DocToc");
+             EXPECT_EQ(screen.view.page.name, "DocToc");
              EXPECT_EQ(historyRing().current, 1);
              EXPECT_EQ(row(1).substr(0, 9),
                        "\xb3"
@@ -175,7 +175,7 @@ TEST_F(MainScreenTest, ClickOnALinkFollowsIt) {
              console.pushMouse(3, 2, 0, 1);
              console.pushMouse(3, 2, 0, 0);
          },
-         [&] { EXPECT_EQ(screen.view.topicName, "Alpha"); }, keys({KEY_CTRL_X})});
+         [&] { EXPECT_EQ(screen.view.page.name, "Alpha"); }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, ResizeLaysTheScreenOutAgain) {
@@ -491,8 +491,8 @@ TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
          [&] { console.pushKey(KEY_CTRL_W); },
          [&] {
              EXPECT_EQ(topLevelCount(), 1) << "no dialog on a text file";
-             screen.view.isTextFile = 0;
-             screen.view.topicName.clear();
+             screen.view.page.kind = PageKind::Topic;
+             screen.view.page.name.clear();
              console.pushKey(KEY_ALT_W);  // Alt+W
          },
          [&] { EXPECT_EQ(topLevelCount(), 1) << "no dialog without a topic"; }, keys({KEY_CTRL_X})});

@@ -51,24 +51,21 @@ TEST_F(MainScreenTest, TheScrollBarSurvivesTheFindBarAndTheManualSearch) {
              console.pushKey("l");
              console.pushKey(KEY_ESC);
          },
-         barIsShown, keys({KEY_F7, "l", KEY_ENTER}), barIsShown, keys({KEY_F7, "q", "q", KEY_ENTER}),
-         keys({KEY_ENTER}),  // the "Text not found:" box
-         barIsShown, keys({KEY_ALT_S, "z", "z", "z", KEY_ENTER}), barIsShown, keys({KEY_CTRL_X})});
+         barIsShown, keys({KEY_F7, "l", KEY_ENTER}), barIsShown, keys({KEY_F7, "q", "q", KEY_ENTER, KEY_ESC}),
+         barIsShown, keys({KEY_F3, KEY_F3}), barIsShown, keys({KEY_ALT_S, "z", "z", "z", KEY_ENTER}), barIsShown, keys({KEY_CTRL_X})});
 }
 
-// The notice's own loop takes the resize; the bar under it must still move
-// to the new bottom row.
-TEST_F(MainScreenTest, AResizeUnderTheNotFoundBoxMovesTheFindBarToo) {
+// The bar's status goes with it to the new bottom row.
+TEST_F(MainScreenTest, AResizeMovesTheFindBarWithItsStatus) {
     build();
     run({keys({KEY_CTRL_S, "q", "q", KEY_F3}),
          [&] {
-             ASSERT_EQ(topLevelCount(), 3) << "the notice over the bar";
+             ASSERT_EQ(topLevelCount(), 2) << "F3 without a match leaves the bar open, with no box over it";
              console.resize(80, 40);
          },
-         keys({KEY_ENTER}),
          [&] {
-             ASSERT_EQ(topLevelCount(), 2) << "the bar is still open";
              EXPECT_EQ(row(39).substr(2, 8), "Find: qq") << row(39);
+             EXPECT_NE(row(39).find(FIND_BAR_NO_MATCH), std::string::npos) << row(39);
              EXPECT_EQ(static_cast<unsigned char>(row(39)[0]), ' ') << "no frame corner in the bar's row";
              console.pushKey(KEY_ESC);
          },
@@ -116,13 +113,13 @@ TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
              console.pushMouse(3, 2, 0, 0);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(topLevelCount(), 1) << "the bar is closed";
              EXPECT_EQ(row(49), footer);
              console.pushKey("l");  // a link jump on the page, not a letter in a bar
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(screen.view.cursorLine, 0);
              EXPECT_EQ(screen.view.cursorColumn, 0);
              EXPECT_TRUE(lastSearchText().empty());
@@ -130,34 +127,56 @@ TEST_F(MainScreenTest, APageChangeUnderTheFindBarClosesIt) {
          keys({KEY_CTRL_X})});
 }
 
-TEST_F(MainScreenTest, TextNotFoundIsToldInABoxAndNothingMoves) {
+// Nothing is said in a box: the bar says it while it is open, the footer
+// for a few seconds after F3 or Shift+F3.
+TEST_F(MainScreenTest, NotFoundAndWrappedAreSaidInTheBottomRow) {
     build();
-    run({keys({KEY_CTRL_S, "q", "q"}),
-         [&] {
-             EXPECT_NE(row(49).find(FIND_BAR_NO_MATCH), std::string::npos) << "said in the bar itself";
-             console.pushKey(KEY_ENTER);
+    std::string footer;
+    const auto said = [&](const std::string& text) {
+        EXPECT_EQ(topLevelCount(), 1) << "no box";
+        EXPECT_EQ(row(49).substr(2, text.size()), text) << row(49);
+    };
+    run({[&] {
+             footer = row(49);
+             for (const auto key : {KEY_CTRL_S, std::string_view("q"), std::string_view("q"), KEY_ENTER})
+                 console.pushKey(key);
          },
          [&] {
-             bool shown = false;
-             for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Text not found:") != std::string::npos;
-             EXPECT_TRUE(shown);
-             bool named = false;
-             for (int r = 0; r < 50; ++r) named = named || row(r).find(" qq ") != std::string::npos;
-             EXPECT_TRUE(named);
-             console.pushKey(KEY_ENTER);
-         },
-         [&] {
+             EXPECT_EQ(topLevelCount(), 2) << "Enter on a missing text keeps the bar open";
+             EXPECT_EQ(row(49).substr(2, 8), "Find: qq");
+             EXPECT_NE(row(49).find(FIND_BAR_NO_MATCH), std::string::npos) << row(49);
              EXPECT_EQ(screen.view.cursorLine, 0);
              EXPECT_EQ(screen.view.cursorColumn, 0);
-             console.pushKey(KEY_F3);  // the same text again: the same box
-         },
-         [&] {
-             bool shown = false;
-             for (int r = 0; r < 50; ++r) shown = shown || row(r).find("Text not found:") != std::string::npos;
-             EXPECT_TRUE(shown);
+             for (int i = 0; i < 2; ++i) console.pushKey(KEY_BACKSPACE);
+             for (const char c : std::string("last")) console.pushKey(std::string(1, c));
              console.pushKey(KEY_ENTER);
          },
-         keys({KEY_CTRL_X})});
+         [&] {
+             EXPECT_EQ(topLevelCount(), 1) << "corrected, Enter closes it";
+             EXPECT_EQ(screen.view.cursorLine, 2);
+             EXPECT_EQ(row(49), footer);
+             console.pushKey(KEY_F3);
+         },
+         [&] {
+             said(SEARCH_WRAPPED_TOP);
+             EXPECT_EQ(screen.view.cursorLine, 2) << "the one match again";
+             console.pushKey(KEY_SHIFT_F3);
+         },
+         [&] {
+             said(SEARCH_WRAPPED_END);
+             console.pushKey(KEY_TAB);
+             console.pushKey(KEY_ENTER);  // the page Alpha, which has no "last"
+         },
+         [&] {
+             ASSERT_EQ(screen.view.page.name, "Alpha");
+             console.pushKey(KEY_F3);
+         },
+         [&] {
+             said("Text not found: last");
+             EXPECT_EQ(screen.view.cursorLine, 0) << "nothing moved";
+         },
+         timeout(),
+         [&] { EXPECT_EQ(row(49), footer) << "a few seconds later the footer is back"; }, keys({KEY_CTRL_X})});
 }
 
 TEST_F(MainScreenTest, F3WithoutASearchTextOpensTheBar) {
@@ -169,7 +188,7 @@ TEST_F(MainScreenTest, TheHelpTextIsSearchedToo) {
     build();
     run({keys({KEY_F1, KEY_CTRL_S, "v", "i", "e", "w", KEY_ENTER}),
          [&] {
-             EXPECT_EQ(screen.view.isTextFile, 1);
+             EXPECT_EQ(screen.view.page.kind, PageKind::TextFile);
              EXPECT_EQ(screen.view.cursorColumn, 12) << "\"Keys of the viewer\"";
          },
          keys({KEY_CTRL_X})});
@@ -190,18 +209,18 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
              console.pushKey(KEY_ENTER);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "Alpha");
+             EXPECT_EQ(screen.view.page.name, "Alpha");
              EXPECT_EQ(row(1).substr(1, 10), "Alpha text") << "the main screen is painted again";
              console.pushKey(KEY_BACKSPACE);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Back returns from the chosen page";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Back returns from the chosen page";
              console.pushKey(KEY_CTRL_G);
              console.pushKey("x");
              console.pushKey(KEY_ESC);
          },
          [&] {
-             EXPECT_EQ(screen.view.topicName, "DocToc") << "Esc chose nothing";
+             EXPECT_EQ(screen.view.page.name, "DocToc") << "Esc chose nothing";
              EXPECT_EQ(exitRequested, 0);
          },
          keys({KEY_CTRL_X})});
@@ -229,7 +248,7 @@ TEST_F(MainScreenTest, TheFinderFieldShowsItsWholeTextOnceItHasRoom) {
 
 TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
     build();
-    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH}) {
+    for (const std::string_view altS : {KEY_ALT_S, KEY_ALT_S_HIGH, KEY_SHIFT_F7}) {
         run({keys({altS, "t", "e", "x", "t", KEY_ENTER}),
              [&] {
                  EXPECT_EQ(row(1).substr(1, 34), "Search for \"text\": 1 hit in 1 page");
@@ -237,7 +256,33 @@ TEST_F(MainScreenTest, AltSSearchesTheManualAndShowsTheResultsPage) {
              },
              keys({KEY_CTRL_X})});
     }
-    EXPECT_EQ(historyRing().current, 3) << "each results page is a history entry";
+    EXPECT_EQ(historyRing().current, 4) << "each results page is a history entry";
+}
+
+// A letter beyond ASCII typed into the find bar (under UTF-8 "é" comes as
+// code page 437's 130) is a letter there; so is 233, which is Alt+I only
+// outside a field.  The manual search box, whose field takes ASCII alone,
+// is not left by one.
+TEST_F(MainScreenTest, ALetterBeyondAsciiStaysALetterInAField) {
+    build();
+    const auto shown = [&] {
+        std::string text;
+        for (int r = 0; r < 50; ++r) text += row(r) + "\n";
+        return text;
+    };
+    run({keys({KEY_F7, "c", "a", "f", "\x82", "\xe9"}),
+         [&] {
+             EXPECT_EQ(row(49).substr(8, 5), "caf\x82\xe9");
+             EXPECT_EQ(row(1).substr(1, 8), "Contents") << "no page changed";
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_SHIFT_F7, "\x82", "t"}),
+         [&] {
+             EXPECT_NE(shown().find("Search the manual for:"), std::string::npos) << shown();
+             EXPECT_NE(shown().find("t "), std::string::npos) << shown();
+             console.pushKey(KEY_ESC);
+         },
+         keys({KEY_CTRL_X})});
 }
 
 }  // namespace

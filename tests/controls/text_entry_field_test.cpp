@@ -119,6 +119,152 @@ TEST_F(TextFieldTest, EditingKeys) {
     }
 }
 
+// The shells' line editing: a word is a run of letters and digits, and the
+// blanks and punctuation before the insertion point go with the word before.
+TEST_F(TextFieldTest, LineEditingKeys) {
+    struct Case {
+        const char* what;
+        std::string start;
+        int cursor;
+        std::string_view key;
+        std::string text;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"ctrl+a", "abc", 2, KEY_CTRL_A, "abc", 0},
+        {"ctrl+e", "abc", 1, KEY_CTRL_E, "abc", 3},
+        {"ctrl+u deletes to the start", "one two", 4, KEY_CTRL_U, "two", 0},
+        {"ctrl+u at the start", "one", 0, KEY_CTRL_U, "one", 0},
+        {"ctrl+k deletes to the end", "one two", 3, KEY_CTRL_K, "one", 3},
+        {"ctrl+k at the end", "one", 3, KEY_CTRL_K, "one", 3},
+        {"ctrl+w deletes the word before", "one two", 7, KEY_CTRL_W, "one ", 4},
+        {"ctrl+w takes the blanks before too", "one two  ", 9, KEY_CTRL_W, "one ", 4},
+        {"ctrl+w inside a word", "one two", 6, KEY_CTRL_W, "one o", 4},
+        {"ctrl+w stops at punctuation", "a.b-cd", 6, KEY_CTRL_W, "a.b-", 4},
+        {"ctrl+w at the start", "one", 0, KEY_CTRL_W, "one", 0},
+        {"alt+backspace as ctrl+w", "one two", 7, KEY_ALT_BACKSPACE, "one ", 4},
+        {"ctrl+left to the word's start", "one two", 6, KEY_CTRL_LEFT, "one two", 4},
+        {"ctrl+left over blanks to the word before", "one  two", 5, KEY_CTRL_LEFT, "one  two", 0},
+        {"ctrl+left at the start", "one", 0, KEY_CTRL_LEFT, "one", 0},
+        {"ctrl+right to the word's end", "one two", 1, KEY_CTRL_RIGHT, "one two", 3},
+        {"ctrl+right over blanks to the next word's end", "one two", 3, KEY_CTRL_RIGHT, "one two", 7},
+        {"ctrl+right at the end", "one", 3, KEY_CTRL_RIGHT, "one", 3},
+    };
+    field.flags |= TF_LINE_EDITING;
+    for (const Case& c : cases) {
+        setText(c.start);
+        ebSetCursor(buffer.get(), c.cursor);
+        ebClearChanged(buffer.get());
+        EXPECT_EQ(key(c.key), 1) << c.what;
+        EXPECT_EQ(text(), c.text) << c.what;
+        EXPECT_EQ(ebCursor(buffer.get()), c.cursorAfter) << c.what;
+        EXPECT_EQ(ebTakeChanged(buffer.get()) != 0, c.text != c.start) << c.what;
+    }
+
+    field.flags &= ~TF_LINE_EDITING;
+    for (std::string_view k : {KEY_CTRL_A, KEY_CTRL_E, KEY_CTRL_U, KEY_CTRL_K, KEY_CTRL_W, KEY_ALT_BACKSPACE,
+                               KEY_CTRL_LEFT, KEY_CTRL_RIGHT}) {
+        setText("one two");
+        ebSetCursor(buffer.get(), 5);
+        EXPECT_EQ(key(k), 0) << "a field without line editing leaves the key to its owner";
+        EXPECT_EQ(text(), "one two");
+        EXPECT_EQ(ebCursor(buffer.get()), 5);
+    }
+}
+
+TEST_F(TextFieldTest, SelectedTextIsReplacedOrKeptByTheKeyThatComes) {
+    struct Case {
+        const char* what;
+        std::string_view key;
+        std::string text;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"a typed byte replaces it", "x", "x", 1},
+        {"backspace empties the field", KEY_BACKSPACE, "", 0},
+        {"delete empties the field", KEY_DELETE, "", 0},
+        {"ctrl+w empties the field", KEY_CTRL_W, "", 0},
+        {"ctrl+k empties the field", KEY_CTRL_K, "", 0},
+        {"left keeps the text and moves", KEY_LEFT, "last text", 8},
+        {"home keeps the text", KEY_HOME, "last text", 0},
+        {"ctrl+left keeps the text", KEY_CTRL_LEFT, "last text", 5},
+    };
+    field.flags |= TF_LINE_EDITING;
+    setFocusWindow(&field);
+    for (const Case& c : cases) {
+        textFieldSetText(&field, "last text", true);
+        EXPECT_EQ(ebCursor(buffer.get()), 9) << c.what;
+        EXPECT_EQ(key(c.key), 1) << c.what;
+        EXPECT_EQ(text(), c.text) << c.what;
+        EXPECT_EQ(ebCursor(buffer.get()), c.cursorAfter) << c.what;
+        EXPECT_FALSE(field.flags & TF_SELECTED) << c.what;
+        key("y");
+        EXPECT_EQ(text(), c.text.substr(0, std::size_t(c.cursorAfter)) + "y" +
+                              c.text.substr(std::size_t(c.cursorAfter)))
+            << c.what << ": once the selection is gone a byte is inserted";
+    }
+
+    textFieldSetText(&field, "last", true);
+    EXPECT_EQ(key(KEY_ENTER), 0);
+    EXPECT_TRUE(field.flags & TF_SELECTED) << "a key the field does not take leaves the selection";
+    textFieldDraw(&field);
+    EXPECT_EQ(attributes(7, 11, 4), run(4, NORMAL)) << "the selection shows in the frame's colours";
+    EXPECT_EQ(attributes(11, 11, 62), run(62, INVERSE));
+    routeMouse(9, 11, 0, 1);
+    routeMouse(9, 11, 0, 0);
+    EXPECT_FALSE(field.flags & TF_SELECTED) << "a click places the insertion point in the text";
+    EXPECT_EQ(text(), "last");
+    EXPECT_EQ(ebCursor(buffer.get()), 2);
+}
+
+TEST_F(TextFieldTest, UpAndDownWalkTheHistoryAndBackToWhatWasTyped) {
+    TextHistory history;
+    for (const char* t : {"oldest", "middle", "newest"}) history.add(t);
+    field.history = &history;
+    textFieldSetText(&field, "newest", true);
+    struct Step {
+        std::string_view key;
+        std::string text;
+    };
+    const Step walk[] = {
+        {KEY_UP, "middle"}, {KEY_UP, "oldest"}, {KEY_UP, "oldest"},  // the oldest stays
+        {KEY_DOWN, "middle"}, {KEY_DOWN, "newest"}, {KEY_DOWN, "newest"},
+    };
+    for (const Step& s : walk) {
+        EXPECT_EQ(key(s.key), 1);
+        EXPECT_EQ(text(), s.text);
+        EXPECT_EQ(ebCursor(buffer.get()), int(s.text.size()));
+        EXPECT_FALSE(field.flags & TF_SELECTED);
+    }
+
+    textFieldSetText(&field, "", false);
+    key("t");
+    key("y");
+    key(KEY_UP);
+    EXPECT_EQ(text(), "newest") << "from a text of its own the walk starts at the newest";
+    key(KEY_DOWN);
+    EXPECT_EQ(text(), "ty") << "and Down past the newest gives it back";
+
+    field.history = nullptr;
+    EXPECT_EQ(key(KEY_UP), 0) << "without a history Up is the owner's";
+}
+
+TEST(TextHistoryTest, KeepsTheLast32TextsNewestFirstAndOnce) {
+    TextHistory history;
+    history.add("");
+    EXPECT_EQ(history.size(), 0) << "an empty text is not kept";
+    for (int i = 0; i < 40; ++i) history.add("text " + std::to_string(i));
+    ASSERT_EQ(history.size(), TEXT_HISTORY_SIZE);
+    EXPECT_EQ(history.at(0), "text 39");
+    EXPECT_EQ(history.at(31), "text 8");
+    EXPECT_EQ(history.at(32), "");
+    EXPECT_EQ(history.at(-1), "");
+    history.add("text 20");
+    EXPECT_EQ(history.at(0), "text 20") << "a text used again becomes the newest";
+    EXPECT_EQ(history.at(1), "text 39");
+    EXPECT_EQ(history.size(), TEXT_HISTORY_SIZE) << "and is held once";
+}
+
 TEST_F(TextFieldTest, KeysThatAreNotTheFields) {
     const std::string_view others[] = {KEY_TAB, KEY_ENTER, KEY_ESC, KEY_UP, KEY_DOWN, KEY_F1, KEY_SHIFT_TAB,
                                        "\x01",  "\x7F",    "\x80",  "\xE9", "\xFF",   "ab",   ""};

@@ -27,19 +27,19 @@ std::vector<std::filesystem::path> savedInputs(const char* target) {
 }
 
 // As page loading reads a page: length + 1 zeroed bytes, the last stays 0.
-void readEveryIndexedPage() {
-    for (int e = 0; e < helpFileEntryCount(); ++e) {
-        const int length = findPage(helpFileEntryName(e));
+void readEveryIndexedPage(HelpFile& helpFile) {
+    for (int e = 0; e < helpFile.entryCount(); ++e) {
+        const int length = helpFile.findPage(helpFile.entryName(e));
         if (length < 0) continue;
         auto text = std::make_unique<char[]>(std::size_t(length) + 1);
-        ASSERT_EQ(readPageBytes(text.get(), length), 1);
+        ASSERT_EQ(helpFile.readPageBytes(text.get(), length), 1);
         ASSERT_EQ(text[std::size_t(length)], 0);
         markupToText(text.get(), length);
     }
 }
 
 TEST(HelpFileFuzzRegression, SavedInputsOpenOrAreRefusedCleanly) {
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     TempFiles files;
     for (const auto& input : savedInputs("help_file")) {
         SCOPED_TRACE(input.filename().string());
@@ -48,8 +48,8 @@ TEST(HelpFileFuzzRegression, SavedInputsOpenOrAreRefusedCleanly) {
         if (bytes.empty()) continue;
         const std::string path = files.write(bytes.substr(1), bytes[0] & 1);
         ASSERT_FALSE(path.empty());
-        if (openHelpFile(path)) readEveryIndexedPage();
-        closeHelpFile();
+        if (helpFile.open(path)) readEveryIndexedPage(helpFile);
+        helpFile.close();
     }
 }
 
@@ -58,7 +58,7 @@ class Limits : public ::testing::TestWithParam<bool> {};
 // A page the size of a whole manual reads back byte for byte, plain and
 // compressed, and exports to the same bytes less its markup.
 TEST_P(Limits, FiftyMegabytePageReadsBackWhole) {
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     TempFiles files;
     std::string line = "\x10Other\x02link\x17 and text to fill the line out to its end\r\n";
     std::string page;
@@ -69,8 +69,8 @@ TEST_P(Limits, FiftyMegabytePageReadsBackWhole) {
     image.entries = {{"DocToc", 0}, {"Other", 1}};
     const std::string path = files.writeImage(image, GetParam());
     ASSERT_FALSE(path.empty());
-    ASSERT_EQ(openHelpFile(path), 1);
-    const PageRead read = readPage("doctoc");
+    ASSERT_EQ(helpFile.open(path), 1);
+    const PageRead read = readPage(helpFile, "doctoc");
     ASSERT_TRUE(read.found);
     EXPECT_TRUE(read.text == page);
     const std::string text = markupToText(read.text.c_str(), int(read.text.size()));
@@ -81,7 +81,7 @@ TEST_P(Limits, FiftyMegabytePageReadsBackWhole) {
 // header, the NAME or the INDX chunk refuses the file; a cut among the pages
 // opens it, finds the pages that are whole and reads no byte it was not given.
 TEST_P(Limits, CutAtEveryChunkBoundary) {
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     TempFiles files;
     HelpFileImage image;
     image.pages = {"first page", "", "third page, the last"};
@@ -100,11 +100,11 @@ TEST_P(Limits, CutAtEveryChunkBoundary) {
             SCOPED_TRACE("cut at " + std::to_string(cut));
             const std::string path = files.write(whole.substr(0, cut), GetParam());
             const bool tablesWhole = cut >= pageBase;
-            ASSERT_EQ(openHelpFile(path), tablesWhole ? 1 : 0);
+            ASSERT_EQ(helpFile.open(path), tablesWhole ? 1 : 0);
             if (!tablesWhole) continue;
             std::size_t pageStart = pageBase;
             for (std::size_t p = 0; p < image.pages.size(); ++p) {
-                const PageRead read = readPage(image.entries[p].name);
+                const PageRead read = readPage(helpFile, image.entries[p].name);
                 const std::size_t textStart = pageStart + 8;
                 if (cut < textStart) {
                     EXPECT_FALSE(read.found) << "page " << p;
@@ -115,7 +115,7 @@ TEST_P(Limits, CutAtEveryChunkBoundary) {
                 }
                 pageStart = textStart + image.pages[p].size();
             }
-            closeHelpFile();
+            helpFile.close();
         }
     }
 }

@@ -126,10 +126,10 @@ std::vector<DamageCase> damageCases() {
     };
 }
 
-void expectLookup(std::string_view name, const Page& expected) {
+void expectLookup(HelpFile& helpFile, std::string_view name, const Page& expected) {
     SCOPED_TRACE(std::string(name));
     allocationprobe::reset();
-    PageRead page = readPage(name);
+    PageRead page = readPage(helpFile, name);
     EXPECT_LT(allocationprobe::largest(), ALLOCATION_LIMIT);
     EXPECT_EQ(page.found, expected.has_value());
     if (expected) {
@@ -138,13 +138,13 @@ void expectLookup(std::string_view name, const Page& expected) {
 }
 
 void expectResult(const std::string& path, const Expect& expect) {
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     allocationprobe::reset();
-    ASSERT_EQ(openHelpFile(path), expect.opens ? 1 : 0);
+    ASSERT_EQ(helpFile.open(path), expect.opens ? 1 : 0);
     EXPECT_LT(allocationprobe::largest(), ALLOCATION_LIMIT);
-    EXPECT_EQ(helpFileEntryCount(), expect.entryCount);
-    expectLookup("DocToc", expect.docToc);
-    expectLookup("Second", expect.second);
+    EXPECT_EQ(helpFile.entryCount(), expect.entryCount);
+    expectLookup(helpFile, "DocToc", expect.docToc);
+    expectLookup(helpFile, "Second", expect.second);
 }
 
 class Damage : public ::testing::TestWithParam<Stored> {
@@ -199,16 +199,16 @@ TEST_P(Damage, BadNameOffsetsAmongManyEntriesAreLeftOut) {
     const auto index = std::size_t(wordAt(bytes, INDEX_OFFSET_AT));
     const std::int32_t blobLength = wordAt(bytes, std::size_t(wordAt(bytes, NAMES_OFFSET_AT)) + 4);
     for (const int bad : {0, 5001, ENTRIES - 1}) putWord(&bytes, index + 8 + std::size_t(bad) * 8, blobLength + 1);
-    HelpFileCloser closer;
-    ASSERT_EQ(openHelpFile(files.write(bytes, compressed(GetParam()))), 1);
-    ASSERT_EQ(helpFileEntryCount(), ENTRIES - 3);
-    EXPECT_EQ(helpFileEntryName(0), "Name1");
-    EXPECT_EQ(helpFileEntryName(5000), "Name5002");
-    EXPECT_EQ(helpFileEntryName(ENTRIES - 4), "Name11998");
-    EXPECT_EQ(readPage("name5002").text, "even");
-    EXPECT_EQ(readPage("name11998").text, "even");
-    EXPECT_EQ(readPage("name5003").text, "odd");
-    EXPECT_FALSE(readPage("Name5001").found);
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    ASSERT_EQ(helpFile.open(files.write(bytes, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFile.entryCount(), ENTRIES - 3);
+    EXPECT_EQ(helpFile.entryName(0), "Name1");
+    EXPECT_EQ(helpFile.entryName(5000), "Name5002");
+    EXPECT_EQ(helpFile.entryName(ENTRIES - 4), "Name11998");
+    EXPECT_EQ(readPage(helpFile, "name5002").text, "even");
+    EXPECT_EQ(readPage(helpFile, "name11998").text, "even");
+    EXPECT_EQ(readPage(helpFile, "name5003").text, "odd");
+    EXPECT_FALSE(readPage(helpFile, "Name5001").found);
 }
 
 #ifndef _WIN32
@@ -223,17 +223,17 @@ TEST(DamageWhileOpen, ANameOffsetRewrittenAfterTheOpenIsCheckedAgain) {
     const auto entry = std::size_t(wordAt(bytes, INDEX_OFFSET_AT)) + 8 + 7 * 8;
     TempFiles files;
     const std::string path = files.write(bytes);
-    HelpFileCloser closer;
-    ASSERT_EQ(openHelpFile(path), 1);
-    ASSERT_EQ(helpFileEntryName(7), "Name7");
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    ASSERT_EQ(helpFile.open(path), 1);
+    ASSERT_EQ(helpFile.entryName(7), "Name7");
     {
         std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
         out.seekp(std::streamoff(entry));
         out.write(word(HUGE_VALUE).data(), 4);
         ASSERT_TRUE(out.good());
     }
-    EXPECT_EQ(helpFileEntryName(7), "");
-    EXPECT_EQ(readPage("Name8").text, "page");
+    EXPECT_EQ(helpFile.entryName(7), "");
+    EXPECT_EQ(readPage(helpFile, "Name8").text, "page");
 }
 
 // A copy over the file while a mapped page is shown cuts the file shorter in
@@ -245,11 +245,11 @@ TEST(DamageWhileOpen, APageCutShorterWhileMappedReadsOnAsZeros) {
     image.pages = {std::string(2 * 1024 * 1024, 'a')};
     TempFiles files;
     const std::string path = files.writeImage(image);
-    HelpFileCloser closer;
-    ASSERT_EQ(openHelpFile(path), 1);
-    ASSERT_EQ(findPage("DocToc"), int(image.pages[0].size()));
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    ASSERT_EQ(helpFile.open(path), 1);
+    ASSERT_EQ(helpFile.findPage("DocToc"), int(image.pages[0].size()));
     OwnedBytes text;
-    ASSERT_EQ(takePageText(&text), 1);
+    ASSERT_EQ(helpFile.takePageText(&text), 1);
     std::filesystem::resize_file(path, 64 * 1024);
     const std::string_view page(text.get(), image.pages[0].size());
     // What the file still holds reads as before; from the first memory page
@@ -279,9 +279,9 @@ TEST(DamagedGzip, CutCompressedDataYieldsAtMostTheTruePrefix) {
     for (std::size_t cut : {std::size_t(5), std::size_t(20), compressed.size() / 3, compressed.size() / 2,
                             compressed.size() - 9, compressed.size() - 1}) {
         SCOPED_TRACE(cut);
-        HelpFileCloser closer;
-        if (!openHelpFile(files.write(compressed.substr(0, cut)))) continue;
-        PageRead page = readPage("DocToc");
+        HelpFile helpFile;  // closed when the test ends, whatever it asserted
+        if (!helpFile.open(files.write(compressed.substr(0, cut)))) continue;
+        PageRead page = readPage(helpFile, "DocToc");
         if (page.found) {
             EXPECT_LE(page.text.size(), big.size());
             EXPECT_EQ(page.text, big.substr(0, page.text.size()));
@@ -299,10 +299,10 @@ TEST(DamagedGzip, CorruptedCompressedBytesNeverCrash) {
         SCOPED_TRACE(at);
         std::string bytes = compressed;
         bytes[at] = char(bytes[at] ^ 0x5a);
-        HelpFileCloser closer;
-        if (!openHelpFile(files.write(bytes))) continue;
+        HelpFile helpFile;  // closed when the test ends, whatever it asserted
+        if (!helpFile.open(files.write(bytes))) continue;
         for (const char* name : {"DocToc", "Second"}) {
-            PageRead page = readPage(name);
+            PageRead page = readPage(helpFile, name);
             EXPECT_LE(page.text.size(), image.pages[0].size());
         }
     }

@@ -34,22 +34,23 @@ HelpFileImage sampleImage() {
 class BothForms : public ::testing::TestWithParam<Stored> {
 protected:
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
 };
 
 TEST_P(BothForms, EveryPageReadsBackByteForByte) {
+    HelpFile helpFile;
     HelpFileImage image = sampleImage();
-    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
-    ASSERT_EQ(helpFileEntryCount(), int(image.entries.size()));
+    ASSERT_EQ(helpFile.open(files.writeImage(image, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFile.entryCount(), int(image.entries.size()));
     // Twice through, so that backward seeks in the compressed stream are
     // covered too.
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t e = image.entries.size(); e-- > 0;) {
             SCOPED_TRACE(image.entries[e].name);
-            PageRead page = readPage(image.entries[e].name);
+            PageRead page = readPage(helpFile, image.entries[e].name);
             ASSERT_TRUE(page.found);
             EXPECT_EQ(page.text, image.pages[std::size_t(image.entries[e].page)]);
-            EXPECT_EQ(helpFileEntryName(int(e)), image.entries[e].name);
+            EXPECT_EQ(helpFile.entryName(int(e)), image.entries[e].name);
         }
     }
 }
@@ -57,47 +58,51 @@ TEST_P(BothForms, EveryPageReadsBackByteForByte) {
 // The text findPage read is handed over whole, with a 0 after it, once;
 // after part of it was read the rest goes through readPageBytes only.
 TEST_P(BothForms, StagedPageIsHandedOverWholeOnce) {
+    HelpFile helpFile;
     HelpFileImage image = sampleImage();
-    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
-    ASSERT_EQ(findPage("Bytes"), 256);
+    ASSERT_EQ(helpFile.open(files.writeImage(image, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFile.findPage("Bytes"), 256);
     OwnedBytes text;
-    ASSERT_EQ(takePageText(&text), 1);
+    ASSERT_EQ(helpFile.takePageText(&text), 1);
     EXPECT_EQ(std::string(text.get(), 256), allByteValues());
     EXPECT_EQ(text[256], 0);
-    EXPECT_EQ(takePageText(&text), 0) << "nothing is staged any more";
-    EXPECT_EQ(takePageText(nullptr), 0);
+    EXPECT_EQ(helpFile.takePageText(&text), 0) << "nothing is staged any more";
+    EXPECT_EQ(helpFile.takePageText(nullptr), 0);
 
-    ASSERT_EQ(findPage("Bytes"), 256);
+    ASSERT_EQ(helpFile.findPage("Bytes"), 256);
     char first[10];
-    ASSERT_EQ(readPageBytes(first, 10), 1);
-    EXPECT_EQ(takePageText(&text), 0) << "part of the page was read already";
+    ASSERT_EQ(helpFile.readPageBytes(first, 10), 1);
+    EXPECT_EQ(helpFile.takePageText(&text), 0) << "part of the page was read already";
 }
 
 TEST_P(BothForms, PageOfLengthZeroIsFound) {
-    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage(), compressed(GetParam()))), 1);
-    EXPECT_EQ(findPage("Empty"), 0);
+    HelpFile helpFile;
+    ASSERT_EQ(helpFile.open(files.writeImage(sampleImage(), compressed(GetParam()))), 1);
+    EXPECT_EQ(helpFile.findPage("Empty"), 0);
 }
 
 TEST_P(BothForms, IndexWithNoEntriesOpensAndFindsNothing) {
-    ASSERT_EQ(openHelpFile(files.writeImage(HelpFileImage{}, compressed(GetParam()))), 1);
-    EXPECT_EQ(helpFileEntryCount(), 0);
-    EXPECT_EQ(findPage("DocToc"), -1);
-    EXPECT_EQ(findPage(""), -1);
+    HelpFile helpFile;
+    ASSERT_EQ(helpFile.open(files.writeImage(HelpFileImage{}, compressed(GetParam()))), 1);
+    EXPECT_EQ(helpFile.entryCount(), 0);
+    EXPECT_EQ(helpFile.findPage("DocToc"), -1);
+    EXPECT_EQ(helpFile.findPage(""), -1);
 }
 
 // Name table and index large enough that a plain file's are mapped, not
 // read: every name lists and looks up as the image holds it.
 TEST_P(BothForms, AnIndexOfManyEntriesListsAndFindsEveryName) {
+    HelpFile helpFile;
     HelpFileImage image;
     image.pages = {"first", "second"};
     for (int e = 0; e < 20000; ++e) image.entries.push_back({"Entry number " + std::to_string(e), e % 2});
-    ASSERT_EQ(openHelpFile(files.writeImage(image, compressed(GetParam()))), 1);
-    ASSERT_EQ(helpFileEntryCount(), int(image.entries.size()));
+    ASSERT_EQ(helpFile.open(files.writeImage(image, compressed(GetParam()))), 1);
+    ASSERT_EQ(helpFile.entryCount(), int(image.entries.size()));
     for (std::size_t e = 0; e < image.entries.size(); ++e)
-        ASSERT_EQ(helpFileEntryName(int(e)), image.entries[e].name) << e;
-    EXPECT_EQ(readPage("ENTRY NUMBER 19999").text, "second");
-    EXPECT_EQ(readPage("entry number 0").text, "first");
-    EXPECT_FALSE(readPage("Entry number 20000").found);
+        ASSERT_EQ(helpFile.entryName(int(e)), image.entries[e].name) << e;
+    EXPECT_EQ(readPage(helpFile, "ENTRY NUMBER 19999").text, "second");
+    EXPECT_EQ(readPage(helpFile, "entry number 0").text, "first");
+    EXPECT_FALSE(readPage(helpFile, "Entry number 20000").found);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, BothForms, ::testing::Values(Stored::Plain, Stored::Gzip));
@@ -117,11 +122,11 @@ TEST(HelpFileLayout, ALargeLastPageEndsInAZeroWhereverTheFileEnds) {
         SCOPED_TRACE(extra);
         HelpFileImage sized = image;
         sized.pages[0] += std::string(extra, 'b');
-        HelpFileCloser closer;
-        ASSERT_EQ(openHelpFile(files.writeImage(sized)), 1);
-        ASSERT_EQ(findPage("DocToc"), int(sized.pages[0].size()));
+        HelpFile helpFile;  // closed when the test ends, whatever it asserted
+        ASSERT_EQ(helpFile.open(files.writeImage(sized)), 1);
+        ASSERT_EQ(helpFile.findPage("DocToc"), int(sized.pages[0].size()));
         OwnedBytes text;
-        ASSERT_EQ(takePageText(&text), 1);
+        ASSERT_EQ(helpFile.takePageText(&text), 1);
         EXPECT_EQ(std::string_view(text.get(), sized.pages[0].size()), sized.pages[0]);
         EXPECT_EQ(text[sized.pages[0].size()], 0);
     }
@@ -134,11 +139,11 @@ struct LookupCase {
 
 TEST(HelpFileLookup, FoldsOnlyTheCaseOfAToZ) {
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     HelpFileImage image;
     image.pages = {"toc", "brackets", "at"};
     image.entries = {{"DocToc", 0}, {"a[b]", 1}, {"x@y", 2}};
-    ASSERT_EQ(openHelpFile(files.writeImage(image)), 1);
+    ASSERT_EQ(helpFile.open(files.writeImage(image)), 1);
     // '[' and '{', '@' and '`' differ by 32 like letters of two cases do,
     // but they are not letters.
     const LookupCase cases[] = {
@@ -147,9 +152,9 @@ TEST(HelpFileLookup, FoldsOnlyTheCaseOfAToZ) {
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.asked);
-        EXPECT_EQ(findPage(c.asked) >= 0, c.found);
+        EXPECT_EQ(helpFile.findPage(c.asked) >= 0, c.found);
     }
-    EXPECT_EQ(findPage(std::string_view("DocToc\0", 7)), -1);
+    EXPECT_EQ(helpFile.findPage(std::string_view("DocToc\0", 7)), -1);
 }
 
 // Two entries named alike.  The first entry's page lies after the second's
@@ -176,7 +181,7 @@ TEST(HelpFileLookup, EarliestEntryWithAGoodPageTagWins) {
         for (const DuplicateCase& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (compress ? " gzip" : " plain"));
             TempFiles files;
-            HelpFileCloser closer;
+            HelpFile helpFile;  // closed when the test ends, whatever it asserted
             HelpFileImage image;
             // Page 0 comes first in the file; the first entry uses page 1 when
             // its page lies later.
@@ -189,8 +194,8 @@ TEST(HelpFileLookup, EarliestEntryWithAGoodPageTagWins) {
             std::size_t secondEntryChunk = c.firstPageLater ? pageBase : secondChunk;
             if (c.breakFirstTag) bytes[firstEntryChunk] = 'p';
             if (c.breakSecondTag) bytes[secondEntryChunk] = 'p';
-            ASSERT_EQ(openHelpFile(files.write(bytes, compress)), 1);
-            PageRead page = readPage("same");
+            ASSERT_EQ(helpFile.open(files.write(bytes, compress)), 1);
+            PageRead page = readPage(helpFile, "same");
             EXPECT_EQ(page.found, c.expected != nullptr);
             if (c.expected != nullptr) {
                 EXPECT_EQ(page.text, c.expected);
@@ -212,14 +217,14 @@ TEST(HelpFileLayout, ChunksMayLieInAnyOrder) {
                         page + index + chunk("NAME", std::int64_t(names.size()), names);
     for (bool compress : {false, true}) {
         TempFiles files;
-        HelpFileCloser closer;
-        ASSERT_EQ(openHelpFile(files.write(bytes, compress)), 1);
-        EXPECT_EQ(readPage("one").text, "hello");
-        EXPECT_EQ(readPage("TWO").text, "hello");
-        EXPECT_EQ(helpFileEntryName(0), "Two");
-        EXPECT_EQ(helpFileEntryPageOffset(1), 10);
-        EXPECT_EQ(helpFileHeader().reserved, 0x7eadbeef);
-        EXPECT_EQ(helpFileHeader().namesOffset, std::int32_t(namesAt));
+        HelpFile helpFile;  // closed when the test ends, whatever it asserted
+        ASSERT_EQ(helpFile.open(files.write(bytes, compress)), 1);
+        EXPECT_EQ(readPage(helpFile, "one").text, "hello");
+        EXPECT_EQ(readPage(helpFile, "TWO").text, "hello");
+        EXPECT_EQ(helpFile.entryName(0), "Two");
+        EXPECT_EQ(helpFile.entryPageOffset(1), 10);
+        EXPECT_EQ(helpFile.header().reserved, 0x7eadbeef);
+        EXPECT_EQ(helpFile.header().namesOffset, std::int32_t(namesAt));
     }
 }
 
@@ -231,61 +236,61 @@ TEST(HelpFileLayout, LastNameNeedsNoNulOfItsOwn) {
     std::string bytes = header(std::int64_t(indexAt), std::int64_t(namesAt), std::int64_t(pageAt)) +
                         chunk("NAME", 4, names) + chunk("INDX", 1, word(0) + word(0)) + chunk("PAGE", 2, "ok");
     TempFiles files;
-    HelpFileCloser closer;
-    ASSERT_EQ(openHelpFile(files.write(bytes)), 1);
-    EXPECT_EQ(readPage("tail").text, "ok");
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    ASSERT_EQ(helpFile.open(files.write(bytes)), 1);
+    EXPECT_EQ(readPage(helpFile, "tail").text, "ok");
 }
 
 TEST(HelpFileLifecycle, NothingAnswersWhileClosed) {
-    HelpFileCloser closer;
-    closeHelpFile();
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    helpFile.close();
     char buffer[4] = {};
-    EXPECT_EQ(findPage("DocToc"), -1);
-    EXPECT_EQ(readPageBytes(buffer, 4), 0);
-    EXPECT_EQ(helpFileEntryCount(), 0);
-    EXPECT_EQ(helpFileEntryName(0), "");
-    EXPECT_EQ(openHelpFile("/nonexistent/dravik.dat"), 0);
-    EXPECT_EQ(findPage("DocToc"), -1);
+    EXPECT_EQ(helpFile.findPage("DocToc"), -1);
+    EXPECT_EQ(helpFile.readPageBytes(buffer, 4), 0);
+    EXPECT_EQ(helpFile.entryCount(), 0);
+    EXPECT_EQ(helpFile.entryName(0), "");
+    EXPECT_EQ(helpFile.open("/nonexistent/dravik.dat"), 0);
+    EXPECT_EQ(helpFile.findPage("DocToc"), -1);
 }
 
 TEST(HelpFileLifecycle, SecondOpenReplacesTheFirstAndAFailedOneLeavesNothingOpen) {
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     HelpFileImage first;
     first.pages = {"first"};
     first.entries = {{"DocToc", 0}};
     HelpFileImage second;
     second.pages = {"second"};
     second.entries = {{"Other", 0}};
-    ASSERT_EQ(openHelpFile(files.writeImage(first)), 1);
-    ASSERT_EQ(openHelpFile(files.writeImage(second, true)), 1);
-    EXPECT_EQ(findPage("DocToc"), -1);
-    EXPECT_EQ(readPage("Other").text, "second");
-    EXPECT_EQ(openHelpFile(files.write("not a help file")), 0);
-    EXPECT_EQ(findPage("Other"), -1);
-    EXPECT_EQ(helpFileEntryCount(), 0);
+    ASSERT_EQ(helpFile.open(files.writeImage(first)), 1);
+    ASSERT_EQ(helpFile.open(files.writeImage(second, true)), 1);
+    EXPECT_EQ(helpFile.findPage("DocToc"), -1);
+    EXPECT_EQ(readPage(helpFile, "Other").text, "second");
+    EXPECT_EQ(helpFile.open(files.write("not a help file")), 0);
+    EXPECT_EQ(helpFile.findPage("Other"), -1);
+    EXPECT_EQ(helpFile.entryCount(), 0);
 }
 
 TEST(HelpFileReading, NullBufferOrNoCountReadsNothing) {
     TempFiles files;
-    HelpFileCloser closer;
-    ASSERT_EQ(openHelpFile(files.writeImage(sampleImage())), 1);
-    ASSERT_EQ(findPage("DocToc"), int(sampleImage().pages[0].size()));
-    EXPECT_EQ(readPageBytes(nullptr, 4), 0);
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    ASSERT_EQ(helpFile.open(files.writeImage(sampleImage())), 1);
+    ASSERT_EQ(helpFile.findPage("DocToc"), int(sampleImage().pages[0].size()));
+    EXPECT_EQ(helpFile.readPageBytes(nullptr, 4), 0);
     char buffer[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(readPageBytes(buffer, -5), 1);
+    EXPECT_EQ(helpFile.readPageBytes(buffer, -5), 1);
     EXPECT_EQ(buffer[0], 'x');
 }
 
 TEST(HelpFileReading, PageReadInPiecesContinuesWhereTheLastPieceStopped) {
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     HelpFileImage image = sampleImage();
-    ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
-    ASSERT_EQ(findPage("Bytes"), 256);
+    ASSERT_EQ(helpFile.open(files.writeImage(image, true)), 1);
+    ASSERT_EQ(helpFile.findPage("Bytes"), 256);
     std::string text(256, '\0');
-    ASSERT_EQ(readPageBytes(text.data(), 100), 1);
-    ASSERT_EQ(readPageBytes(text.data() + 100, 156), 1);
+    ASSERT_EQ(helpFile.readPageBytes(text.data(), 100), 1);
+    ASSERT_EQ(helpFile.readPageBytes(text.data() + 100, 156), 1);
     EXPECT_EQ(text, allByteValues());
 }
 

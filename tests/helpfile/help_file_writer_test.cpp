@@ -94,10 +94,10 @@ TEST(HelpFileWriter, LimitsCheckAgreesWithTheReader) {
         std::string error;
         EXPECT_EQ(checkHelpFileLimits(c.image, &error), c.accepted ? 1 : 0);
         EXPECT_EQ(error.empty(), c.accepted) << error;
-        HelpFileCloser closer;
-        bool read = openHelpFile(files.writeImage(c.image)) == 1;
+        HelpFile helpFile;  // closed when the test ends, whatever it asserted
+        bool read = helpFile.open(files.writeImage(c.image)) == 1;
         for (std::size_t e = 0; read && e < c.image.entries.size(); e += 1 + c.image.entries.size() / 4)
-            read = findPage(c.image.entries[e].name) >= 0;
+            read = helpFile.findPage(c.image.entries[e].name) >= 0;
         EXPECT_EQ(read, c.accepted);
     }
     std::string error;

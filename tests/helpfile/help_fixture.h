@@ -100,22 +100,17 @@ inline std::int32_t wordAt(const std::string& bytes, std::size_t at) {
 }
 constexpr std::size_t INDEX_OFFSET_AT = 20, NAMES_OFFSET_AT = 24, PAGE_BASE_AT = 28, RESERVED_AT = 32;
 
-// Closes the process's help file when a test ends, whatever it asserted.
-struct HelpFileCloser {
-    ~HelpFileCloser() { closeHelpFile(); }
-};
-
 // The text of the page named `name` as the reader delivers it, or nothing
 // with found = false.
 struct PageRead {
     bool found = false;
     std::string text;
 };
-inline PageRead readPage(std::string_view name) {
-    int length = findPage(name);
+inline PageRead readPage(HelpFile& helpFile, std::string_view name) {
+    int length = helpFile.findPage(name);
     if (length < 0) return {};
     std::string text(std::size_t(length), '\0');
-    if (!readPageBytes(text.data(), length)) return {};
+    if (!helpFile.readPageBytes(text.data(), length)) return {};
     return {true, text};
 }
 

@@ -44,7 +44,7 @@ class HelpLimits : public ::testing::TestWithParam<Stored> {
 protected:
     std::string write(const std::string& bytes) { return files.write(bytes, compressed(GetParam())); }
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
 };
 
 // Each lookup checks at most MAX_TAG_CHECKS chunks and remembers the bad
@@ -52,35 +52,37 @@ protected:
 // lookup, and at once from then on; up to MAX_TAG_CHECKS false ones cost
 // nothing visible.
 TEST_P(HelpLimits, FalseCandidatesAreCheckedAFewAtATime) {
+    HelpFile helpFile;
     ASSERT_EQ(MAX_TAG_CHECKS, 64);
-    ASSERT_EQ(openHelpFile(write(manyCandidates(199, "the page"))), 1);
-    for (int lookup = 1; lookup <= 3; ++lookup) EXPECT_EQ(findPage("DocToc"), -1) << lookup;
+    ASSERT_EQ(helpFile.open(write(manyCandidates(199, "the page"))), 1);
+    for (int lookup = 1; lookup <= 3; ++lookup) EXPECT_EQ(helpFile.findPage("DocToc"), -1) << lookup;
     for (int lookup = 4; lookup <= 5; ++lookup) {
-        const PageRead read = readPage("doctoc");
+        const PageRead read = readPage(helpFile, "doctoc");
         EXPECT_TRUE(read.found) << lookup;
         EXPECT_EQ(read.text, "the page") << lookup;
     }
 
-    ASSERT_EQ(openHelpFile(write(manyCandidates(63, "found first time"))), 1);
-    EXPECT_EQ(readPage("DocToc").text, "found first time");
+    ASSERT_EQ(helpFile.open(write(manyCandidates(63, "found first time"))), 1);
+    EXPECT_EQ(readPage(helpFile, "DocToc").text, "found first time");
 
     // Thirty thousand false candidates: each lookup still gives up after its
     // share of checks rather than seeking to every chunk.
-    ASSERT_EQ(openHelpFile(write(manyCandidates(30000, "far"))), 1);
-    for (int lookup = 0; lookup < 3; ++lookup) EXPECT_EQ(findPage("DocToc"), -1);
+    ASSERT_EQ(helpFile.open(write(manyCandidates(30000, "far"))), 1);
+    for (int lookup = 0; lookup < 3; ++lookup) EXPECT_EQ(helpFile.findPage("DocToc"), -1);
 }
 
 // Claims past the caps refuse the file at open; pages past them are not
 // found, however little the file holds.
 TEST_P(HelpLimits, TablesAndPagesPastTheirCapsAreRefused) {
+    HelpFile helpFile;
     const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
     const std::string blob(std::size_t(MAX_NAME_BYTES) + 1, '\0');
-    EXPECT_EQ(openHelpFile(write(header(36 + 8 + std::int64_t(blob.size()), 36, 0) +
+    EXPECT_EQ(helpFile.open(write(header(36 + 8 + std::int64_t(blob.size()), 36, 0) +
                                  chunk("NAME", std::int64_t(blob.size()), blob) + chunk("INDX", 0))),
               0)
         << "a name table of NUL bytes past the cap";
     const std::string entries(std::size_t(MAX_INDEX_ENTRIES + 1) * 8, '\0');
-    EXPECT_EQ(openHelpFile(write(header(36 + std::int64_t(names.size()), 36, 0) + names +
+    EXPECT_EQ(helpFile.open(write(header(36 + std::int64_t(names.size()), 36, 0) + names +
                                  chunk("INDX", MAX_INDEX_ENTRIES + 1, entries))),
               0)
         << "an index of zero entries past the cap";
@@ -102,8 +104,8 @@ TEST_P(HelpLimits, TablesAndPagesPastTheirCapsAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(openHelpFile(write(onePage(c.text, c.claimed))), 1);
-        const int length = findPage("DocToc");
+        ASSERT_EQ(helpFile.open(write(onePage(c.text, c.claimed))), 1);
+        const int length = helpFile.findPage("DocToc");
         EXPECT_EQ(length >= 0, c.found);
         if (c.found) {
             EXPECT_EQ(length, int(c.text.size()));
@@ -111,8 +113,8 @@ TEST_P(HelpLimits, TablesAndPagesPastTheirCapsAreRefused) {
     }
     std::string crlf;
     for (std::int64_t i = 0; i < MAX_PAGE_LINE_ENDS; ++i) crlf += "\r\n";
-    ASSERT_EQ(openHelpFile(write(onePage(crlf))), 1);
-    EXPECT_EQ(findPage("DocToc"), int(crlf.size())) << "CR LF line ends at the cap";
+    ASSERT_EQ(helpFile.open(write(onePage(crlf))), 1);
+    EXPECT_EQ(helpFile.findPage("DocToc"), int(crlf.size())) << "CR LF line ends at the cap";
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndGzip, HelpLimits, ::testing::Values(Stored::Plain, Stored::Gzip));
@@ -140,7 +142,7 @@ TEST(PageLimits, EveryFormOfLineEndAndEverySpanStartCountsOnce) {
 // with a page at 300 MiB has no such page, one at 200 MiB reads back.
 TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
     for (const std::int64_t at : {std::int64_t(200) << 20, std::int64_t(300) << 20}) {
         SCOPED_TRACE(at);
         const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
@@ -155,8 +157,8 @@ TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {
             out.write(page.data(), std::streamsize(page.size()));
             ASSERT_TRUE(out.good());
         }
-        ASSERT_EQ(openHelpFile(path), 1);
-        EXPECT_EQ(findPage("DocToc"), at < MAX_HELP_STREAM_BYTES ? 4 : -1);
+        ASSERT_EQ(helpFile.open(path), 1);
+        EXPECT_EQ(helpFile.findPage("DocToc"), at < MAX_HELP_STREAM_BYTES ? 4 : -1);
     }
 }
 

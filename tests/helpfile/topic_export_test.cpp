@@ -73,15 +73,15 @@ protected:
         image.pages = {"Words \x10Target\x02link\x17\r\nnext", "", "tail\x1b", std::string(100000, 'w'),
                        "Caf\x82 \x1b\x8c\xDA\xC4\xBF\r\n\tend"};
         image.entries = {{"Topic", 0}, {"Empty", 1}, {"Tail", 2}, {"Long", 3}, {"Glyphs", 4}};
-        ASSERT_EQ(openHelpFile(files.writeImage(image, true)), 1);
+        ASSERT_EQ(helpFile.open(files.writeImage(image, true)), 1);
     }
     TempFiles files;
-    HelpFileCloser closer;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
 };
 
 TEST_F(ExportTopic, WritesTheTextWithoutMarkup) {
     std::string out = files.path("topic.txt");
-    ASSERT_EQ(exportTopic("topic", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "topic", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
 }
 
@@ -90,37 +90,37 @@ TEST_F(ExportTopic, WritesTheTextWithoutMarkup) {
 TEST_F(ExportTopic, WritesTheSystemsCharacterSet) {
     const std::string out = files.path("glyphs.txt");
     setFileTextEncoding(FileTextEncoding::UTF8);
-    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Glyphs", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Caf\xC3\xA9 \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\r\n\tend");
     setFileTextEncoding(FileTextEncoding::RAW);
-    ASSERT_EQ(exportTopic("Glyphs", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Glyphs", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Caf\x82 \xDA\xC4\xBF\r\n\tend");
 }
 
 TEST_F(ExportTopic, ReplacesAnExistingFileCompletely) {
     std::string out = files.path("topic.txt");
-    ASSERT_EQ(exportTopic("Long", out), 1);
-    ASSERT_EQ(exportTopic("Topic", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Long", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Topic", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
-    ASSERT_EQ(exportTopic("Empty", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Empty", out), 1);
     EXPECT_TRUE(std::filesystem::exists(out));
     EXPECT_EQ(std::filesystem::file_size(out), 0u);
 }
 
 TEST_F(ExportTopic, FinalEscapeLeavesNoNulInTheFile) {
     std::string out = files.path("tail.txt");
-    ASSERT_EQ(exportTopic("Tail", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Tail", out), 1);
     EXPECT_EQ(TempFiles::readAll(out), "tail");
 }
 
 TEST_F(ExportTopic, FailuresReportZeroAndCreateNoFile) {
     std::string out = files.path("none.txt");
-    EXPECT_EQ(exportTopic("NoSuchTopic", out), 0);
+    EXPECT_EQ(exportTopic(helpFile, "NoSuchTopic", out), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(exportTopic("Topic", files.path("missing-dir/out.txt")), 0);
+    EXPECT_EQ(exportTopic(helpFile, "Topic", files.path("missing-dir/out.txt")), 0);
     EXPECT_FALSE(std::filesystem::exists(files.path("missing-dir")));
-    closeHelpFile();
-    EXPECT_EQ(exportTopic("Topic", out), 0);
+    helpFile.close();
+    EXPECT_EQ(exportTopic(helpFile, "Topic", out), 0);
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -130,8 +130,8 @@ TEST_F(ExportTopic, WriteErrorAfterOpeningIsReported) {
 #else
     // /dev/full opens but refuses every byte; small texts fail only when the
     // stream's buffer is flushed at close.
-    EXPECT_EQ(exportTopic("Topic", "/dev/full"), 0);
-    EXPECT_EQ(exportTopic("Long", "/dev/full"), 0);
+    EXPECT_EQ(exportTopic(helpFile, "Topic", "/dev/full"), 0);
+    EXPECT_EQ(exportTopic(helpFile, "Long", "/dev/full"), 0);
 #endif
 }
 
@@ -169,19 +169,19 @@ TEST_F(ExportTopic, AFailedWriteKeepsTheFileItWouldReplace) {
     GTEST_SKIP() << "a full disk is stood in for by a POSIX file-size limit, and modes are POSIX";
 #else
     const std::string out = files.path("saved.txt");
-    ASSERT_EQ(exportTopic("Topic", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Topic", out), 1);
     chmod(out.c_str(), 0640);
     const auto before = namesIn(files.path(""));
     {
         FileSizeLimit full(8);
-        EXPECT_EQ(exportTopic("Long", out), 0);
-        EXPECT_EQ(exportTopic("Long", files.path("new.txt")), 0);
+        EXPECT_EQ(exportTopic(helpFile, "Long", out), 0);
+        EXPECT_EQ(exportTopic(helpFile, "Long", files.path("new.txt")), 0);
     }
     EXPECT_EQ(TempFiles::readAll(out), "Words link\r\nnext");
     EXPECT_EQ(namesIn(files.path("")), before) << "no new file and no temporary file is left";
 
     // A replacement that succeeds keeps the permissions of the old file.
-    ASSERT_EQ(exportTopic("Long", out), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Long", out), 1);
     struct stat status {};
     ASSERT_EQ(stat(out.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
@@ -194,9 +194,9 @@ TEST_F(ExportTopic, ALinkIsWrittenThroughNotReplaced) {
 #else
     const std::string real = files.path("real.txt");
     const std::string link = files.path("link.txt");
-    ASSERT_EQ(exportTopic("Topic", real), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Topic", real), 1);
     std::filesystem::create_symlink(real, link);
-    ASSERT_EQ(exportTopic("Empty", link), 1);
+    ASSERT_EQ(exportTopic(helpFile, "Empty", link), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::file_size(real), 0u);
 #endif

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -190,6 +191,36 @@ TEST(BuildLinkTables, StopsAtTheCapacityOfOneEntryPerDle) {
     ASSERT_EQ(buildLinkTables(&document), 1);
     EXPECT_EQ(document.lines[0].linkCount, 1);
     EXPECT_EQ(document.lines[0].links.capacity(), 1u);
+}
+
+// Links are read in blocks of linked lines as lines are asked for: asked in
+// any order, every line gives the links its own text holds, and lines
+// without a DLE, between and after the linked ones, give none.
+TEST(BuildLinkTables, LinesAskedForInAnyOrderGiveTheirOwnLinks) {
+    std::string text;
+    const int lines = 1000;
+    for (int i = 0; i < lines; ++i) {
+        if (i % 3 == 0) text += "\x10p" + std::to_string(i) + "\x02go\x17 \x10q\x02x\x17";
+        text += "plain\r\n";
+    }
+    TextDocument document = documentOf(text);
+    ASSERT_EQ(splitLines(&document), 1);
+    ASSERT_EQ(buildLinkTables(&document), 1);
+    std::vector<int> order(lines);
+    for (int i = 0; i < lines; ++i) order[std::size_t(i)] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int i : order) {
+        const TextLine line = document.lines[std::size_t(i)];
+        if (i % 3 != 0) {
+            EXPECT_EQ(line.linkCount, 0) << i;
+            continue;
+        }
+        ASSERT_EQ(line.linkCount, 2) << i;
+        EXPECT_EQ(line.links[0].line, i);
+        EXPECT_EQ(line.links[0].target(), "p" + std::to_string(i));
+        EXPECT_EQ(line.links[1].column, 3);
+        EXPECT_EQ(line.links[1].target(), "q");
+    }
 }
 
 TEST(TextDocumentBuffer, AllocateGivesAZeroedBufferWithATerminator) {

@@ -766,6 +766,31 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
     EXPECT_GT(scrolls, frames / 10) << scrolls << " of " << frames;
 }
 
+// A resize draws the screen whole.  Where the terminal erases with the
+// background colour, the clear is made in the colour of most blanks, and
+// only the cells that differ from it are written: the text, the frame and
+// the scroll bar, no run of the view's blanks.  The terminal shows the
+// frame exactly either way.
+TEST(FrameWriter, AResizeWritesOnlyWhatDiffersFromTheClearedScreen) {
+    std::size_t bytes[2] = {0, 0};
+    for (const bool erase : {false, true}) {
+        SCOPED_TRACE(erase ? "background erase" : "blanks written");
+        const FrameWriterOptions options{true, ColourProfile::ANSI_16, erase};
+        ShownScreen shown;
+        TinyTerminal small(80, 50, true, erase);
+        small.feed(write(shown, viewerScreen(80, 50, 0), options));
+        TinyTerminal large(100, 60, true, erase);
+        const Grid grown = viewerScreen(100, 60, 0);
+        const std::string out = write(shown, grown, options);
+        large.feed(out);
+        EXPECT_EQ(large.differenceFrom(grown, true), "");
+        EXPECT_EQ(out.find("X") == std::string::npos && out.find(std::string(12, ' ')) == std::string::npos, erase)
+            << out;
+        bytes[erase] = out.size();
+    }
+    EXPECT_LT(bytes[1], bytes[0] * 3 / 4);
+}
+
 // The screen layer's output calls, flushed through the writer into the
 // small terminal: a device as the terminal console is, less the terminal.
 class WriterDevice final : public ConsoleDevice {
@@ -908,6 +933,14 @@ TEST(ColourMap, ConsoleColoursAsSgr) {
         {0x1F, ColourProfile::LINUX_CONSOLE, "\x1b[1;37;44m"},
         {0x9E, ColourProfile::LINUX_CONSOLE, "\x1b[1;33;44m"},  // no bright background there
         {0xC4, ColourProfile::LINUX_CONSOLE, "\x1b[22;31;41m"},
+        // No colours: /bw's light grey bars as reverse video, bright text
+        // as bold where the terminal has it.
+        {0x07, ColourProfile::MONOCHROME, "\x1b[0m"},
+        {0x70, ColourProfile::MONOCHROME, "\x1b[0;7m"},
+        {0x0F, ColourProfile::MONOCHROME, "\x1b[0;1m"},
+        {0x7F, ColourProfile::MONOCHROME, "\x1b[0;1;7m"},
+        {0x0F, ColourProfile::MONOCHROME_NO_BOLD, "\x1b[0m"},
+        {0x1F, ColourProfile::MONOCHROME, "\x1b[0;1;7m"},  // a colour given anyway is still no colour code
     };
     for (const Case& c : cases) {
         std::string out;
@@ -935,12 +968,41 @@ TEST(ColourMap, ChangesSayOnlyWhatDiffers) {
         {0x1F, 0x16, ColourProfile::LINUX_CONSOLE, "\x1b[22;33m"},
         {0x1F, 0x9F, ColourProfile::LINUX_CONSOLE, ""},             // no bright background there
         {0x1F, 0x4E, ColourProfile::LINUX_CONSOLE, "\x1b[33;41m"},  // still bold
+        {0x07, 0x70, ColourProfile::MONOCHROME, "\x1b[0;7m"},
+        {0x70, 0x07, ColourProfile::MONOCHROME, "\x1b[0m"},
+        {0x07, 0x02, ColourProfile::MONOCHROME, ""},  // two colours that look alike without colour
     };
     for (const Case& c : cases) {
         std::string out;
         appendColourChange(out, c.from, CellAttribute(c.to), c.profile);
         EXPECT_EQ(out, c.sgr) << std::hex << c.from << " " << c.to;
     }
+}
+
+// With synchronized output each frame that writes anything comes between
+// "CSI ? 2026 h" and "l", once, whole; one that writes nothing stays empty.
+TEST(FrameWriter, SynchronizedFramesAreWrappedWhole) {
+    constexpr std::string_view BEGIN = "\x1b[?2026h", END = "\x1b[?2026l";
+    FrameWriterOptions options;
+    options.synchronized = true;
+    ShownScreen shown;
+    Grid grid(20, 5);
+    grid.set(3, 2, 'x', 0x1F);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::string out = write(shown, grid, options);
+        ASSERT_GT(out.size(), BEGIN.size() + END.size());
+        EXPECT_EQ(out.substr(0, BEGIN.size()), BEGIN);
+        EXPECT_EQ(out.substr(out.size() - END.size()), END);
+        EXPECT_EQ(out.find(BEGIN, 1), std::string::npos);
+        EXPECT_EQ(out.find(END), out.size() - END.size());
+        grid.set(round, 0, char('a' + round));  // the next frame changes a cell
+    }
+    write(shown, grid, options);
+    EXPECT_EQ(write(shown, grid, options), "");
+    options.synchronized = false;
+    grid.set(0, 4, 'z');
+    EXPECT_EQ(write(shown, grid, options).find("2026"), std::string::npos);
 }
 
 TEST(GlyphTable, CodePage437) {

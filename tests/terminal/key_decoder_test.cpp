@@ -233,8 +233,9 @@ TEST(KeyDecoder, SuspendKeyIsNotAKey) {
 }
 
 TEST(KeyDecoder, HighBytesWithoutUtf8AreKeysOfTheirOwn) {
-    // A meta bit sent as the letter + 128: Alt+i, Alt+w, Alt+x.
-    EXPECT_EQ(keysOf("\xe9\xf7\xf8", false), (std::vector<std::string>{byte(233), byte(247), byte(248)}));
+    // A meta bit sent as the letter + 128: Alt+i, Alt+w, Alt+x, Alt+s.
+    EXPECT_EQ(keysOf("\xe9\xf7\xf8\xf3", false),
+              (std::vector<std::string>{byte(233), byte(247), byte(248), byte(243)}));
     EXPECT_EQ(keysOf("\xc3\xa9", false), (std::vector<std::string>{byte(0xC3), byte(0xA9)}));
 }
 
@@ -268,6 +269,53 @@ TEST(KeyDecoder, Utf8InputBecomesCodePage437) {
 }
 
 // --- The Esc timer, driven by an injected clock ------------------------------
+
+// A terminal's description wins over what other terminals send: the same
+// bytes are the key it names, a longer described sequence is waited for,
+// and what it does not name keeps the common meaning.
+TEST(KeyDecoder, TheDescriptionsKeysWin) {
+    const std::vector<DescribedKey> described = {
+        {"\x1b[P", std::string(KEY_DELETE)},      // not F1, as most terminals mean it
+        {"\x1b[J", std::string(KEY_CTRL_END)},    // no key at all elsewhere
+        {"\x1b[1;5FX", std::string(KEY_F7)},      // longer than a sequence the grammar knows
+    };
+    auto keys = [&](std::string_view bytes, bool atEnd) {
+        TerminalInput input(true, described);
+        input.feed(bytes, 0.0);
+        if (atEnd) input.expire(1.0);
+        std::vector<std::string> found;
+        for (std::string key = input.takeKey(); !key.empty(); key = input.takeKey()) found.push_back(key);
+        return found;
+    };
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keys("\x1b[P", false), Keys{std::string(KEY_DELETE)});
+    EXPECT_EQ(keys("\x1b[J\x1b[3~", false), (Keys{std::string(KEY_CTRL_END), std::string(KEY_DELETE)}));
+    EXPECT_EQ(keys("\x1b[1;5F", false), Keys{});  // may still become the longer one
+    EXPECT_EQ(keys("\x1b[1;5F", true), Keys{std::string(KEY_CTRL_END)});
+    EXPECT_EQ(keys("\x1b[1;5FX", false), Keys{std::string(KEY_F7)});
+    EXPECT_EQ(keys("\x1bOP\x1bx", true), (Keys{std::string(KEY_F1), std::string(KEY_ALT_X)}));
+    // A mouse report is never held back for a key it starts like.
+    TerminalInput input(true, {{"\x1b[<0;1;1MZ", std::string(KEY_F1)}});
+    input.feed("\x1b[<0;5;3M", 0.0);
+    EXPECT_EQ(input.takeMouse().column, 4);
+}
+
+// The answer to a mode question is no key: "CSI ? 2026 ; 2 $ y".
+TEST(KeyDecoder, ModeReportsAreNoKeys) {
+    TerminalInput input(true);
+    input.feed("\x1b[?2026;2$", 0.0);
+    EXPECT_FALSE(input.hasInput());
+    input.feed("yq\x1b[?1036;1$y", 0.0);
+    EXPECT_EQ(input.takeKey(), "q");
+    EXPECT_EQ(input.takeKey(), "");
+    EXPECT_EQ(input.takeModeReport(2026), 2);
+    EXPECT_EQ(input.takeModeReport(2026), -1);
+    EXPECT_EQ(input.takeModeReport(1036), 1);
+    const DecodedInput report = decodeInput("\x1b[?2026;0$y", true, false);
+    EXPECT_EQ(report.kind, InputKind::MODE_REPORT);
+    EXPECT_EQ(report.length, 11u);
+    EXPECT_EQ(report.reportValue, 0);
+}
 
 TEST(EscTimer, LoneEscWaitsForTheDelay) {
     TerminalInput input(true);

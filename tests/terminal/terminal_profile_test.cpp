@@ -1,7 +1,9 @@
 // Which output the terminal gets: UTF-8 by the locale's character set, the
 // Linux console's colours by the terminal type, and whether it can be used
 // at all (a terminal without cursor addressing cannot).
+#include "toolkit/keys.h"
 #include "toolkit/terminal/terminal_profile.h"
+#include "toolkit/terminal/terminfo.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,76 @@ TEST(TerminalProfile, CursorAddressingAgreesWithTerminfo) {
         EXPECT_EQ(profileFor(type, "UTF-8").addressesCursor, cup == 1) << type;
     }
     if (checked == 0) GTEST_SKIP() << "no terminfo entry installed";
+}
+
+// Which terminals get xterm's meta mode and synchronized output, and which
+// are asked about the latter.
+TEST(TerminalProfile, MetaModeAndSynchronizedOutputByType) {
+    struct Case {
+        const char* term;
+        bool metaMode;
+        bool synchronized;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"xterm", true, false, true},         {"xterm-256color", true, false, true},
+        {"mlterm", true, false, true},        {"kterm", true, false, true},
+        {"xterm-kitty", true, true, false},   {"foot", false, true, false},
+        {"vte-256color", false, false, true}, {"tmux-256color", false, false, true},
+        {"rxvt-unicode", false, false, true}, {"linux", false, false, false},
+        {"xtermish", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const TerminalProfile profile = profileFor(c.term, "UTF-8");
+        EXPECT_EQ(profile.metaSendsEscapeMode, c.metaMode);
+        EXPECT_EQ(profile.synchronized, c.synchronized);
+        EXPECT_EQ(profile.asksSynchronized, c.asks);
+    }
+}
+
+std::string keyOf(const TerminalDescription& description, std::string_view sequence) {
+    for (const DescribedKey& key : description.keys)
+        if (key.sequence == sequence) return key.key;
+    return std::string();
+}
+
+// Descriptions as the machine's terminfo database has them: st's keypad
+// mode and keys, the terminals without colours, an unknown type.
+TEST(TerminalDescription, FromTheTerminfoDatabase) {
+    const TerminalDescription st = readTerminalDescription("st-256color");
+    if (!st.found) GTEST_SKIP() << "no terminfo entry for st";
+    EXPECT_EQ(st.keypadOn, "\x1b[?1h\x1b=");
+    EXPECT_EQ(st.keypadOff, "\x1b[?1l\x1b>");
+    EXPECT_EQ(keyOf(st, "\x1b[3~"), std::string(KEY_DELETE));
+    EXPECT_EQ(keyOf(st, "\x1bOP"), std::string(KEY_F1));
+    EXPECT_EQ(keyOf(st, "\x1b[18;2~"), std::string(KEY_SHIFT_F7));  // kf19 in xterm's layout
+    EXPECT_EQ(keyOf(st, "\x1b[P"), "");  // what st sends for Delete outside keypad mode is no key of its entry
+    EXPECT_EQ(st.colours, 256);
+    TerminalProfile profile = profileFor("st-256color", "UTF-8");
+    applyDescription(profile, st);
+    EXPECT_TRUE(profile.colours);
+    EXPECT_EQ(profile.keys.size(), st.keys.size());
+
+    for (const char* mono : {"vt100", "vt220", "xterm-mono"}) {
+        SCOPED_TRACE(mono);
+        const TerminalDescription description = readTerminalDescription(mono);
+        ASSERT_TRUE(description.found);
+        EXPECT_EQ(description.colours, -1);
+        EXPECT_TRUE(description.reverse);
+        TerminalProfile monoProfile = profileFor(mono, "UTF-8");
+        applyDescription(monoProfile, description);
+        EXPECT_FALSE(monoProfile.colours);
+        EXPECT_EQ(monoProfile.bold, description.bold);
+    }
+    EXPECT_TRUE(readTerminalDescription("vt100").bold);
+
+    const TerminalDescription unknown = readTerminalDescription("no-such-terminal-type");
+    EXPECT_FALSE(unknown.found);
+    TerminalProfile kept = profileFor("no-such-terminal-type", "UTF-8");
+    applyDescription(kept, unknown);
+    EXPECT_TRUE(kept.colours) << "a type without a description is taken for the xterm kind";
+    EXPECT_FALSE(readTerminalDescription("").found);
 }
 
 }  // namespace

@@ -111,8 +111,10 @@ def main():
         check("C locale: nothing but ASCII reaches the screen", plain.isascii(), plain)
         check("C locale: frame and close box in line drawing",
               rows[0].startswith(SO + "lqq") and rows[0].endswith("u" + SI + "#" + SO + "tqk"), repr(rows[0]))
+        # Colour changes may fall between the glyphs: a blank the screen was
+        # cleared to is not written again.
         check("C locale: the page's box in line drawing and the accent as its letter",
-              SO + "lqqqqqqk" in escapes and "x" + SI + " cafe " + SO + "x" in escapes, escapes)
+              SO + "lqqqqqqk" in escapes and "x" + SI + " cafe " + SO + "x" in "\n".join(rows), escapes)
         plain_rows = plain.splitlines()
         check("C locale: scroll bar arrows, thumb and track",
               plain_rows[1].endswith("^") and plain_rows[2].endswith("#") and plain_rows[3].endswith("a")

@@ -42,16 +42,17 @@ TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
 
 // The manual the build compiled with its own dravikc, beside the viewer.
 TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
-    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
-    auto page = [](std::string_view name) {
-        const int length = findPage(name);
+    HelpFile helpFile;
+    ASSERT_EQ(helpFile.open(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
+    auto page = [&](std::string_view name) {
+        const int length = helpFile.findPage(name);
         std::string bytes(std::size_t(std::max(length, 0)), '\0');
-        if (length > 0 && !readPageBytes(bytes.data(), length)) bytes.clear();
+        if (length > 0 && !helpFile.readPageBytes(bytes.data(), length)) bytes.clear();
         return bytes;
     };
     const std::string mouse = page("Mouse");
     const std::string keys = page("KeyReference");
-    closeHelpFile();
+    helpFile.close();
     EXPECT_NE(mouse.find("Shift+drag"), std::string::npos);
     EXPECT_NE(mouse.find("selects text in most terminals while the viewer has the"), std::string::npos);
     EXPECT_NE(keys.find("Ctrl+L"), std::string::npos);
@@ -65,17 +66,18 @@ TEST(BuiltManual, TellsHowToSelectTextAndRedraw) {
 // boxes work, is what the programs do: both write UTF-8 under a UTF-8
 // locale, and the topic finder closes with its close box.
 TEST(BuiltManual, SaysWhatTheSaveWritesAndWhichCloseBoxesWork) {
-    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
-    auto text = [](std::string_view name) {
-        const int length = findPage(name);
+    HelpFile helpFile;
+    ASSERT_EQ(helpFile.open(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
+    auto text = [&](std::string_view name) {
+        const int length = helpFile.findPage(name);
         std::string bytes(std::size_t(std::max(length, 0)) + 1, '\0');
-        if (length <= 0 || !readPageBytes(bytes.data(), length)) return std::string();
+        if (length <= 0 || !helpFile.readPageBytes(bytes.data(), length)) return std::string();
         return markupToText(bytes.data(), length);
     };
     const std::string saving = text("Saving");
     const std::string dravikc = text("Dravikc");
     const std::string closeBox = text("CloseBox");
-    closeHelpFile();
+    helpFile.close();
     EXPECT_NE(saving.find("locale uses UTF-8, in UTF-8"), std::string::npos) << saving;
     EXPECT_NE(dravikc.find("the locale uses it, as code page 437 bytes elsewhere"), std::string::npos) << dravikc;
     EXPECT_NE(closeBox.find("Ctrl+G"), std::string::npos) << closeBox;
@@ -83,12 +85,13 @@ TEST(BuiltManual, SaysWhatTheSaveWritesAndWhichCloseBoxesWork) {
 
 // The page about the file format gives the limits the reader holds.
 TEST(BuiltManual, FileFormatStatesTheReadersLimits) {
-    ASSERT_EQ(openHelpFile(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
-    const int length = findPage("FileFormat");
+    HelpFile helpFile;
+    ASSERT_EQ(helpFile.open(std::string(DRAVIK_BINARY_DIR) + "/dravik.dat"), 1) << "the build's dravik.dat is missing";
+    const int length = helpFile.findPage("FileFormat");
     ASSERT_GT(length, 0);
     std::string bytes(std::size_t(length) + 1, '\0');
-    ASSERT_EQ(readPageBytes(bytes.data(), length), 1);
-    closeHelpFile();
+    ASSERT_EQ(helpFile.readPageBytes(bytes.data(), length), 1);
+    helpFile.close();
     const std::string text = markupToText(bytes.data(), length);
     const auto mib = [](std::int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; };
     const std::string limits[] = {
@@ -104,16 +107,17 @@ TEST(BuiltManual, FileFormatStatesTheReadersLimits) {
 }
 
 TEST_F(ShippedManual, BuildsOpensAndComesBackThroughExtract) {
+    HelpFile helpFile;
     const std::vector<std::string> sources = {MANUAL + "viewer.dvs", MANUAL + "authors.dvs", MANUAL + "index.dvs"};
     std::vector<std::string> build = {"build", "--strict", "-o", path("dravik.dat")};
     build.insert(build.end(), sources.begin(), sources.end());
     const ToolRun built = runTool(build);
     ASSERT_EQ(built.status, 0) << built.err;
 
-    ASSERT_EQ(openHelpFile(path("dravik.dat")), 1);
-    EXPECT_GE(helpFileEntryCount(), 26);
-    EXPECT_GE(findPage("doctoc"), 0);
-    closeHelpFile();
+    ASSERT_EQ(helpFile.open(path("dravik.dat")), 1);
+    EXPECT_GE(helpFile.entryCount(), 26);
+    EXPECT_GE(helpFile.findPage("doctoc"), 0);
+    helpFile.close();
 
     ASSERT_EQ(runTool({"extract", path("dravik.dat"), "-o", path("src")}).status, 0);
     // The manual's file link needs its file beside the sources.

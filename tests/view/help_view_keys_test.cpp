@@ -203,7 +203,7 @@ TEST_F(HelpViewKeyTest, EnterFollowsTheLinkUnderTheCursor) {
         startAt("DocToc");
         place({column, 0, 0, 0});
         EXPECT_EQ(handleViewKey(&view, KEY_ENTER), 1);
-        EXPECT_EQ(view.topicName, shown) << "column " << column;
+        EXPECT_EQ(view.page.name, shown) << "column " << column;
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(HelpViewKeyTest, ALinkEndingTheTextIsFollowed) {
     startAt("Last");
     place({0, 1, 0, 0});
     handleViewKey(&view, KEY_ENTER);
-    EXPECT_EQ(view.topicName, "Next");
+    EXPECT_EQ(view.page.name, "Next");
 }
 
 }  // namespace

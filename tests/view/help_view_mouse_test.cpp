@@ -1,3 +1,4 @@
+#include "view/help_view_input.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(HelpViewMouseTest, ClicksMoveTheCursorAndFollowLinks) {
         mouse(c.pressX, c.pressY, 1);
         mouse(c.releaseX, c.releaseY, 1);
         mouse(c.releaseX, c.releaseY, 0);
-        EXPECT_EQ(view.topicName, c.topic) << c.what;
+        EXPECT_EQ(view.page.name, c.topic) << c.what;
         EXPECT_EQ(position(), c.cursor) << c.what;
         EXPECT_EQ(getCaptureWindow(), nullptr) << c.what;
     }
@@ -75,16 +76,16 @@ TEST_F(HelpViewMouseTest, APressOnAPageLeftFollowsNothingOnTheNextPage) {
     for (const auto& c : cases) {
         startAt("DocToc");
         if (std::string(c.before) == "Two") click(2, 1);
-        ASSERT_EQ(view.topicName, c.before);
+        ASSERT_EQ(view.page.name, c.before);
         mouse(2, 1, 1);
         handleViewKey(&view, c.key);
-        ASSERT_EQ(view.topicName, c.after) << c.key;
+        ASSERT_EQ(view.page.name, c.after) << c.key;
         mouse(2, 1, 1);
         mouse(2, 1, 0);
-        EXPECT_EQ(view.topicName, c.after) << "released after " << c.before << " -> " << c.after;
+        EXPECT_EQ(view.page.name, c.after) << "released after " << c.before << " -> " << c.after;
         EXPECT_EQ(position(), (Position{1, 0, 0, 0}));
         click(2, 1);
-        EXPECT_NE(view.topicName, c.after) << "a click of its own still follows the link";
+        EXPECT_NE(view.page.name, c.after) << "a click of its own still follows the link";
     }
 }
 

@@ -39,18 +39,18 @@ protected:
 TEST_F(HistoryTest, StartUpLeavesAnEmptySlotBehindTheFirstPage) {
     startAt("DocToc");
     EXPECT_EQ(indices(), (Indices{0, 1, 1}));
-    EXPECT_EQ(historyRing().slots[0].topicName, "");
-    EXPECT_EQ(historyRing().slots[1].topicName, "DocToc");
+    EXPECT_EQ(historyRing().slots[0].page.name, "");
+    EXPECT_EQ(historyRing().slots[1].page.name, "DocToc");
     EXPECT_EQ(view.flags & (WF_REDRAW | WF_CURSOR), WF_REDRAW | WF_CURSOR);
     // Back reaches the empty slot, which loads nothing.
     key(back);
     EXPECT_EQ(indices(), (Indices{0, 0, 1}));
-    EXPECT_EQ(view.topicName, "DocToc");
+    EXPECT_EQ(view.page.name, "DocToc");
     key(back);
     EXPECT_EQ(indices(), (Indices{0, 0, 1})) << "nothing before the oldest";
     key(forward);
     EXPECT_EQ(indices(), (Indices{0, 1, 1}));
-    EXPECT_EQ(view.topicName, "DocToc");
+    EXPECT_EQ(view.page.name, "DocToc");
     key(forward);
     EXPECT_EQ(indices(), (Indices{0, 1, 1})) << "nothing after the newest";
 }
@@ -61,7 +61,7 @@ TEST_F(HistoryTest, BackAndForwardRestoreEveryPagesPosition) {
     key(right, 5);
     const Position onLong{5, 60, 0, 13};
     ASSERT_EQ(position(), onLong);
-    goToTopic(&view, "Anchors", 0);
+    goToTopic(&view, "Anchors");
     EXPECT_EQ(position(), (Position{0, 0, 0, 0}));
     EXPECT_EQ(bar.rangeMax, 200 - 48 + 1);
     key(KEY_PAGE_DOWN);
@@ -71,12 +71,12 @@ TEST_F(HistoryTest, BackAndForwardRestoreEveryPagesPosition) {
     const std::string_view keys[] = {KEY_BACKSPACE, KEY_CTRL_LEFT, KEY_DELETE};
     for (const auto& backKey : keys) {
         key(backKey);
-        EXPECT_EQ(view.topicName, "Long");
+        EXPECT_EQ(view.page.name, "Long");
         EXPECT_EQ(position(), onLong);
         EXPECT_EQ(bar.rangeMax, 100 - 48 + 1);
         EXPECT_EQ(bar.position, onLong.topLine);
         key(KEY_CTRL_RIGHT);
-        EXPECT_EQ(view.topicName, "Anchors");
+        EXPECT_EQ(view.page.name, "Anchors");
         EXPECT_EQ(position(), onAnchors);
         EXPECT_EQ(bar.position, onAnchors.topLine);
     }
@@ -89,7 +89,7 @@ TEST_F(HistoryTest, APageLeftBeforeAResizeComesBackWithItsCursorInTheView) {
     startAt("Long");
     key(down, 40);
     ASSERT_EQ(position(), (Position{0, 40, 0, 0}));
-    goToTopic(&view, "Alpha", 0);
+    goToTopic(&view, "Alpha");
     console.resize(80, 20);
     placePageWindows(&desktop, &bar, &view, 80, 20);
     key(back);
@@ -97,29 +97,29 @@ TEST_F(HistoryTest, APageLeftBeforeAResizeComesBackWithItsCursorInTheView) {
     EXPECT_EQ(bar.position, view.topLine);
 
     place({0, 5, 0, 60});  // the wheel scrolled the cursor out of the view
-    goToTopic(&view, "Alpha", 0);
+    goToTopic(&view, "Alpha");
     key(back);
     EXPECT_EQ(position(), (Position{0, 5, 0, 60}));
 }
 
 TEST_F(HistoryTest, GoingToANewPageGivesUpForward) {
     startAt("DocToc");
-    goToTopic(&view, "Alpha", 0);
-    goToTopic(&view, "Beta", 0);
+    goToTopic(&view, "Alpha");
+    goToTopic(&view, "Beta");
     key(back);
     key(back);
-    goToTopic(&view, "Gamma", 0);
+    goToTopic(&view, "Gamma");
     EXPECT_EQ(indices(), (Indices{0, 2, 2}));
     key(forward);
-    EXPECT_EQ(view.topicName, "Gamma");
+    EXPECT_EQ(view.page.name, "Gamma");
     key(back);
-    EXPECT_EQ(view.topicName, "DocToc");
+    EXPECT_EQ(view.page.name, "DocToc");
 }
 
 TEST_F(HistoryTest, GoingToThePageShownPushesASecondPosition) {
     startAt("Long");
     key(down, 3);
-    goToTopic(&view, "Long", 0);
+    goToTopic(&view, "Long");
     EXPECT_EQ(indices(), (Indices{0, 2, 2}));
     EXPECT_EQ(view.cursorLine, 0);
     key(back);
@@ -128,7 +128,7 @@ TEST_F(HistoryTest, GoingToThePageShownPushesASecondPosition) {
 
 TEST_F(HistoryTest, TheRingKeeps256PositionsSoBackTakes255Steps) {
     startAt("Alpha");
-    for (int i = 0; i < 299; ++i) goToTopic(&view, i % 2 ? "Alpha" : "Beta", 0);
+    for (int i = 0; i < 299; ++i) goToTopic(&view, i % 2 ? "Alpha" : "Beta");
     // 300 pushes: the 256th wrapped into slot 0 and began dropping the oldest.
     EXPECT_EQ(indices(), (Indices{45, 44, 44}));
     int steps = 0;
@@ -141,16 +141,16 @@ TEST_F(HistoryTest, TheRingKeeps256PositionsSoBackTakes255Steps) {
     EXPECT_EQ(steps, 255);
     EXPECT_EQ(historyRing().current, historyRing().oldest);
     // The oldest position left is the 45th page gone to, an odd one.
-    EXPECT_EQ(view.topicName, "Alpha");
+    EXPECT_EQ(view.page.name, "Alpha");
 }
 
 TEST_F(HistoryTest, WebAddressesAreRefusedEvenWhenAPageHasThatName) {
     startAt("DocToc");
     key(down, 2);
-    expectNotice("Internet Link:", [&] { goToTopic(&view, "http://example.com", 0); });
+    expectNotice("Internet Link:", [&] { goToTopic(&view, "http://example.com"); });
     EXPECT_TRUE(screenShows("http://example.com"));
     EXPECT_EQ(indices(), (Indices{0, 1, 1}));
-    EXPECT_EQ(view.topicName, "DocToc");
+    EXPECT_EQ(view.page.name, "DocToc");
     EXPECT_EQ(position(), (Position{0, 2, 0, 0}));
     EXPECT_EQ(historyRing().slots[1].cursorLine, 2) << "the page left is remembered all the same";
     EXPECT_EQ(view.flags & (WF_REDRAW | WF_CURSOR), WF_REDRAW | WF_CURSOR) << "the box covered the view";
@@ -160,10 +160,10 @@ TEST_F(HistoryTest, APageNotFoundLeavesEverything) {
     startAt("Long");
     key(down, 70);
     const Position before = position();
-    expectNotice("Page not found:", [&] { goToTopic(&view, "NoSuchPage", 0); });
+    expectNotice("Page not found:", [&] { goToTopic(&view, "NoSuchPage"); });
     EXPECT_TRUE(screenShows("NoSuchPage"));
     EXPECT_EQ(indices(), (Indices{0, 1, 1}));
-    EXPECT_EQ(view.topicName, "Long");
+    EXPECT_EQ(view.page.name, "Long");
     EXPECT_EQ(position(), before);
     EXPECT_EQ(view.document.lineCount, 100);
     EXPECT_EQ(historyRing().slots[1].cursorLine, 70);
@@ -188,7 +188,7 @@ TEST_F(HistoryTest, TextFilesAreReadInTheSystemsCharacterSet) {
     for (const Case& c : cases) {
         setFileTextEncoding(c.encoding);
         writeFile("notes.txt", c.file + "\r\nend");
-        goToTopic(&view, directory + "/notes.txt", 1);
+        goToPage(&view, textFilePage(directory + "/notes.txt"));
         ASSERT_EQ(view.document.lineCount, 2) << c.file;
         EXPECT_EQ(view.document.lines[0].bytes(), c.shown);
         EXPECT_EQ(view.document.lines[1].bytes(), "end");
@@ -215,7 +215,7 @@ TEST_F(HistoryTest, ATextFileLinkBeyondAsciiOpensTheFileOfThatName) {
         "inside");
     startAt("Files");
     key(KEY_ENTER);
-    EXPECT_EQ(view.isTextFile, 1);
+    EXPECT_EQ(view.page.kind, PageKind::TextFile);
     ASSERT_EQ(view.document.lineCount, 1);
     EXPECT_EQ(view.document.lines[0].bytes(), "inside");
     key(back);
@@ -231,24 +231,24 @@ TEST_F(HistoryTest, TextFilesLoadWithTheMarkupAndAreReadAgainOnBack) {
     writeFile("notes.txt", "first\r\n" + link("Alpha", "al"));
     startAt("Files");
     key(KEY_ENTER);
-    EXPECT_EQ(view.topicName, directory + PATH_SEPARATOR + "notes.txt");
-    EXPECT_EQ(view.isTextFile, 1);
+    EXPECT_EQ(view.page.name, directory + PATH_SEPARATOR + "notes.txt");
+    EXPECT_EQ(view.page.kind, PageKind::TextFile);
     EXPECT_EQ(view.renderMode, RENDER_MARKUP);
     EXPECT_EQ(view.document.lineCount, 2);
     key(KEY_TAB);
     key(KEY_ENTER);
-    EXPECT_EQ(view.topicName, "Alpha");
-    EXPECT_EQ(view.isTextFile, 0);
+    EXPECT_EQ(view.page.name, "Alpha");
+    EXPECT_EQ(view.page.kind, PageKind::Topic);
     writeFile("notes.txt", "rewritten");
     key(back);
-    EXPECT_EQ(view.isTextFile, 1);
+    EXPECT_EQ(view.page.kind, PageKind::TextFile);
     EXPECT_EQ(view.document.lines[0].bytes(), "rewritten");
     key(back);
-    EXPECT_EQ(view.topicName, "Files");
+    EXPECT_EQ(view.page.name, "Files");
     place({6, 0, 0, 0});
     expectNotice("Page not found:", [&] { key(KEY_ENTER); });
     EXPECT_TRUE(screenShows(directory + PATH_SEPARATOR + "missing.txt"));
-    EXPECT_EQ(view.topicName, "Files");
+    EXPECT_EQ(view.page.name, "Files");
 }
 
 TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
@@ -257,10 +257,10 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
     useHelpFile({{"Alpha", "alpha"}});
     writeFile("notes.txt", longText);
     resetHistory();
-    goToTopic(&view, directory + "/notes.txt", 1);
+    goToPage(&view, textFilePage(directory + "/notes.txt"));
     key(KEY_CTRL_END);            // the row below the last line
     key(KEY_CTRL_PAGE_DOWN, 20);  // far to the right
-    goToTopic(&view, "Alpha", 0);
+    goToTopic(&view, "Alpha");
     writeFile("notes.txt", link("Alpha", "a") + "\r\nb");
     key(back);
     ASSERT_EQ(view.document.lineCount, 2);
@@ -277,37 +277,41 @@ TEST_F(HistoryTest, APageThatShrankIsRestoredWithinItsLines) {
 TEST_F(HistoryTest, LoadPageTakesTheEntryWhenTheNameFails) {
     startAt("DocToc");
     HistoryEntry entry;
-    entry.topicName = "Long";
+    entry.page.name = "Long";
     entry.topLine = 40;
     entry.cursorLine = 45;
     entry.cursorColumn = 3;
     entry.leftColumn = 1;
-    const std::string missing = "Missing";
-    EXPECT_EQ(loadPage(&view, &missing, 0, nullptr), 0);
-    EXPECT_EQ(view.topicName, "DocToc");
-    EXPECT_EQ(loadPage(&view, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(loadPage(&view, &missing, 0, &entry), 1);
-    EXPECT_EQ(view.topicName, "Long");
+    const PageRef missing = topicPage("Missing");
+    EXPECT_EQ(loadPage(&view, &missing, nullptr), 0);
+    EXPECT_EQ(view.page.name, "DocToc");
+    EXPECT_EQ(loadPage(&view, nullptr, nullptr), 0);
+    EXPECT_EQ(loadPage(&view, &missing, &entry), 1);
+    EXPECT_EQ(view.page.name, "Long");
     EXPECT_EQ(position(), (Position{3, 45, 1, 40}));
     EXPECT_EQ(bar.position, 40);
-    const std::string name = "Alpha";
-    EXPECT_EQ(loadPage(&view, &name, 0, &entry), 1);
-    EXPECT_EQ(view.topicName, "Alpha");
+    const PageRef alpha = topicPage("Alpha");
+    EXPECT_EQ(loadPage(&view, &alpha, &entry), 1);
+    EXPECT_EQ(view.page.name, "Alpha");
     EXPECT_EQ(position(), (Position{0, 0, 0, 0}));
     EXPECT_EQ(bar.rangeMax, bar.rangeMin) << "a page shorter than the view has nothing to scroll";
 }
 
-// A page replaced by a load stays until the view has been drawn with the
-// new one and is drawn again, or the next load; the drawings in between
-// read only the new page.  The large page is mapped from the help file, so
-// a read of it once released faults under the sanitizers.
+// A page replaced by a load, and not kept in the page cache (a text file
+// is read again on every visit), stays until the view has been drawn with
+// the new one and is drawn again, or the next load; the drawings in
+// between read only the new page.  A read of it once released faults under
+// the sanitizers.
 TEST_F(HistoryTest, AReplacedPageIsReleasedAfterTheNewOneIsDrawn) {
     std::string big;
     for (int i = 0; big.size() < 256 * 1024; ++i) big += "big line " + std::to_string(i) + "\r\n";
-    useHelpFile({{"Big", big}, {"Small", "small page"}});
-    startAt("Big");
+    useHelpFile({{"Small", "small page"}, {"Other", "other page"}});
+    writeFile("big.txt", big);
+    const std::string bigFile = directory + PATH_SEPARATOR + "big.txt";
+    resetHistory();
+    goToPage(&view, textFilePage(bigFile));
     drawHelpView(&view);
-    goToTopic(&view, "Small", 0);
+    goToTopic(&view, "Small");
     EXPECT_NE(view.replaced.text, nullptr) << "kept until the new page has been drawn";
     drawHelpView(&view);
     EXPECT_NE(view.replaced.text, nullptr);
@@ -317,14 +321,35 @@ TEST_F(HistoryTest, AReplacedPageIsReleasedAfterTheNewOneIsDrawn) {
     EXPECT_EQ(view.replaced.lineCount, 0);
 
     // Two loads before any drawing: the first replaced page goes at the
-    // second load, so no more than two pages are ever held.
-    goToTopic(&view, "Big", 0);
-    goToTopic(&view, "Small", 0);
+    // second load, so no more than one page is ever held beside the view's.
+    goToPage(&view, textFilePage(bigFile));
+    goToTopic(&view, "Small");
     ASSERT_NE(view.replaced.text, nullptr);
-    EXPECT_GT(view.replaced.lineCount, 1000) << "the page kept is Big, the one Small replaced";
+    EXPECT_GT(view.replaced.lineCount, 1000) << "the page kept is the text file, the one Small replaced";
     key(back);
     drawHelpView(&view);
     EXPECT_EQ(screenRowText(view.y).substr(std::size_t(view.x), 10), "big line 0");
+}
+
+// A help-file page left is kept whole, so Back and Forward show the very
+// buffer read before (marked here, where a new read would give the file's
+// bytes); a help file opened since is read afresh, even for a page of the
+// same name.
+TEST_F(HistoryTest, HelpFilePagesLeftComeBackFromTheCache) {
+    useHelpFile({{"DocToc", "contents"}, {"Alpha", "alpha page"}});
+    startAt("DocToc");
+    view.document.text[0] = 'C';
+    goToTopic(&view, "Alpha");
+    view.document.text[0] = 'A';
+    key(back);
+    EXPECT_EQ(view.page.name, "DocToc");
+    EXPECT_EQ(view.document.lines.bytesOf(0), "Contents");
+    key(forward);
+    EXPECT_EQ(view.document.lines.bytesOf(0), "Alpha page");
+
+    useHelpFile({{"DocToc", "new contents"}, {"Alpha", "new alpha"}});
+    key(back);
+    EXPECT_EQ(view.document.lines.bytesOf(0), "new contents");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "view/manual_search.h"
 #include "view/page_search.h"
+#include "view/results_page.h"
 #include "view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,9 @@ protected:
         ASSERT_NE(text, std::string::npos);
         file.replace(text - 8, 4, "XXXX");
         std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
-        ASSERT_EQ(openHelpFile(path), 1);
+        ASSERT_EQ(helpFile.open(path), 1);
         resetHistory();
-        goToTopic(&view, "DocToc", 0);
+        goToTopic(&view, "DocToc");
     }
 
     int lineOf(const std::string& text) {
@@ -68,7 +69,7 @@ protected:
 };
 
 TEST_F(ManualSearchTest, ResultsListEachPageOnceWithNameMatchesFirst) {
-    const SearchResults results = searchManual(makeSearchText("while"), nullptr);
+    const SearchResults results = searchManual(helpFile, makeSearchText("while"), nullptr);
     ASSERT_EQ(results.pages.size(), 3u);
     EXPECT_EQ(results.pages[0].name, "Loops") << "its alias holds the text";
     EXPECT_TRUE(results.pages[0].nameMatches);
@@ -89,7 +90,7 @@ TEST_F(ManualSearchTest, ResultsListEachPageOnceWithNameMatchesFirst) {
 
 TEST_F(ManualSearchTest, AStoppedScanKeepsWhatItFound) {
     int asked = 0;
-    const SearchResults results = searchManual(makeSearchText("while"), [&](const ScanProgress& p) {
+    const SearchResults results = searchManual(helpFile, makeSearchText("while"), [&](const ScanProgress& p) {
         ++asked;
         EXPECT_EQ(p.pagesScanned, asked);
         return asked < 2;
@@ -101,39 +102,40 @@ TEST_F(ManualSearchTest, AStoppedScanKeepsWhatItFound) {
 }
 
 TEST_F(ManualSearchTest, AHitOpensItsPageOnTheMatchAndTheHistoryComesBack) {
-    showSearchResults(&view, searchManual(makeSearchText("while"), nullptr));
-    EXPECT_EQ(view.isTextFile, PAGE_SEARCH_RESULTS);
+    showSearchResults(&view, searchManual(helpFile, makeSearchText("while"), nullptr));
+    EXPECT_EQ(view.page.kind, PageKind::SearchResults);
     EXPECT_EQ(view.highlight.needle, "while");
     follow("61: while");
-    EXPECT_EQ(view.topicName, "Loops");
+    EXPECT_EQ(view.page.name, "Loops");
     EXPECT_EQ(view.cursorLine, 60);
     EXPECT_EQ(view.cursorColumn, 0);
     EXPECT_EQ(view.topLine, 60) << "the hit's line at the top";
     EXPECT_EQ(view.highlight.needle, "while");
-    EXPECT_EQ(findAgain(&view, true), 1);
+    EXPECT_EQ(findAgain(&view, true), FindStep::Found);
     EXPECT_EQ(view.cursorLine, 70) << "F3 goes on from the hit";
 
     historyBack(&view);
-    EXPECT_EQ(view.isTextFile, PAGE_SEARCH_RESULTS);
+    EXPECT_EQ(view.page.kind, PageKind::SearchResults);
     EXPECT_EQ(view.cursorLine, lineOf("61: while")) << "where the results page was left";
     EXPECT_EQ(view.highlight.needle, "while");
     historyForward(&view);
-    EXPECT_EQ(view.topicName, "Loops");
+    EXPECT_EQ(view.page.name, "Loops");
     EXPECT_EQ(view.cursorLine, 70);
 
     historyBack(&view);
     follow("(1 hit)");  // the page's own link: "Other"
-    EXPECT_EQ(view.topicName, "Other");
+    EXPECT_EQ(view.page.name, "Other");
 }
 
 TEST_F(ManualSearchTest, NoNameOfTheFileCanOpenAResultsPage) {
-    showSearchResults(&view, searchManual(makeSearchText("while"), nullptr));
-    const std::string resultsName = view.topicName;
-    goToTopic(&view, "DocToc", 0);
-    expectNotice("Page not found:", [&] { goToTopic(&view, resultsName, 0); });
-    EXPECT_EQ(view.topicName, "DocToc") << "as a page name it is not found";
+    showSearchResults(&view, searchManual(helpFile, makeSearchText("while"), nullptr));
+    const std::string resultsName = view.page.name;
+    goToTopic(&view, "DocToc");
+    expectNotice("Page not found:", [&] { goToTopic(&view, resultsName); });
+    EXPECT_EQ(view.page.name, "DocToc") << "as a page name it is not found";
     // A help page's link that spells a results target is just a page name.
-    EXPECT_EQ(followResultsLink(&view, "h0.0"), 0);
+    expectNotice("Page not found:", [&] { followLink(&view, "h0.0"); });
+    EXPECT_EQ(view.page, topicPage("DocToc"));
 }
 
 TEST_F(ManualSearchTest, MarkupBytesInNamesAndLinesShowAsThemselves) {

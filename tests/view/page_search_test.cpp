@@ -92,24 +92,133 @@ TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
     EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
     EXPECT_EQ(view.cursorLine, 20);
     EXPECT_EQ(lastSearchText().typed, "marker");
-    EXPECT_EQ(findAgain(&view, true), 1);
+    EXPECT_EQ(findAgain(&view, true), FindStep::Found);
     EXPECT_EQ(view.cursorLine, 250);
     EXPECT_EQ(view.cursorColumn, 7);
-    EXPECT_EQ(findAgain(&view, true), 1);
-    EXPECT_EQ(view.cursorLine, 20) << "wrapped";
-    EXPECT_EQ(findAgain(&view, false), 1);
+    EXPECT_EQ(findAgain(&view, true), FindStep::Wrapped);
+    EXPECT_EQ(view.cursorLine, 20);
+    EXPECT_EQ(findAgain(&view, false), FindStep::Wrapped);
     EXPECT_EQ(view.cursorLine, 250) << "wrapped back";
+    EXPECT_EQ(findAgain(&view, false), FindStep::Found);
+    EXPECT_EQ(view.cursorLine, 20);
 }
 
-TEST_F(PageSearchTest, EnterOnATextThePageLacksMovesNothing) {
+TEST_F(PageSearchTest, EnterOnATextThePageLacksSaysSoAndKeepsTheBarOpen) {
     startAt("Long");
     place({1, 7, 0, 3});
     FindBar bar;
     ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
     typeInto(bar, "nowhere");
-    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::AcceptedNotFound);
+    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Continue);
+    EXPECT_EQ(bar.row.status, FIND_BAR_NO_MATCH);
+    EXPECT_EQ(findBarText(bar), "nowhere");
     EXPECT_EQ(position(), (Position{1, 7, 0, 3}));
-    EXPECT_EQ(findAgain(&view, true), 0);
+    EXPECT_EQ(findBarKey(bar, KEY_F3), FindBarOutcome::Continue);
+    EXPECT_EQ(bar.row.status, FIND_BAR_NO_MATCH) << "F3 in the bar says it there too";
+    EXPECT_EQ(findAgain(&view, true), FindStep::NotFound);
+
+    // Corrected in the bar, Enter keeps the place found.
+    for (int i = 0; i < 7; ++i) findBarKey(bar, KEY_BACKSPACE);
+    typeInto(bar, "second");
+    EXPECT_EQ(bar.row.status, "");
+    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    EXPECT_EQ(view.cursorLine, 250);
+    EXPECT_TRUE(bar.notice.empty());
+}
+
+TEST_F(PageSearchTest, F3InTheBarSaysWhenItWrapped) {
+    startAt("Long");
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "marker");
+    struct Step {
+        std::string_view key;
+        int line;
+        const char* status;
+    };
+    const Step steps[] = {
+        {KEY_F3, 250, ""},
+        {KEY_F3, 20, SEARCH_WRAPPED_TOP},
+        {KEY_F3, 250, ""},
+        {KEY_SHIFT_F3, 20, ""},
+        {KEY_SHIFT_F3, 250, SEARCH_WRAPPED_END},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(findBarKey(bar, s.key), FindBarOutcome::Continue);
+        EXPECT_EQ(view.cursorLine, s.line);
+        EXPECT_EQ(bar.row.status, s.status);
+    }
+    EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    EXPECT_EQ(view.cursorLine, 250) << "Enter after F3 keeps the match F3 went to";
+}
+
+// The bar offers the last text: Enter searches it again from the cursor, a
+// typed byte starts a new text, Up and Down bring back the texts before.
+TEST_F(PageSearchTest, TheBarOpensWithTheLastTextSelected) {
+    startAt("Long");
+    TextHistory history;
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        EXPECT_EQ(findBarText(bar), "") << "nothing searched yet";
+        typeInto(bar, "first");
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    }
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        typeInto(bar, "marker");
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+        EXPECT_EQ(view.cursorLine, 20);
+    }
+    EXPECT_EQ(history.at(0), "marker");
+    EXPECT_EQ(history.at(1), "first");
+    goToTopic(&view, "Words");
+    goToTopic(&view, "Long");
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        EXPECT_EQ(findBarText(bar), "marker");
+        EXPECT_TRUE(bar.field.flags & TF_SELECTED);
+        EXPECT_EQ(view.highlight.needle, "marker") << "the matches of the text offered are lit";
+        EXPECT_EQ(view.cursorLine, 0) << "and nothing moved";
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+        EXPECT_EQ(view.cursorLine, 20);
+    }
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted) << "again: the next match";
+        EXPECT_EQ(view.cursorLine, 250);
+        EXPECT_TRUE(bar.notice.empty());
+    }
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+        EXPECT_EQ(view.cursorLine, 20);
+        EXPECT_EQ(bar.notice, SEARCH_WRAPPED_TOP) << "for the bottom row once the bar has gone";
+    }
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        findBarKey(bar, KEY_UP);
+        EXPECT_EQ(findBarText(bar), "first") << "Up: the text before the one offered";
+        EXPECT_EQ(view.cursorLine, 20) << "searched as if typed, from where the bar opened";
+        findBarKey(bar, KEY_DOWN);
+        EXPECT_EQ(findBarText(bar), "marker");
+        findBarKey(bar, "s");
+        EXPECT_EQ(findBarText(bar), "markers") << "after a walk the text is no longer selected";
+    }
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50, &history));
+        typeInto(bar, "sec");
+        EXPECT_EQ(findBarText(bar), "sec") << "a typed byte replaces the text offered";
+        EXPECT_EQ(view.cursorLine, 250);
+        EXPECT_EQ(findBarKey(bar, KEY_ESC), FindBarOutcome::Cancelled);
+        EXPECT_EQ(lastSearchText().typed, "marker");
+    }
 }
 
 TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
@@ -125,7 +234,7 @@ TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
     EXPECT_EQ(attributeAt(5, 0), markupAttribute(0));
     EXPECT_EQ(attributeAt(6, 1), markupAttribute(MARKUP_LINK_COLOR)) << "the link's text is not \"beta\"";
     EXPECT_EQ(attributeAt(12, 1), match);
-    goToTopic(&view, "Other", 0);
+    goToTopic(&view, "Other");
     EXPECT_TRUE(view.highlight.empty());
     drawHelpView(&view);
     EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));

@@ -3,6 +3,7 @@
 // that is also the program's directory (for "*" links and text files).
 #pragma once
 
+#include "view/link_follow.h"
 #include "view/link_search.h"
 #include "view/page_windows.h"
 #include "helpfile/file_io.h"
@@ -102,6 +103,7 @@ protected:
     ContainerWindow desktop{};
     ScrollBar bar{};
     HelpView view{};
+    HelpFile helpFile;
     std::string directory;
 
     void SetUp() override {
@@ -118,7 +120,7 @@ protected:
         // Every frame's account of what changed was true.
         EXPECT_EQ(console.damageFaultCount(), 0);
         freeDocument(&view.document);
-        closeHelpFile();
+        helpFile.close();
         screenUseDevice(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(directory, ignored);
@@ -144,7 +146,8 @@ protected:
         }
         const std::string path = directory + "/fixture.dat";
         ASSERT_EQ(writeHelpFile(path, image, false), 1);
-        ASSERT_EQ(openHelpFile(path), 1);
+        ASSERT_EQ(helpFile.open(path), 1);
+        view.helpFile = &helpFile;
     }
 
     // Through the viewer's own file calls, which take a UTF-8 name on every
@@ -159,8 +162,8 @@ protected:
     // Start-up's own first step: the history emptied, then the contents.
     void startAt(const std::string& name) {
         resetHistory();
-        goToTopic(&view, name, 0);
-        ASSERT_EQ(view.topicName, name);
+        goToTopic(&view, name);
+        ASSERT_EQ(view.page, topicPage(name));
     }
 
     void place(Position p) {

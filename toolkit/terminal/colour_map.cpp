@@ -92,9 +92,35 @@ void appendNumber(std::string& out, unsigned value) {
     out.append(digits, end);
 }
 
+bool monochrome(ColourProfile profile) {
+    return profile == ColourProfile::MONOCHROME || profile == ColourProfile::MONOCHROME_NO_BOLD;
+}
+
+// What a terminal without colours shows of an attribute: the /bw screen's
+// bars and highlights are light grey behind black, its bright text white.
+struct MonochromeLook {
+    bool reverse;
+    bool bold;
+    bool operator==(const MonochromeLook&) const = default;
+};
+
+MonochromeLook monochromeLook(int attribute, ColourProfile profile) {
+    return {((attribute >> 4) & 7) != 0, profile == ColourProfile::MONOCHROME && (attribute & 8) != 0};
+}
+
+// Always from plain attributes: "ESC [ 2 2 m" and "2 7 m" are younger than
+// the VT100.
+void appendMonochrome(std::string& out, MonochromeLook look) {
+    out += "\x1b[0";
+    if (look.bold) out += ";1";
+    if (look.reverse) out += ";7";
+    out += 'm';
+}
+
 }  // namespace
 
 void appendColourSgr(std::string& out, CellAttribute attribute, ColourProfile profile) {
+    if (monochrome(profile)) return appendMonochrome(out, monochromeLook(attribute, profile));
     const bool boldBright = profile == ColourProfile::LINUX_CONSOLE;
     const SgrColour fore = (boldBright ? LINUX_FOREGROUND : ANSI_FOREGROUND)[attribute & 0x0F];
     const SgrColour back = (boldBright ? LINUX_BACKGROUND : ANSI_BACKGROUND)[attribute >> 4];
@@ -110,6 +136,11 @@ void appendColourSgr(std::string& out, CellAttribute attribute, ColourProfile pr
 
 void appendColourChange(std::string& out, int from, CellAttribute to, ColourProfile profile) {
     if (from < 0 || from > 0xFF) return appendColourSgr(out, to, profile);
+    if (monochrome(profile)) {
+        const MonochromeLook look = monochromeLook(to, profile);
+        if (look != monochromeLook(from, profile)) appendMonochrome(out, look);
+        return;
+    }
     const bool boldBright = profile == ColourProfile::LINUX_CONSOLE;
     const ColourTable& foreTable = boldBright ? LINUX_FOREGROUND : ANSI_FOREGROUND;
     const ColourTable& backTable = boldBright ? LINUX_BACKGROUND : ANSI_BACKGROUND;

@@ -10,6 +10,11 @@
 enum class ColourProfile {
     ANSI_16,        // bright colours as SGR 90-97 and 100-107
     LINUX_CONSOLE,  // bright foreground as bold + 30-37; no bright background
+    // No colours at all (vt100, vt220, xterm-mono): a light background as
+    // reverse video, a bright foreground as bold; only SGR 0, 1 and 7,
+    // which every such terminal knows.
+    MONOCHROME,
+    MONOCHROME_NO_BOLD,  // the same, where the description has no bold
 };
 
 // Appends the one SGR sequence that sets both colours of `attribute`

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Synchronized output (private mode 2026): the terminal holds what comes
+// between the two and shows it at once.
+constexpr std::string_view BEGIN_SYNCHRONIZED = "\x1b[?2026h";
+constexpr std::string_view END_SYNCHRONIZED = "\x1b[?2026l";
 constexpr std::string_view HIDE_CURSOR = "\x1b[?25l";
 constexpr std::string_view SHOW_CURSOR = "\x1b[?25h";
 constexpr std::string_view LINE_DRAWING_ON = "\x1b(0";   // VT100 line-drawing set as G0
@@ -98,13 +102,16 @@ public:
     // draw at once: hiding the cursor for it would only cost bytes.
     bool hideWhileDrawing = true;
 
-    // Blanks the screen for a whole redraw.  A region left from an earlier
+    // Blanks the screen for a whole redraw, in `fillColour` where that is 0
+    // or more (a terminal that erases with the background colour), else in
+    // the terminal's default colour.  A region left from an earlier
     // screen, or one not known, is given back to the whole screen first:
     // the moves of the redraw count on its margins.
-    void clearAll(int height) {
+    void clearAll(int height, int fillColour) {
         begin();
         out += PLAIN_ATTRIBUTES;
         shown.colour = -1;
+        if (fillColour >= 0) selectColour(fillColour);
         if (regionTop != 0 || regionBottom != height - 1) {
             out += RESET_REGION;
             regionTop = 0;
@@ -478,13 +485,32 @@ ScrollMove toldMove(const ScreenFrame& frame, int width, int height) {
     return {};
 }
 
-// Blanks the terminal for a frame drawn whole; `shown` then holds cells
-// no frame cell matches.
-void startWholeRedraw(ShownScreen& shown, FrameOutput& output, int width, int height) {
-    output.clearAll(height);
+// The colour most of a frame's blanks have: a screen cleared in it needs
+// none of them written.
+int commonBlankColour(const ScreenFrame& frame) {
+    std::array<int, COLOUR_BITS + 1> blanks{};
+    const std::size_t cells = std::size_t(frame.width) * std::size_t(frame.height);
+    for (std::size_t i = 0; i < cells; ++i)
+        if (frame.cells[i].character == ' ') ++blanks[std::size_t(colourOf(frame.cells[i]))];
+    return int(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+}
+
+// Blanks the terminal for a frame drawn whole.  Where the terminal erases
+// with the background colour, it is blanked in the colour of most of the
+// frame's blanks, which `shown` then holds, so that only the cells that
+// differ from them are written (after a resize, the text, the frame and
+// what else the new size shows); elsewhere `shown` holds cells no frame
+// cell matches.
+void startWholeRedraw(ShownScreen& shown, FrameOutput& output, const ScreenFrame& frame,
+                      const FrameWriterOptions& options) {
+    const int width = frame.width;
+    const int height = frame.height;
+    const int fill = options.backgroundErase && width > 0 && height > 0 ? commonBlankColour(frame) : -1;
+    output.clearAll(height, fill);
     shown.width = width;
     shown.height = height;
-    shown.cells.assign(std::size_t(width) * std::size_t(height), UNKNOWN_CELL);
+    shown.cells.assign(std::size_t(width) * std::size_t(height),
+                       fill >= 0 ? ScreenCell{' ', std::uint16_t(fill)} : UNKNOWN_CELL);
     shown.rowOrder.clear();
     shown.known = true;
 }
@@ -695,9 +721,8 @@ void placeCursor(ShownScreen& shown, FrameOutput& output, ChangedCells& cells, c
     }
 }
 
-}  // namespace
-
-void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
+// The frame itself, without the wrapping.
+void writeFrameBody(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
     const ScreenFrame frame = drawableFrame(given);
     const int width = frame.width;
     const int height = frame.height;
@@ -713,7 +738,7 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterO
     ChangedCells cells(shown, output, frame, options, cursor);
     ScrollMove made;  // the move the terminal carried out, if any
     if (whole) {
-        startWholeRedraw(shown, output, width, height);
+        startWholeRedraw(shown, output, frame, options);
     } else if (height == given.height && given.damage.size() == std::size_t(height)) {
         const ScrollMove told = toldMove(frame, width, height);
         cells.useDamage(told);
@@ -729,4 +754,18 @@ void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterO
     }
     cells.writeRows(made);
     placeCursor(shown, output, cells, cursor, out);
+}
+
+}  // namespace
+
+void writeFrame(ShownScreen& shown, const ScreenFrame& given, const FrameWriterOptions& options, std::string& out) {
+    // A frame that writes nothing is not wrapped: the begin is taken back.
+    const std::size_t start = out.size();
+    if (options.synchronized) out += BEGIN_SYNCHRONIZED;
+    writeFrameBody(shown, given, options, out);
+    if (!options.synchronized) return;
+    if (out.size() == start + BEGIN_SYNCHRONIZED.size())
+        out.resize(start);
+    else
+        out += END_SYNCHRONIZED;
 }

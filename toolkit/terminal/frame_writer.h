@@ -21,6 +21,9 @@ struct FrameWriterOptions {
     // beside a window's border, from the row's start, in one byte rather
     // than "ESC [ C".  Whoever gives the terminal back clears that stop.
     bool ownTabStop = false;
+    // Each frame is wrapped in synchronized output ("CSI ? 2026 h" before,
+    // "l" after), which the terminal shows only once it is whole.
+    bool synchronized = false;
 };
 
 // A cell's attribute holds its colour (a CellAttribute) in these bits; the

@@ -336,6 +336,17 @@ DecodedInput decodeCsi(std::string_view bytes, bool atEnd, unsigned extra) {
     const Parameters p = parseParameters(bytes.substr(marker ? 3 : 2, finalAt - (marker ? 3 : 2)));
 
     if (marker == '<' && (final == 'M' || final == 'm')) return decodeSgrMouse(p, final, length);
+    // An answer to a mode question: "$" here is an intermediate, and "y"
+    // the final byte.
+    if (marker == '?' && final == '$') {
+        if (bytes.size() == length) return atEnd ? dropped(length) : partial();
+        if (bytes[length] != 'y') return dropped(length);
+        DecodedInput report = ignored(length + 1);
+        report.kind = InputKind::MODE_REPORT;
+        report.reportMode = p[0];
+        report.reportValue = p[1];
+        return report;
+    }
     if (marker) return dropped(length);
     if (final == 'M' && p.count == 0) {
         if (bytes.size() < length + 3) return atEnd ? dropped(bytes.size()) : partial();
@@ -434,11 +445,42 @@ DecodedInput decodeUtf8Key(std::string_view bytes, bool atEnd) {
     return byteKey(static_cast<unsigned char>(byte), length);
 }
 
+// The longest of the description's sequences that `bytes` starts with
+// (COMPLETE), or PARTIAL while `bytes` may still grow into one, or NO_MATCH.
+DecodedInput matchDescribed(std::string_view bytes, bool atEnd, std::span<const DescribedKey> described) {
+    const DescribedKey* best = nullptr;
+    bool growing = false;
+    for (const DescribedKey& entry : described) {
+        const std::string_view sequence = entry.sequence;
+        if (bytes.substr(0, sequence.size()) == sequence) {
+            if (best == nullptr || sequence.size() > best->sequence.size()) best = &entry;
+        } else if (!atEnd && sequence.substr(0, bytes.size()) == bytes) {
+            growing = true;
+        }
+    }
+    // A longer sequence that these bytes may still become wins over a
+    // shorter one they already hold.
+    if (growing) return partial();
+    if (best != nullptr) return keyResult(best->key, best->sequence.size());
+    return dropped(0);
+}
+
 }  // namespace
 
-DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd) {
+DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd, std::span<const DescribedKey> described) {
     if (bytes.empty()) return partial();
     const auto byte = static_cast<unsigned char>(bytes[0]);
+    if (byte == 0x1B && !described.empty()) {
+        const DecodedInput match = matchDescribed(bytes, atEnd, described);
+        if (match.status == DecodeStatus::COMPLETE) return match;
+        // Still growing: unless the grammar knows the bytes for a whole
+        // sequence already (a mouse report, a report of a mode).
+        if (match.status == DecodeStatus::PARTIAL) {
+            const DecodedInput grammar = decodeEscape(bytes, atEnd, 0);
+            if (grammar.status != DecodeStatus::COMPLETE || grammar.kind == InputKind::KEY) return match;
+            return grammar;
+        }
+    }
     switch (byte) {
     case 0x1B: return decodeEscape(bytes, atEnd, 0);
     case 0x00: return dropped(1);  // Ctrl+Space and Ctrl+@

@@ -3,7 +3,10 @@
 // Pure: the caller owns the bytes, the clock and the Esc timer.
 #pragma once
 
+#include "toolkit/terminal/described_keys.h"
+
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,7 +16,8 @@ enum class DecodeStatus {
     NO_MATCH,  // `length` bytes are a sequence no table knows: drop them
 };
 
-enum class InputKind { NOTHING, KEY, MOUSE, SUSPEND };
+// MODE_REPORT: a terminal's answer to a DECRQM question about a private mode.
+enum class InputKind { NOTHING, KEY, MOUSE, SUSPEND, MODE_REPORT };
 
 enum class MouseAction { PRESS, RELEASE, MOVE, WHEEL_AWAY, WHEEL_TOWARD };
 
@@ -33,11 +37,17 @@ struct DecodedInput {
     InputKind kind = InputKind::NOTHING;
     std::string key;     // for KEY
     MouseEvent mouse{};  // for MOUSE
+    // For MODE_REPORT, "CSI ? mode ; value $ y": value 0 for a mode the
+    // terminal does not know, 1 set, 2 reset, 3 always set, 4 always reset.
+    int reportMode = 0;
+    int reportValue = 0;
 };
 
 // Decodes the input at the front of `bytes`.  `utf8` says the terminal sends
 // UTF-8 text; otherwise every byte of 128 and above is a key of its own.
 // `atEnd` says no byte will join these any more (the Esc timer ran out):
 // then nothing is PARTIAL, a lone Esc is the Esc key and a cut-off sequence
-// is dropped.
-DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd);
+// is dropped.  A sequence the terminal's description gives to a key
+// (`described`) is that key, whatever the grammar of other terminals would
+// make of it.
+DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd, std::span<const DescribedKey> described = {});

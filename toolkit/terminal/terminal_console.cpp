@@ -27,13 +27,26 @@ constexpr int MAX_READS_PER_PASS = 64;
 // steps (a long scan looking for Esc) gets the terminal read again once
 // this many seconds have gone by since it last was.
 constexpr double REPUMP_INTERVAL = 0.02;
+// DECRQM: does the terminal know synchronized output?  The answer comes
+// with the input whenever it comes; the viewer never waits for it, and
+// draws unwrapped frames until it has one.
+constexpr std::string_view ASK_SYNCHRONIZED = "\x1b[?2026$p";
+constexpr int SYNCHRONIZED_MODE = 2026;
+
+ColourProfile colourProfileOf(const TerminalProfile& profile) {
+    if (!profile.colours) return profile.bold ? ColourProfile::MONOCHROME : ColourProfile::MONOCHROME_NO_BOLD;
+    return profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16;
+}
 
 class TerminalConsole final : public ConsoleDevice {
 public:
     explicit TerminalConsole(TerminalProfile profile)
-        : input(profile.utf8),
-          options{profile.utf8, profile.linuxConsole ? ColourProfile::LINUX_CONSOLE : ColourProfile::ANSI_16,
-                  profile.backgroundErase, true} {
+        : profile(profile),
+          input(profile.utf8, profile.keys),
+          // Erasing fills with a colour, never with reverse video: a
+          // terminal without colours gets every cell written.
+          options{profile.utf8, colourProfileOf(profile), profile.backgroundErase && profile.colours, true,
+                  profile.synchronized} {
         refreshSize();
     }
 
@@ -42,8 +55,13 @@ public:
     void start() override {
         if (taken) return;
         // A terminal whose modes cannot even be read is as good as gone.
-        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO)) return hangUp();
+        if (!takeTerminal(STDIN_FILENO, STDOUT_FILENO, extraModesFor(profile))) return hangUp();
         taken = true;
+        setSynchronizedFrames(options.synchronized);
+        if (profile.asksSynchronized && !asked) {
+            asked = true;
+            writeOut(ASK_SYNCHRONIZED);
+        }
         shown.forget();
         refreshSize();
     }
@@ -122,6 +140,8 @@ public:
 
     void forgetShown() override { shown.forget(); }
 
+    bool showsColours() const override { return profile.colours; }
+
     unsigned takeEvents() override {
         collectSignals();
         const unsigned result = events;
@@ -158,7 +178,18 @@ private:
         collectSignals();
         if (state != STDIN_IDLE) readAvailable(state == STDIN_READY);
         input.expire(now());
+        takeSynchronizedAnswer();
         while (input.takeSuspend()) suspend();
+    }
+
+    // Set or reset: the terminal knows the mode (0 is "not recognized";
+    // 3 and 4, always set or reset, leave nothing to switch).
+    void takeSynchronizedAnswer() {
+        if (!asked || options.synchronized) return;
+        const int answer = input.takeModeReport(SYNCHRONIZED_MODE);
+        if (answer != 1 && answer != 2) return;
+        options.synchronized = true;
+        setSynchronizedFrames(true);
     }
 
     // `readable`: a poll has just found input (or an end) waiting.
@@ -242,11 +273,13 @@ private:
         }
     }
 
+    TerminalProfile profile;
     TerminalInput input;
     FrameWriterOptions options;
     ShownScreen shown;
     std::string output;
     bool taken = false;
+    bool asked = false;  // the DECRQM question has gone out
     bool hungUp = false;
     bool pumpedSinceWait = false;
     double lastPump = 0.0;

@@ -28,10 +28,23 @@ bool TerminalInput::takeSuspend() {
     return true;
 }
 
+int TerminalInput::takeModeReport(int mode) {
+    int value = -1;
+    for (auto it = modeReports.begin(); it != modeReports.end();) {
+        if (it->first != mode) {
+            ++it;
+            continue;
+        }
+        value = it->second;
+        it = modeReports.erase(it);
+    }
+    return value;
+}
+
 void TerminalInput::decodePending(bool atEnd) {
     std::size_t used = 0;
     while (used < pending.size()) {
-        const DecodedInput input = decodeInput(std::string_view(pending).substr(used), utf8, atEnd);
+        const DecodedInput input = decodeInput(std::string_view(pending).substr(used), utf8, atEnd, described);
         if (input.status == DecodeStatus::PARTIAL) break;
         used += input.length > 0 ? input.length : 1;  // every pass takes a byte
         if (input.status == DecodeStatus::NO_MATCH) continue;
@@ -41,6 +54,10 @@ void TerminalInput::decodePending(bool atEnd) {
             break;
         case InputKind::MOUSE: mouse.apply(input.mouse); break;
         case InputKind::SUSPEND: ++suspends; break;
+        case InputKind::MODE_REPORT:
+            // Kept only while small: no terminal answers unasked.
+            if (modeReports.size() < 16) modeReports.emplace_back(input.reportMode, input.reportValue);
+            break;
         case InputKind::NOTHING: break;
         }
     }

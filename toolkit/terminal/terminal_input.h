@@ -7,7 +7,11 @@
 #include "toolkit/console_device.h"
 #include "toolkit/terminal/mouse_queue.h"
 
+#include "toolkit/terminal/described_keys.h"
+
 #include <deque>
+#include <utility>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -18,7 +22,10 @@ public:
     // that the Esc key does not feel late: the figure editors settled on.
     static constexpr double ESC_DELAY = 0.1;  // seconds
 
-    explicit TerminalInput(bool utf8) : utf8(utf8) {}
+    // `described`: the keys of the terminal's description, which win over
+    // what other terminals mean by the same bytes.
+    explicit TerminalInput(bool utf8, std::vector<DescribedKey> described = {})
+        : utf8(utf8), described(std::move(described)) {}
 
     // Bytes read from the terminal at time `now` (seconds).
     void feed(std::string_view bytes, double now);
@@ -37,6 +44,11 @@ public:
     // True once for each Ctrl+Z since the last call.
     bool takeSuspend();
 
+    // The terminal's answer about private `mode` since the last call: the
+    // DECRQM value (0 not known to it, 1 set, 2 reset, 3 always set, 4
+    // always reset), or -1 where none came.
+    int takeModeReport(int mode);
+
 private:
     // Pasted text may be long, but not without limit.
     static constexpr std::size_t MAX_QUEUED_KEYS = 65536;
@@ -44,9 +56,12 @@ private:
     void decodePending(bool atEnd);
 
     bool utf8;
+    std::vector<DescribedKey> described;
     std::string pending;
     double lastByteTime = 0.0;
     std::deque<std::string> keys;
     MouseQueue mouse;
     int suspends = 0;
+    // The last answer for each mode asked about; a terminal answers once.
+    std::vector<std::pair<int, int>> modeReports;
 };

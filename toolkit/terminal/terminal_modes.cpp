@@ -2,6 +2,7 @@
 
 #include "helpfile/mapped_fault.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -51,6 +52,30 @@ constexpr std::string_view CLEAR_SCREEN =
     "\x1b[H"     // cursor home
     "\x1b[2J";   // erase the whole screen
 
+// Ends a synchronized frame that a signal cut short.
+constexpr std::string_view END_SYNCHRONIZED = "\x1b[?2026l";
+// xterm's "meta sends escape", saved and restored rather than reset:
+// "l" would take Alt away where the terminal has it on by default (VTE).
+constexpr std::string_view META_SAVE = "\x1b[?1036s";
+constexpr std::string_view META_SET = "\x1b[?1036h";
+constexpr std::string_view META_RESTORE = "\x1b[?1036r";
+
+// Room for the extra modes, kept where a signal handler can write them:
+// a description's keypad strings are a dozen bytes.
+constexpr std::size_t MAX_EXTRA_MODE = 128;
+struct FixedBytes {
+    std::array<char, MAX_EXTRA_MODE> bytes{};
+    std::size_t size = 0;
+
+    bool assign(std::string_view text) {
+        if (text.size() > bytes.size()) return false;
+        std::copy(text.begin(), text.end(), bytes.begin());
+        size = text.size();
+        return true;
+    }
+    std::string_view view() const { return std::string_view(bytes.data(), size); }
+};
+
 constexpr std::array FATAL_SIGNALS = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 constexpr std::array OTHER_SIGNALS = {SIGWINCH, SIGTSTP, SIGCONT};
 constexpr std::size_t HANDLED_COUNT = FATAL_SIGNALS.size() + OTHER_SIGNALS.size();
@@ -66,10 +91,12 @@ struct ModeState {
     std::array<struct sigaction, HANDLED_COUNT> previous{};
     std::array<bool, HANDLED_COUNT> installed{};
     bool exitHookSet = false;
+    FixedBytes extraSave, extraSet, extraRestore;
 };
 ModeState state;
 volatile sig_atomic_t active = 0;   // between takeTerminal and giveBackTerminal
 volatile sig_atomic_t modesOn = 0;  // the terminal is in the viewer's modes now
+volatile sig_atomic_t synchronizedFrames = 0;
 volatile sig_atomic_t resizeSignals = 0;
 // One more for every event written to the pipe, so that a pass with none
 // costs no read of it.
@@ -109,13 +136,17 @@ void applyViewerModes() {
     tcsetattr(state.input, TCSADRAIN, &state.raw);
     writeAll(state.output, ENTER_SCREEN);
     writeAll(state.output, MOUSE_ON);
+    writeAll(state.output, state.extraSave.view());
+    writeAll(state.output, state.extraSet.view());
     modesOn = 1;
 }
 
 void restoreUserModes() {
     if (!modesOn) return;
+    if (synchronizedFrames) writeAll(state.output, END_SYNCHRONIZED);
     writeAll(state.output, CLEAR_SCREEN);
     writeAll(state.output, MOUSE_OFF);
+    writeAll(state.output, state.extraRestore.view());
     writeAll(state.output, LEAVE_SCREEN);
     tcsetattr(state.input, TCSADRAIN, &state.user);
     modesOn = 0;
@@ -231,8 +262,10 @@ void onContinue(int) {
         } else {
             // Stopped by SIGSTOP with the terminal still ours: the shell may
             // have reset its modes meanwhile.
+            // Not saved again: what the terminal has now is the viewer's.
             tcsetattr(state.input, TCSADRAIN, &state.raw);
             writeAll(state.output, MOUSE_ON);
+            writeAll(state.output, state.extraSet.view());
         }
         notify('C');
     }
@@ -325,12 +358,32 @@ void withSignalsBlocked(Step step) {
 
 }  // namespace
 
-bool takeTerminal(int inputFd, int outputFd) {
+ExtraModes extraModesFor(const TerminalProfile& profile) {
+    ExtraModes modes;
+    if (profile.metaSendsEscapeMode) {
+        modes.save += META_SAVE;
+        modes.set += META_SET;
+        modes.restore += META_RESTORE;
+    }
+    // Without its counterpart the keypad could not be given back.
+    if (!profile.keypadOn.empty() && !profile.keypadOff.empty()) {
+        modes.set += profile.keypadOn;
+        modes.restore.insert(0, profile.keypadOff);
+    }
+    return modes;
+}
+
+bool takeTerminal(int inputFd, int outputFd, const ExtraModes& extra) {
     if (active) return true;
     termios user;
     if (tcgetattr(inputFd, &user) != 0) return false;
     if (!openPipe()) return false;
     withSignalsBlocked([&] {
+        // Extra modes too long to keep are left out whole: one switched on
+        // that could not be switched back would be worse than none.
+        if (!state.extraSave.assign(extra.save) || !state.extraSet.assign(extra.set) ||
+            !state.extraRestore.assign(extra.restore))
+            state.extraSave.size = state.extraSet.size = state.extraRestore.size = 0;
         state.input = inputFd;
         state.output = outputFd;
         state.user = user;
@@ -353,6 +406,8 @@ void giveBackTerminal() {
     });
     std::set_terminate(previousTerminate);
 }
+
+void setSynchronizedFrames(bool on) { synchronizedFrames = on ? 1 : 0; }
 
 int modeEventFd() { return state.pipe[0]; }
 

@@ -6,15 +6,39 @@
 // can reach.
 #pragma once
 
+#include "toolkit/terminal/terminal_profile.h"
+
+#include <string>
+
 enum : unsigned {
     MODE_EVENT_RESIZED = 1,  // SIGWINCH came
     MODE_EVENT_RESUMED = 2,  // the process went on after a stop: the screen is lost
 };
 
+// The modes a terminal's profile adds to the viewer's own: `save` keeps
+// the terminal's setting (written once each time the terminal is taken),
+// `set` switches the viewer's on, `restore` puts the saved one back.  A
+// mode the terminal cannot save is never switched off with "l" on a guess:
+// the user's terminal may have had it on.
+struct ExtraModes {
+    std::string save;
+    std::string set;
+    std::string restore;
+};
+
+// Meta sends escape where the terminal has that mode, and the keypad in
+// the mode the description's keys are for (smkx, rmkx).
+ExtraModes extraModesFor(const TerminalProfile& profile);
+
 // Saves the modes of the terminal on `inputFd`, switches to the viewer's
-// modes on `outputFd` and installs the signal handlers.  False (with errno)
-// when the terminal's modes cannot be read.
-bool takeTerminal(int inputFd, int outputFd);
+// modes (and `extra`) on `outputFd` and installs the signal handlers.
+// False (with errno) when the terminal's modes cannot be read.
+bool takeTerminal(int inputFd, int outputFd, const ExtraModes& extra = {});
+
+// From now on the frames may be wrapped in synchronized output: leaving,
+// by whatever way, ends one a signal cut short ("CSI ? 2026 l"), or the
+// terminal would hold back what comes after it.
+void setSynchronizedFrames(bool on);
 
 // Puts everything back as it was before takeTerminal.
 void giveBackTerminal();

@@ -19,6 +19,24 @@ constexpr std::array<std::string_view, 7> WITHOUT_CURSOR_ADDRESSING = {
     "glasstty", "lpr", "printer", "tty33", "tty35", "tty37", "tty43",
 };
 
+// The type names of the terminals that have xterm's "meta sends escape"
+// mode and save and restore it: xterm itself, mlterm and kterm.
+constexpr std::string_view META_MODE_FAMILIES[] = {"xterm", "mlterm", "kterm"};
+
+// Terminals known to show a frame between "CSI ? 2026 h" and "l" whole.
+// Kitty's type is "xterm-kitty", so xterm's family is not enough to tell.
+constexpr std::string_view SYNCHRONIZED_FAMILIES[] = {"xterm-kitty", "foot", "alacritty", "wezterm", "contour"};
+
+bool inFamily(std::string_view term, std::string_view family) {
+    return term.substr(0, family.size()) == family && (term.size() == family.size() || term[family.size()] == '-');
+}
+
+template <std::size_t N>
+bool inAnyFamily(std::string_view term, const std::string_view (&families)[N]) {
+    return std::any_of(std::begin(families), std::end(families),
+                       [&](std::string_view family) { return inFamily(term, family); });
+}
+
 }  // namespace
 
 TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
@@ -30,13 +48,25 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     // among them: it erases with the default colour unless told otherwise.
     static constexpr std::string_view ERASING_FAMILIES[] = {"xterm", "tmux",  "linux", "vte",       "gnome", "konsole",
                                                             "rxvt",  "putty", "kitty", "alacritty", "foot"};
-    for (std::string_view family : ERASING_FAMILIES)
-        if (term.substr(0, family.size()) == family && (term.size() == family.size() || term[family.size()] == '-'))
-            profile.backgroundErase = true;
+    profile.backgroundErase = inAnyFamily(term, ERASING_FAMILIES);
+    profile.metaSendsEscapeMode = inAnyFamily(term, META_MODE_FAMILIES);
+    profile.synchronized = inAnyFamily(term, SYNCHRONIZED_FAMILIES);
+    // The Linux console would print the question's last letter.
+    profile.asksSynchronized = !profile.synchronized && !profile.linuxConsole;
     profile.addressesCursor = term != "dumb" && term.substr(0, 5) != "dumb-" &&
                               std::find(WITHOUT_CURSOR_ADDRESSING.begin(), WITHOUT_CURSOR_ADDRESSING.end(), term) ==
                                   WITHOUT_CURSOR_ADDRESSING.end();
     return profile;
+}
+
+void applyDescription(TerminalProfile& profile, const TerminalDescription& description) {
+    if (!description.found) return;
+    profile.colours = description.colours >= 8;
+    profile.bold = description.bold;
+    profile.reverse = description.reverse;
+    profile.keypadOn = description.keypadOn;
+    profile.keypadOff = description.keypadOff;
+    profile.keys = description.keys;
 }
 
 std::string environmentCodeset() {
@@ -52,5 +82,7 @@ std::string environmentCodeset() {
 
 TerminalProfile detectTerminalProfile() {
     const char* term = std::getenv("TERM");
-    return profileFor(term ? term : "", environmentCodeset());
+    TerminalProfile profile = profileFor(term ? term : "", environmentCodeset());
+    applyDescription(profile, readTerminalDescription(term ? term : ""));
+    return profile;
 }

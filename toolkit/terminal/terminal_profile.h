@@ -4,8 +4,12 @@
 // bright foreground as bold.
 #pragma once
 
+#include "toolkit/terminal/described_keys.h"
+#include "toolkit/terminal/terminfo.h"
+
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TerminalProfile {
     bool addressesCursor = true;  // false for dumb and paper terminals
@@ -13,6 +17,26 @@ struct TerminalProfile {
     bool linuxConsole = false;
     // Erasing fills with the current background colour (terminfo's bce).
     bool backgroundErase = false;
+    // xterm's "meta sends escape" (private mode 1036), which the terminal
+    // saves and restores with "CSI ? 1036 s" and "CSI ? 1036 r": xterm and
+    // its kin send Alt with a letter as that letter's character + 128
+    // otherwise, and UTF-8 makes that another letter.
+    bool metaSendsEscapeMode = false;
+    // Frames wrapped in private mode 2026 are shown whole.  `synchronized`
+    // is known from the type; `asksSynchronized`: a DECRQM question at start
+    // may find it out.
+    bool synchronized = false;
+    bool asksSynchronized = true;
+    // Colours as the terminal's description has them: none at all makes
+    // the viewer draw as with /bw, in reverse video and bold alone.
+    bool colours = true;
+    bool bold = true;
+    bool reverse = true;
+    // The description's keypad-transmit strings (smkx, rmkx) and the keys
+    // its entries say the terminal sends in that mode.
+    std::string keypadOn;
+    std::string keypadOff;
+    std::vector<DescribedKey> keys;
 };
 
 // From the terminal type ($TERM) and the character set of the locale.  An
@@ -20,6 +44,10 @@ struct TerminalProfile {
 // terminal today is; only the types known to have no cursor addressing
 // are refused.
 TerminalProfile profileFor(std::string_view term, std::string_view codeset);
+
+// What the terminal's description adds: its keys, its keypad mode and
+// whether it has colours.  A type with no description keeps the profile.
+void applyDescription(TerminalProfile& profile, const TerminalDescription& description);
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE,
 // LANG), asked without changing the process's own locale.  Where that

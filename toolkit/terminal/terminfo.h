@@ -1,0 +1,26 @@
+// What the terminfo database says of a terminal type: the keys it sends,
+// whether it shows colours, bold and reverse video, and the strings that
+// switch its keypad into the mode its key descriptions hold for.
+#pragma once
+
+#include "toolkit/terminal/described_keys.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TerminalDescription {
+    bool found = false;
+    int colours = -1;  // colors#; -1 where the entry gives none
+    bool bold = false;
+    bool reverse = false;
+    std::string keypadOn;   // smkx
+    std::string keypadOff;  // rmkx
+    // The sequences starting with ESC that the entry gives to a key the
+    // console layer has a key string for.
+    std::vector<DescribedKey> keys;
+};
+
+// The entry of `term` in the terminfo database the environment names; an
+// entry not found leaves `found` false and everything else empty.
+TerminalDescription readTerminalDescription(std::string_view term);
