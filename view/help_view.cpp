@@ -84,7 +84,11 @@ void drawRow(HelpView* view, int row) {
             putText(view->x + offset, view->y + row, renderPlainRow(bytes, firstColumn, width), width);
         } else {
             const ScreenCell* cells = renderMarkupRow(bytes, firstColumn, width);
-            if (!view->highlight.empty()) cells = highlightMatches(view->highlight, bytes, firstColumn, width);
+            if (!view->highlight.empty()) {
+                cells = highlightMatches(view->highlight, bytes, firstColumn, width);
+                if (view->topLine + row == view->currentMatchLine)
+                    cells = markCurrentMatch(view->currentMatch, firstColumn, width);
+            }
             putCells(view->x + offset, view->y + row, cells, width);
         }
     }
@@ -105,6 +109,7 @@ void replaceDocument(HelpView* view, TextDocument document) {
     view->replaced = std::move(view->document);
     view->replacedShown = false;
     view->document = std::move(document);
+    view->currentMatchLine = -1;  // a match belongs to the page it was found on
     // A press made on the page left is no press on this one: its release
     // on the same cell of the new page follows nothing.
     view->pressColumn = NO_PRESS;

@@ -51,6 +51,10 @@ struct HelpView : Window {
     bool replacedShown = false;
     ScrollBar* scrollBar = nullptr;
     SearchText highlight;  // matches drawn highlighted; empty for none
+    // The match the cursor was last taken to, drawn apart from the others
+    // until the page or the highlight changes; line -1 for none.
+    std::int32_t currentMatchLine = -1;
+    ColumnRange currentMatch;
     // The document cell of the last press, before clamping; unset until the
     // first press (and after a load), so that a release alone, or one on a
     // page the press was not made on, never follows a link.

@@ -19,16 +19,23 @@ inline constexpr const char* SEARCH_WRAPPED_END = "Search wrapped to the end";
 
 // The first match at or after (line, column), wrapping to the top.
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column);
+// The first match at or after (line, column) and no later than the end of
+// `lastLine`, without wrapping.
+PageMatch findMatchForwardUpTo(const HelpView& view, const SearchText& search, int line, int column, int lastLine);
 // The last match before (line, column), wrapping to the bottom.
 PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int line, int column);
 
-// Puts the cursor on the match; the view scrolls as little as it must to
-// show it, or, with toTop, brings its line to the top as an anchor does.
+// Puts the cursor on the match, which becomes the current one; the view
+// scrolls as little as it must to show it, or, with toTop, brings its line
+// to the top as an anchor does.
 void moveToMatch(HelpView* view, const PageMatch& match, bool toTop);
 
 // The matches of `search` are highlighted until another page is shown or
-// the highlight is set again (an empty text clears it).
+// the highlight is set again (an empty text clears it); a new text leaves
+// no current match.
 void setPageHighlight(HelpView* view, const SearchText& search);
+// Makes the match at `line` (-1 none) the current one, without moving.
+void setCurrentMatchOf(HelpView* view, std::int32_t line, ColumnRange range);
 
 // The text F3 and Shift+F3 look for; empty until a search was made.
 const SearchText& lastSearchText();

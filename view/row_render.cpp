@@ -112,8 +112,16 @@ const char* renderPlainRow(std::string_view bytes, int firstColumn, int width) {
 CellAttribute matchAttribute() {
     constexpr int MATCH_BACK = 3;  // cyan, which no page colour uses
     constexpr int MATCH_FORE = 0;
-    if (!colorEnabled) return CellAttribute(((currentForeColor & 15) << 4) | (currentBackColor & 15));
+    constexpr int BRIGHT = 8;
+    if (!colorEnabled) return CellAttribute((((currentForeColor & 15) ^ BRIGHT) | (currentBackColor & 15) << 4));
     return CellAttribute(MATCH_FORE + 16 * MATCH_BACK);
+}
+
+CellAttribute currentMatchAttribute() {
+    constexpr int CURRENT_BACK = 14;  // yellow: the Linux console, without bright backgrounds, shows brown
+    constexpr int CURRENT_FORE = 0;
+    if (!colorEnabled) return CellAttribute(((currentForeColor & 15) << 4) | (currentBackColor & 15));
+    return CellAttribute(CURRENT_FORE + 16 * CURRENT_BACK);
 }
 
 const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width) {
@@ -126,5 +134,14 @@ const ScreenCell* highlightMatches(const SearchText& search, std::string_view by
         const std::int64_t to = std::min<std::int64_t>(std::int64_t(match.column) + match.width, rowEnd);
         for (std::int64_t c = from; c < to; ++c) markupRow[c - firstColumn].attribute = attribute;
     }
+    return markupRow;
+}
+
+const ScreenCell* markCurrentMatch(ColumnRange match, int firstColumn, int width) {
+    width = rowWidth(width);
+    const CellAttribute attribute = currentMatchAttribute();
+    const std::int64_t from = std::max<std::int64_t>(match.column, firstColumn);
+    const std::int64_t to = std::min<std::int64_t>(std::int64_t(match.column) + match.width, std::int64_t(firstColumn) + width);
+    for (std::int64_t c = from; c < to; ++c) markupRow[c - firstColumn].attribute = attribute;
     return markupRow;
 }

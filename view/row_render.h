@@ -36,10 +36,18 @@ const ScreenCell* renderMarkupRow(std::string_view bytes, int firstColumn, int w
 const char* renderPlainRow(std::string_view bytes, int firstColumn, int width);
 
 // The attribute of a search match: a colour of its own, apart from the
-// palette and the link colour; reverse video without colour.
+// palette and the link colour; without colour, the text's colour made
+// bright.
 CellAttribute matchAttribute();
+// The attribute of the current match, the one the cursor was taken to:
+// apart from the other matches; reverse video without colour.
+CellAttribute currentMatchAttribute();
 
 // An extra pass over the row renderMarkupRow built last from the same
 // arguments: the cells of every match of `search` in the line take
 // matchAttribute().  Returns that row.
 const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width);
+
+// Over the same row: the cells of `match` (display columns of the line)
+// take currentMatchAttribute().  Returns that row.
+const ScreenCell* markCurrentMatch(ColumnRange match, int firstColumn, int width);

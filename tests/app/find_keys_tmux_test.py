@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The keys of the search fields in a real terminal (a tmux pane): the line
+"""The searches' keys and colours in a real terminal (a tmux pane): the current
+match drawn apart from the others, in colour and under /bw; the line
 editing of the find bar, the Alt+S box and the topic finder; the bar and the
 box opening with the last text, selected, and Up walking the texts before;
 "not found" said in the bar, which stays open; F3 and Shift+F3 saying in the
 bottom row that the text is missing or that the search wrapped."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -70,6 +72,26 @@ def field_shows(pane, below, rows, text):
     expect(pane, lambda: field_row(pane, below, rows) == text, f"the field under {below!r} does not hold {text!r}")
 
 
+CURRENT = "\x1b[30m\x1b[103m"  # black on bright yellow
+OTHER = "\x1b[30m\x1b[46m"  # black on cyan
+CURRENT_BW = "\x1b[30m\x1b[47m"  # reverse video of light grey on black
+OTHER_BW = "\x1b[97m"  # bright white
+
+
+def match_colours(pane, line_text):
+    for line in pane.screen(escapes=True).splitlines():
+        plain = re.sub(r"\x1b\[[0-9;]*m", "", line)
+        if line_text in plain:
+            return line
+    return ""
+
+
+def expect_match(pane, line_text, colours):
+    """The row that shows `line_text` draws its "quixotic" in `colours`."""
+    expect(pane, lambda: colours + "quixotic" in match_colours(pane, line_text),
+           f"{line_text!r}: \"quixotic\" is not drawn in {colours!r}: {match_colours(pane, line_text)!r}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy(BINARY, os.path.join(tmp, "dravik"))
@@ -98,10 +120,18 @@ def main():
             bar_shows(pane, "quixotic")
             keys(pane, "C-e", "C-Left", "C-Right")
             expect(pane, lambda: cursor(pane) == (16, ROWS - 1), "Ctrl+Right: not at the word's end")
-            keys(pane, "Enter")
-            pane.wait_for("a quixotic loop here")
-            if "filler 0" in pane.screen() and "Loops page" in pane.screen():
+            if "Loops page" in pane.screen():
                 raise AssertionError(f"Ctrl+Left left the page\n{pane.screen()}")
+
+            # The current match black on yellow, the others black on cyan,
+            # after F3 and after Enter.
+            expect_match(pane, "a quixotic loop", CURRENT)
+            keys(pane, "F3")
+            expect_match(pane, "second quixotic", CURRENT)
+            expect_match(pane, "a quixotic loop", OTHER)
+            keys(pane, "Enter")
+            pane.wait_for("F1=Help")
+            expect_match(pane, "second quixotic", CURRENT)
 
             # The bar opens with the last text, selected: typing replaces it.
             keys(pane, "C-s")
@@ -168,6 +198,18 @@ def main():
             pane.wait_for("nothing to find")
 
             keys(pane, "C-x")
+            pane.wait_for("EXIT=0")
+        with TmuxPane("findkeys-bw") as pane:
+            pane.start(f"{tmp}/dravik /bw; echo EXIT=$?; sleep 60", columns=80, rows=ROWS)
+            pane.wait_for("Loops page")
+            keys(pane, "Tab", "Enter")
+            pane.wait_for("filler 0")
+            keys(pane, "C-s")
+            typed(pane, "quixotic")
+            keys(pane, "F3")
+            expect_match(pane, "second quixotic", CURRENT_BW)
+            expect_match(pane, "a quixotic loop", OTHER_BW)
+            keys(pane, "Escape", "C-x")
             pane.wait_for("EXIT=0")
     print("search keys in tmux: ok")
     return 0

@@ -19,7 +19,8 @@ protected:
         ViewTest::SetUp();
         useHelpFile({{"Words", joinLines({"alpha beta", "gamma " + link("beta", "delta") + " beta", "epsilon"})},
                      {"Long", joinLines(numberedLines(300, {{20, "first marker"}, {250, "second marker"}}))},
-                     {"Other", "beta again"}});
+                     {"Other", "beta again"},
+                     {"Wide", joinLines({"top", std::string(150, '.') + "needle end"})}});
     }
     void typeInto(FindBar& bar, std::string_view text) {
         for (char c : text) findBarKey(bar, std::string(1, c));
@@ -82,6 +83,33 @@ TEST_F(PageSearchTest, TypingMovesTheCursorAndEscPutsEverythingBack) {
     EXPECT_EQ(position(), (Position{3, 5, 0, 2}));
     EXPECT_TRUE(view.highlight.empty());
     EXPECT_TRUE(lastSearchText().empty()) << "Esc undoes the search, F3 in the bar included";
+}
+
+// Each key starts from what the shorter text found, or knows at once that
+// nothing can match; after every key the cursor stands where a search for
+// the whole text from where the bar opened puts it, across the wrap, the
+// case rule and Backspace.
+TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
+    useHelpFile({{"Steps", joinLines({"abx ab", "abc", "zz Abd abcd", "abce", "ab abcdf", "tail"})}});
+    startAt("Steps");
+    const Position origin{1, 2, 0, 0};
+    const std::string_view keys[] = {"a", "b", "c", "d", "f", "g", KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "e",
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "D", "x", KEY_BACKSPACE,
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "A", "b", "d",
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "a", "b", "x", " ", "a", "q"};
+    place(origin);
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    for (const std::string_view key : keys) {
+        findBarKey(bar, key);
+        const std::string text = findBarText(bar);
+        SCOPED_TRACE("after \"" + text + "\"");
+        const PageMatch fresh = forward(text, origin.cursorLine, origin.cursorColumn);
+        const Position expected = fresh.found ? Position{fresh.range.column, fresh.line, 0, 0} : origin;
+        EXPECT_EQ(view.cursorLine, expected.cursorLine);
+        EXPECT_EQ(view.cursorColumn, expected.cursorColumn);
+        EXPECT_EQ(bar.row.status, fresh.found || text.empty() ? "" : FIND_BAR_NO_MATCH);
+    }
 }
 
 TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
@@ -240,11 +268,70 @@ TEST_F(PageSearchTest, MatchesInViewAreDrawnInTheMatchColourUntilAnotherPage) {
     EXPECT_EQ(attributeAt(0, 0), markupAttribute(0));
 }
 
-TEST_F(PageSearchTest, WithoutColourAMatchIsReverseVideo) {
+TEST_F(PageSearchTest, WithoutColourAMatchIsBrightAndTheCurrentOneReverseVideo) {
     setColorEnabled(0);
     setColor(7, 0);
-    EXPECT_EQ(matchAttribute(), CellAttribute(0x70));
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x0F));
+    EXPECT_EQ(currentMatchAttribute(), CellAttribute(0x70));
+    setColor(15, 0);
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x07)) << "bright text: the matches are not";
     setColorEnabled(1);
+    EXPECT_EQ(currentMatchAttribute(), CellAttribute(0xE0)) << "black on yellow";
+    EXPECT_EQ(matchAttribute(), CellAttribute(0x30)) << "black on cyan";
+}
+
+// The match the cursor went to is drawn apart from the others while typing,
+// after F3, after Enter; Esc gives back the one before; a new page has none.
+TEST_F(PageSearchTest, TheCurrentMatchIsDrawnApartUntilThePageChanges) {
+    setColorEnabled(1);
+    startAt("Words");
+    const auto attributeAt = [&](int column, int row) { return screenCellAt(view.x + column, view.y + row).attribute; };
+    const auto currentAt = [&](int column, int row) {
+        drawHelpView(&view);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_EQ(attributeAt(column + c, row), currentMatchAttribute()) << column + c << "," << row;
+            // "beta" at (6, 0) and (12, 1): the other one is an ordinary match.
+            const int otherColumn = row == 0 ? 12 : 6;
+            EXPECT_EQ(attributeAt(otherColumn + c, 1 - row), matchAttribute()) << otherColumn + c << "," << 1 - row;
+        }
+    };
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+        typeInto(bar, "beta");
+        currentAt(6, 0);
+        findBarKey(bar, KEY_F3);
+        currentAt(12, 1);
+        EXPECT_EQ(findBarKey(bar, KEY_ENTER), FindBarOutcome::Accepted);
+    }
+    currentAt(12, 1);
+    {
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+        typeInto(bar, "gamma");
+        drawHelpView(&view);
+        EXPECT_EQ(attributeAt(0, 1), currentMatchAttribute());
+        EXPECT_EQ(findBarKey(bar, KEY_ESC), FindBarOutcome::Cancelled);
+    }
+    currentAt(12, 1);
+    EXPECT_EQ(findAgain(&view, false), FindStep::Found);
+    currentAt(6, 0);
+    goToTopic(&view, "Other");
+    EXPECT_EQ(view.currentMatchLine, -1);
+    setPageHighlight(&view, makeSearchText("beta"));
+    drawHelpView(&view);
+    EXPECT_EQ(attributeAt(0, 0), matchAttribute()) << "highlighted, but none is current";
+}
+
+TEST_F(PageSearchTest, AMatchPastTheRightEdgeIsBroughtWhollyIntoView) {
+    startAt("Wide");
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    typeInto(bar, "needle");
+    EXPECT_EQ(view.cursorLine, 1);
+    EXPECT_EQ(view.cursorColumn, 150);
+    EXPECT_GE(view.leftColumn + view.width, 156) << "the match's last column is in view";
+    EXPECT_LE(view.leftColumn, 150);
 }
 
 }  // namespace
