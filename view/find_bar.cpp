@@ -1,6 +1,7 @@
 #include "view/find_bar.h"
 
 #include "controls/text_run.h"
+#include "pages/incremental_search.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "view/page_search.h"
@@ -105,7 +106,28 @@ void backToStart(FindBar& bar) {
 SearchText typedSearch(const FindBar& bar) { return makeSearchText(findBarText(bar), bar.regex); }
 
 // The incremental step: from where the search began, as if each text had
-// been the first one typed.
+// been the first one typed.  A text that extends the one before starts
+// from that one's match, and fails at once where that one failed.
+PageMatch stepMatch(FindBar& bar, const SearchText& search) {
+    SearchStep from;
+    switch (bar.steps.start(bar.view->document.text.get(), search, &from)) {
+    case StepStart::NoMatch: return {};
+    case StepStart::Known:
+        if (!from.found) return {};
+        return {true, from.wrapped, from.line, from.range};
+    case StepStart::LastMatch:
+        // A match before the origin: only the rest of the wrap is left.
+        if (from.wrapped) {
+            PageMatch match = findMatchForwardUpTo(*bar.view, search, from.line, from.range.column, bar.startLine);
+            match.wrapped = match.found;
+            return match;
+        }
+        return findMatchForward(*bar.view, search, from.line, from.range.column);
+    case StepStart::Origin: break;
+    }
+    return findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+}
+
 void textChanged(FindBar& bar) {
     const SearchText search = typedSearch(bar);
     backToStart(bar);
@@ -115,7 +137,8 @@ void textChanged(FindBar& bar) {
         setStatus(bar, NO_STATUS);
         return;
     }
-    const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+    const PageMatch match = stepMatch(bar, search);
+    bar.steps.record({search, match.found, match.wrapped, match.line, match.range});
     setStatus(bar, match.found ? NO_STATUS : NOT_FOUND_STATUS);
     moveToMatch(bar.view, match, false);
 }

@@ -13,6 +13,7 @@
 #include "controls/edit_buffer.h"
 #include "controls/text_entry_field.h"
 #include "controls/text_history.h"
+#include "pages/incremental_search.h"
 #include "pages/text_search.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -48,6 +49,7 @@ struct FindBar {
     bool offered = false;            // the field still holds the text it opened with
     bool regex = false;              // the text is a regular expression
     std::string notice;              // for the bottom row once the bar has closed
+    IncrementalSearch steps;         // what the changes of the text found, from the origin
 
     FindBar() = default;
     FindBar(const FindBar&) = delete;
