@@ -49,7 +49,7 @@ void saveTopicAsText(MainScreen& screen) {
         return;  // only help-file pages
 
     std::string name = proposedSaveName(currentDirectory(), view.page.name);
-    const int choice = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
+    const int choice = inputBox(screen.loops, name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
     if (choice == 1) {
         bool write = true;
         if (fileExists(name)) {
@@ -57,11 +57,12 @@ void saveTopicAsText(MainScreen& screen) {
             // names it.
             const std::string target = symbolicLinkTarget(name);
             const std::string shown = target.empty() ? "'" + name + "'" : "'" + name + "' (a link to '" + target + "')";
-            write = messageBox(shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
+            write = messageBox(screen.loops, shown + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) == 1;
         }
         std::string problem;
         if (write && !exportTopic(*screen.helpFile, view.page.name, name, &problem))
             messageBox(
+                screen.loops,
                 problem.empty() ? std::string("Error writing topic file.") : "Error writing topic file.\n\n" + problem,
                 nullptr, {"OK"});
     }
@@ -69,7 +70,7 @@ void saveTopicAsText(MainScreen& screen) {
 }
 
 int confirmExit(MainScreen& screen) {
-    if (messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
+    if (messageBox(screen.loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
     repaintChildren(&screen.desktop, 1);
     return 0;
 }

@@ -4,7 +4,7 @@
 #include "controls/input_box.h"
 #include "controls/text_run.h"
 #include "controls/topic_finder.h"
-#include "toolkit/loop_pass.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/screen.h"
 #include "toolkit/keys.h"
 #include "view/find_bar.h"
@@ -38,6 +38,8 @@ void findInPage(MainScreen& screen) {
     HelpView& view = screen.view;
     FindBar bar;
     if (!openFindBar(bar, &view, screenWidth(), screenHeight(), &screen.searchHistory)) return;
+    LoopSteps steps;
+    ModalSession session(screen.loops, steps);  // draws what the main loop flagged
     pushTopLevel(&bar.frame);
     Window* previousFocus = setFocusWindow(&bar.field);
     const int savedVisible = setCursorVisible(1);
@@ -49,10 +51,13 @@ void findInPage(MainScreen& screen) {
     const auto pageLeft = [&] { return view.page != pageOpen; };
 
     FindBarOutcome outcome = FindBarOutcome::Cancelled;
-    LoopSteps steps;
+    steps.redraw = [&] {
+        layoutFindBar(bar, screenWidth(), screenHeight());
+        repaintChildren(&bar.frame, 1);
+    };
     steps.events = [&](unsigned events) {
         if (screen.laidOutWidth != screenWidth() || screen.laidOutHeight != screenHeight()) {
-            layOutMainScreen(screen);
+            session.paintUnderneath();
             layoutFindBar(bar, screenWidth(), screenHeight());
         } else if (events & SCREEN_REPAINT) {
             repaintChildren(&screen.desktop, 1);
@@ -73,7 +78,7 @@ void findInPage(MainScreen& screen) {
         return outcome == FindBarOutcome::Continue;
     };
     steps.afterInput = [&] { return !pageLeft(); };
-    runLoop(steps);
+    session.run();
     if (pageLeft()) {
         // Nothing typed was taken: F3 goes on with the text it had.
         setLastSearchText(bar.lastBefore);
@@ -106,7 +111,7 @@ void findAgainInPage(MainScreen& screen, bool forward) {
 void goToTopicByName(MainScreen& screen) {
     if (screen.helpFile == nullptr) return;
     const TopicNames names = makeTopicNames(screen.helpFile->topicNames());
-    const std::string chosen = runTopicFinder(names);
+    const std::string chosen = runTopicFinder(screen.loops, names);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (!chosen.empty()) goToTopic(&screen.view, chosen);
@@ -118,7 +123,7 @@ void searchWholeManual(MainScreen& screen) {
     field.lineEditing = true;
     field.selectText = true;
     field.history = &screen.searchHistory;
-    const int answer = inputBox(text, "Search the manual for:", {"Search", "Cancel"}, field);
+    const int answer = inputBox(screen.loops, text, "Search the manual for:", {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;

@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/main_screen.h"
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "app/program_path.h"
 #include "helpfile/file_text.h"

@@ -1,13 +1,12 @@
 #include "controls/topic_finder.h"
 
-#include "controls/dialog_loop.h"
 #include "controls/edit_buffer.h"
 #include "controls/list_box.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
 #include "helpfile/ascii_case.h"
 #include "toolkit/keys.h"
-#include "toolkit/loop_pass.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
@@ -134,10 +133,9 @@ void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector
     for (const std::uint64_t key : keys) out->push_back(names.name(std::size_t(key & 0xFFFFFFFFu)));
 }
 
-std::string runTopicFinder(const TopicNames& names) {
-    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
-    if (buffer == nullptr || names.size() == 0) return {};
-    FinderWindows f;
+namespace {
+
+void buildFinder(FinderWindows& f, EditBuffer* buffer, const TopicNames& names) {
     const int fore = defaultForeColor;
     const int back = defaultBackColor;
     initWindow(nullptr, &f.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
@@ -148,7 +146,7 @@ std::string runTopicFinder(const TopicNames& names) {
     addChild(&f.frame, &f.titleBar);
     initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW | TF_LINE_EDITING, 0);
     f.field.handler = textFieldHandler;
-    f.field.buffer = buffer.get();
+    f.field.buffer = buffer;
     addChild(&f.frame, &f.field);
     initWindow(&f.frame, &f.list, 0, 0, 0, 0, fore, back, NEW_WINDOW, LIST_TAG);
     f.list.handler = listBoxHandler;
@@ -158,7 +156,18 @@ std::string runTopicFinder(const TopicNames& names) {
     rankTopicNames(names, "", &ranked);
     listBoxSetItems(&f.list, std::move(ranked));
     layoutFinder(f, screenWidth(), screenHeight());
+}
 
+}  // namespace
+
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
+    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
+    if (buffer == nullptr || names.size() == 0) return {};
+    FinderWindows f;
+    buildFinder(f, buffer.get(), names);
+
+    LoopSteps steps;
+    ModalSession session(loops, steps);  // draws what the loop under it flagged
     pushTopLevel(&f.frame);
     int savedColumn = 0;
     int savedRow = 0;
@@ -169,13 +178,13 @@ std::string runTopicFinder(const TopicNames& names) {
     finderClosed = false;
 
     bool accepted = false;
-    LoopSteps steps;
+    steps.redraw = [&] {
+        layoutFinder(f, screenWidth(), screenHeight());
+        repaintChildren(&f.frame, 1);
+    };
     steps.events = [&](unsigned events) {
-        if (events & SCREEN_RESIZED) paintDialogBackdrop();
-        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) {
-            layoutFinder(f, screenWidth(), screenHeight());
-            repaintChildren(&f.frame, 1);
-        }
+        if (events & SCREEN_RESIZED) session.paintUnderneath();
+        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) steps.redraw();
     };
     steps.refresh = [&] {
         repaintChildren(&f.frame, 0);
@@ -202,7 +211,7 @@ std::string runTopicFinder(const TopicNames& names) {
         if (finderChosen) accepted = true;
         return !finderChosen && !finderClosed;
     };
-    runLoop(steps);
+    session.run();
 
     removeTopLevel(&f.frame);
     setFocusWindow(previousFocus);

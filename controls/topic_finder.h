@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+class LoopStack;
+
 enum NameRank : int { RANK_EXACT, RANK_PREFIX, RANK_WORD, RANK_CONTAINS, RANK_IN_ORDER, RANK_NONE };
 
 // How `name` ranks for `text`; both already folded to small letters.
@@ -39,6 +41,7 @@ TopicNames makeTopicNames(const std::vector<std::string_view>& names);
 // The names that match `typed`, best first; every name, in order, for "".
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out);
 
-// Runs the dialog over the screen as it is; returns the chosen name, or ""
+// Runs the dialog over the screen as it is, its loop on `loops` over the
+// ones running; returns the chosen name, or ""
 // when it was cancelled (Esc, the close box) or the file holds no names.
-std::string runTopicFinder(const TopicNames& names);
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names);
