@@ -117,17 +117,36 @@ void goToTopicByName(MainScreen& screen) {
     if (!chosen.empty()) goToTopic(&screen.view, chosen);
 }
 
+std::string manualSearchPrompt(bool regex) {
+    return regex ? MANUAL_SEARCH_REGEX_PROMPT : MANUAL_SEARCH_PROMPT;
+}
+
 void searchWholeManual(MainScreen& screen) {
     std::string text = lastSearchText().typed;
+    bool regex = lastSearchText().regex;
     InputBoxOptions field;
     field.lineEditing = true;
     field.selectText = true;
     field.history = &screen.searchHistory;
-    const int answer = inputBox(screen.loops, text, "Search the manual for:", {"Search", "Cancel"}, field);
+    // Ctrl+R switches between plain text and an expression; an invalid
+    // expression keeps the box open, saying why under the prompt.
+    field.onKey = [&regex](std::string_view key, std::string& prompt) {
+        if (key != KEY_CTRL_R) return false;
+        regex = !regex;
+        prompt = manualSearchPrompt(regex);
+        return true;
+    };
+    field.accepts = [&regex](const std::string& typed, std::string& prompt) {
+        const SearchText search = makeSearchText(typed, regex);
+        if (!search.invalid()) return true;
+        prompt = manualSearchPrompt(regex) + "\n" + search.error;
+        return false;
+    };
+    const int answer = inputBox(screen.loops, text, manualSearchPrompt(regex), {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;
-    const SearchText search = makeSearchText(text);
+    const SearchText search = makeSearchText(text, regex);
     screen.searchHistory.add(text);
     const double start = screenClock();
     double shown = -1.0;

@@ -7,6 +7,9 @@
 
 struct MainScreen;
 
+inline constexpr const char* MANUAL_SEARCH_PROMPT = "Search the manual for:";
+inline constexpr const char* MANUAL_SEARCH_REGEX_PROMPT = "Search the manual for (regex):";
+
 // Opens the find bar over the footer and runs it until Enter or Esc.
 void findInPage(MainScreen& screen);
 // The next or previous match of the last search text; the find bar when
@@ -16,7 +19,8 @@ void findInPage(MainScreen& screen);
 void findAgainInPage(MainScreen& screen, bool forward);
 
 // Asks for a text (offering the last one, selected) and searches every page of the manual for it; the
-// results page enters the history.  A long scan shows its progress in the
+// results page enters the history.  Ctrl+R in the box switches between
+// plain text and a regular expression, which the prompt shows.  A long scan shows its progress in the
 // bottom row, and Esc stops it with the hits found so far.
 void searchWholeManual(MainScreen& screen);
 

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/console_text.h"
 #include "app/main_loop.h"
 #include "app/options.h"
 #include "app/program_path.h"
@@ -14,11 +15,6 @@
 #include <new>
 
 namespace {
-
-void printLines(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 int openManual(HelpFile& helpFile, const std::string& directory) {
     if (helpFile.open(directory + "dravik.dat")) return 1;

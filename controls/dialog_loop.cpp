@@ -69,13 +69,19 @@ KeyOutcome actOnKey(DialogWindows& dialog, std::string_view key) {
     }
     const auto binding = std::find_if(std::begin(DIALOG_KEYS), std::end(DIALOG_KEYS),
                                       [&key](const DialogKeyBinding& b) { return b.key == key; });
-    if (binding == std::end(DIALOG_KEYS)) return {};
+    if (binding == std::end(DIALOG_KEYS)) {
+        if (dialog.ownerKey && dialog.ownerKey(key)) placeFocusCursor(dialog);
+        return {};
+    }
     switch (binding->action) {
     case DialogKey::Previous:
     case DialogKey::Next: moveFocus(dialog, binding->action); return {};
-    case DialogKey::Accept:
+    case DialogKey::Accept: {
         // Enter in the field chooses the first button.
-        return {true, std::max(dialogFocus, 1)};
+        const int button = std::max(dialogFocus, 1);
+        if (dialog.mayEnd && !dialog.mayEnd(button)) return {};
+        return {true, button};
+    }
     case DialogKey::Cancel: return {true, 0};
     }
     return {};
@@ -116,6 +122,8 @@ int runPasses(ModalSession& session, LoopSteps& steps, DialogWindows& dialog) {
     };
     steps.afterInput = [&] {
         if (!dialogClicked) return true;
+        dialogClicked = 0;
+        if (dialog.mayEnd && !dialog.mayEnd(dialogFocus)) return true;
         result = dialogFocus;
         return false;
     };

@@ -10,6 +10,7 @@
 #include "toolkit/modal_session.h"
 #include "toolkit/window.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -33,6 +34,11 @@ struct DialogWindows {
     bool hasField = false;
     PushButton buttons[DIALOG_MAX_BUTTONS]{};
     int buttonCount = 0;
+    // The owner's part in the loop, where it has one: a key that neither
+    // the field nor the dialog takes (true when it used it), and the choice
+    // of a button (false keeps the dialog open).
+    std::function<bool(std::string_view key)> ownerKey;
+    std::function<bool(int button)> mayEnd;
 
     DialogWindows() = default;
     // The children point to the frame: the tree stays where it was built.

@@ -21,6 +21,27 @@ int inputBox(LoopStack& loops, std::string& text, const std::string& prompt,
     if (options.lineEditing) field.flags |= TF_LINE_EDITING;
     field.history = options.history;
     textFieldSetText(&field, text, options.selectText && !text.empty());
+    // The prompt the owner rewrites is the static text's own: redrawn
+    // whenever it changed.
+    const auto rewritePrompt = [&dialog](const auto& rewrite) {
+        std::string shown = dialog.text.text;
+        const bool result = rewrite(shown);
+        if (shown != dialog.text.text) {
+            dialog.text.text = shown;
+            dialog.text.flags |= WF_REDRAW;
+        }
+        return result;
+    };
+    if (options.onKey)
+        dialog.ownerKey = [&](std::string_view key) {
+            return rewritePrompt([&](std::string& prompt) { return options.onKey(key, prompt); });
+        };
+    if (options.accepts)
+        dialog.mayEnd = [&](int button) {
+            if (button != 1) return true;
+            const std::string typed(ebText(buffer.get()), std::size_t(ebLength(buffer.get())));
+            return rewritePrompt([&](std::string& prompt) { return options.accepts(typed, prompt); });
+        };
 
     const int result = runDialog(loops, dialog);
     text.assign(ebText(buffer.get()), std::size_t(ebLength(buffer.get())));

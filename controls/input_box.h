@@ -3,8 +3,10 @@
 
 #include "controls/text_history.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 class LoopStack;
 
@@ -16,6 +18,12 @@ struct InputBoxOptions {
     bool lineEditing = false;              // TF_LINE_EDITING
     bool selectText = false;               // the initial text starts selected
     const TextHistory* history = nullptr;  // Up and Down walk through it
+    // A key neither the field nor the box takes goes here (the search box's
+    // Ctrl+R); it may rewrite the prompt, and says whether it used the key.
+    std::function<bool(std::string_view key, std::string& prompt)> onKey;
+    // Asked with the field's text when the first button is chosen: false
+    // keeps the box open, with the prompt as it leaves it (saying why).
+    std::function<bool(const std::string& text, std::string& prompt)> accepts;
 };
 
 // `text` holds the initial text on entry (cut to 259 bytes) and the field's

@@ -35,7 +35,6 @@ bool isFileNameByte(char byte) {
 
 namespace {
 
-constexpr UINT CODE_PAGE_437 = 437;
 // ReadFile takes a 32-bit count; reads are split well below it.
 constexpr std::size_t MAX_READ_PER_CALL = 1u << 30;
 constexpr int TEMPORARY_NAME_TRIES = 100;
@@ -90,16 +89,10 @@ int statusByHandle(const std::string& path, struct stat* status, DWORD flags) {
 std::wstring widePath(const std::string& path) {
     if (path.empty()) return std::wstring();
     const int length = int(path.size());
-    UINT codePage = CP_UTF8;
-    int wideLength = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
-    if (wideLength <= 0) {
-        codePage = CODE_PAGE_437;
-        wideLength = MultiByteToWideChar(codePage, 0, path.data(), length, nullptr, 0);
-    }
+    const int wideLength = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, nullptr, 0);
     if (wideLength <= 0) return std::wstring();
     std::wstring wide(std::size_t(wideLength), L'\0');
-    MultiByteToWideChar(codePage, codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, path.data(), length, wide.data(),
-                        wideLength);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), length, wide.data(), wideLength);
     return wide;
 }
 

@@ -2,10 +2,10 @@
 // one small call, so the code that reads help files and saves topics says
 // what it does once for both.
 //
-// Paths are byte strings.  On Windows they are UTF-8 and every call opens
-// by the wide name, so a directory with letters outside the ANSI code page
-// works; a path that is not valid UTF-8 (a name typed in code page 437) is
-// read as code page 437 instead.
+// Paths are byte strings in the one form of helpfile/path_text.h.  On
+// Windows they are UTF-8 and every call opens by the wide name, so a
+// directory with letters outside the ANSI code page works; a path that is
+// not UTF-8 names no file at all, rather than one guessed at.
 #pragma once
 
 #include <sys/stat.h>
@@ -88,8 +88,8 @@ bool isFileNameByte(char byte);
 std::string currentDirectory();
 
 #ifdef _WIN32
-// UTF-8 (else code page 437) to UTF-16 and back, for the calls that take
-// wide names.
+// UTF-8 to UTF-16 and back, for the calls that take wide names.  A string
+// that is not UTF-8 gives an empty wide name, which no call opens.
 std::wstring widePath(const std::string& path);
 std::string narrowPath(const std::wstring& path);
 #endif

@@ -55,7 +55,7 @@ bool utf8ToPageText(std::string_view bytes, std::string& out) {
 
 std::string fileTextToPageText(std::string_view bytes) {
     std::string text;
-    if (encodingInForce == FileTextEncoding::UTF8 && utf8ToPageText(bytes, text)) return text;
+    if (utf8ToPageText(bytes, text)) return text;
     return std::string(bytes);
 }
 

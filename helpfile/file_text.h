@@ -1,9 +1,11 @@
 // Text at the file boundary.  Pages are code page 437 bytes, and so is
 // every text the viewer shows; files outside (a saved page, a "*" text
-// file, the viewer's own help text) are in the system's character set.  On
-// a UTF-8 system a saved page is written as the UTF-8 form of what it shows
-// and a UTF-8 text file is read into code page 437; on any other system the
-// bytes pass as they are.
+// file, the viewer's own help text) come in whatever they were written in.
+// A text file's content decides how it is read: one that is valid UTF-8
+// (the viewer's own help text ships so) is read into code page 437 on every
+// system, any other keeps its bytes.  A saved page follows the system: on a
+// UTF-8 system it is written as the UTF-8 form of what it shows, elsewhere
+// (Windows among them) as its bytes.
 #pragma once
 
 #include <string>
@@ -30,7 +32,8 @@ std::string pageTextToUtf8(std::string_view bytes);
 // dropped.  False, and `out` untouched, when the bytes are not UTF-8.
 bool utf8ToPageText(std::string_view bytes, std::string& out);
 
-// What a file's bytes become as a page under the encoding in force.
+// What a text file's bytes become as a page: code page 437 from UTF-8 when
+// they are valid UTF-8, else the bytes themselves.
 std::string fileTextToPageText(std::string_view bytes);
 // What shown page bytes become in a file under the encoding in force.
 std::string pageTextToFileText(std::string_view bytes);

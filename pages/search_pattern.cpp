@@ -31,12 +31,46 @@ std::size_t skipBraces(std::string_view p, std::size_t i) {
     return close == std::string_view::npos ? p.size() : close + 1;
 }
 
+// Why a pattern did not compile, in words that fit the find bar; the
+// engine's fragment follows where it is short and tells more than the
+// pattern in the field does.
+struct ErrorWords {
+    RE2::ErrorCode code;
+    const char* words;
+    bool withFragment;
+};
+
+constexpr ErrorWords ERROR_WORDS[] = {
+    {RE2::ErrorBadEscape, "bad escape", true},
+    {RE2::ErrorBadCharClass, "bad class", true},
+    {RE2::ErrorBadCharRange, "bad class range", true},
+    {RE2::ErrorMissingBracket, "missing ]", false},
+    {RE2::ErrorMissingParen, "missing )", false},
+    {RE2::ErrorUnexpectedParen, "unmatched )", false},
+    {RE2::ErrorTrailingBackslash, "trailing \\", false},
+    {RE2::ErrorRepeatArgument, "nothing to repeat", true},
+    {RE2::ErrorRepeatSize, "repeat count over 1000", false},
+    {RE2::ErrorRepeatOp, "bad repeat", true},
+    {RE2::ErrorBadPerlOp, "bad group", true},
+    {RE2::ErrorBadNamedCapture, "bad group name", true},
+    {RE2::ErrorPatternTooLarge, "expression too large", false},
+};
+
+std::string errorText(const RE2& re) {
+    const auto* found = std::find_if(std::begin(ERROR_WORDS), std::end(ERROR_WORDS),
+                                     [&re](const ErrorWords& w) { return w.code == re.error_code(); });
+    if (found == std::end(ERROR_WORDS)) return re.error();
+    std::string text = found->words;
+    if (found->withFragment && !re.error_arg().empty()) text += ": " + re.error_arg();
+    return text;
+}
+
 }  // namespace
 
 PatternPtr compilePattern(std::string_view pattern, std::string* error) {
     auto compiled = std::make_shared<CompiledPattern>(pattern, patternOptions());
     if (!compiled->re.ok()) {
-        if (error) *error = compiled->re.error();
+        if (error) *error = errorText(compiled->re);
         return nullptr;
     }
     if (error) error->clear();

@@ -26,7 +26,7 @@ struct CompiledPattern;  // the engine's program, immutable once made
 using PatternPtr = std::shared_ptr<const CompiledPattern>;
 
 // Compiles `pattern`.  On failure returns null and sets *error to why, in
-// the engine's words ("missing ): (ab").  The pattern is case-sensitive:
+// a few words ("missing )", "bad escape: \\q").  The pattern is case-sensitive:
 // the caller folds the text and leaves capitals out of the pattern to
 // match either case.
 PatternPtr compilePattern(std::string_view pattern, std::string* error);

@@ -70,6 +70,7 @@ inline constexpr std::string_view KEY_TAB = "\t";
 inline constexpr std::string_view KEY_CTRL_K = "\x0b";
 inline constexpr std::string_view KEY_CTRL_L = "\x0c";
 inline constexpr std::string_view KEY_ENTER = "\r";
+inline constexpr std::string_view KEY_CTRL_R = "\x12";
 inline constexpr std::string_view KEY_CTRL_S = "\x13";
 inline constexpr std::string_view KEY_CTRL_U = "\x15";
 inline constexpr std::string_view KEY_CTRL_W = "\x17";

@@ -1,7 +1,7 @@
 #include "tools/source_check.h"
 
 #include "helpfile/ascii_case.h"
-#include "helpfile/file_text.h"
+#include "helpfile/path_text.h"
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 
@@ -163,9 +163,9 @@ void SourceChecker::checkLink(const SourceFile& file, const SourcePage& page, co
         const std::string name(target.substr(1));
         if (name.empty()) {
             report(file, link.where, Severity::Error, "link to '*' names no file");
-        } else if (!fileExists_(directoryOf(file.path) + pageTextToFileText(name))) {
-            // Looked for as the viewer looks: in the file system's character
-            // set, not in the page's code page 437.
+        } else if (!fileExists_(directoryOf(file.path) + pathFromPageText(name))) {
+            // Looked for as the viewer looks: as a path, not in the page's
+            // code page 437.
             report(
                 file, link.where, Severity::Error,
                 "file " + quoted(name) + " not found beside the sources (the viewer opens it from its own directory)");

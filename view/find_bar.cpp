@@ -1,6 +1,7 @@
 #include "view/find_bar.h"
 
 #include "controls/text_run.h"
+#include "pages/incremental_search.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "view/page_search.h"
@@ -24,8 +25,9 @@ constexpr StatusText NO_STATUS = {"", ""};
 constexpr StatusText NOT_FOUND_STATUS = {FIND_BAR_NO_MATCH, FIND_BAR_NO_MATCH};
 constexpr StatusText WRAPPED_TOP_STATUS = {SEARCH_WRAPPED_TOP, "wrapped"};
 constexpr StatusText WRAPPED_END_STATUS = {SEARCH_WRAPPED_END, "wrapped"};
+constexpr const char* INVALID_SHORT_STATUS = "bad regex";
 
-enum class BarKey { Accept, Cancel, Next, Previous };
+enum class BarKey { Accept, Cancel, Next, Previous, SwitchRegex };
 
 struct BarKeyBinding {
     std::string_view key;
@@ -37,17 +39,16 @@ constexpr BarKeyBinding BAR_KEYS[] = {
     {KEY_ESC, BarKey::Cancel},
     {KEY_F3, BarKey::Next},
     {KEY_SHIFT_F3, BarKey::Previous},
+    {KEY_CTRL_R, BarKey::SwitchRegex},
 };
 
-int labelWidth() { return int(std::string_view(FIND_BAR_LABEL).size()); }
-
-int fieldColumn() { return LABEL_INDENT + labelWidth(); }
+int fieldColumn(const FindBarRow& row) { return LABEL_INDENT + int(std::string_view(row.label).size()); }
 
 // The field and the status share the row; on a narrow screen the status
 // takes its short form, then gives way, so that what is typed is still seen.
-int statusWidth(int rowWidth) {
+int statusWidth(const FindBarRow& row, int rowWidth) {
     for (const int width : {STATUS_WIDTH, SHORT_STATUS_WIDTH})
-        if (rowWidth - fieldColumn() - width - 1 >= MIN_FIELD_WIDTH) return width;
+        if (rowWidth - fieldColumn(row) - width - 1 >= MIN_FIELD_WIDTH) return width;
     return 0;
 }
 
@@ -56,9 +57,9 @@ void drawRow(FindBarRow* row) {
     setColor(row->backColor, row->foreColor);
     std::string text;
     appendRun(text, LABEL_INDENT, ' ');
-    text += FIND_BAR_LABEL;
+    text += row->label;
     padTo(text, row->width);
-    const int width = statusWidth(row->width);
+    const int width = statusWidth(*row, row->width);
     const std::string& status = width == STATUS_WIDTH ? row->status : row->shortStatus;
     if (width > 0 && !status.empty()) {
         const std::size_t shown = std::min(status.size(), std::size_t(width));
@@ -73,13 +74,23 @@ int rowHandler(Window* window, const WindowMessage* message) {
     return 0;
 }
 
-void setStatus(FindBar& bar, const StatusText& status) {
-    if (bar.row.status == status.text) return;
-    bar.row.status = status.text;
-    bar.row.shortStatus = status.shortText;
+void setStatus(FindBar& bar, std::string_view text, std::string_view shortText) {
+    if (bar.row.status == text && bar.row.shortStatus == shortText) return;
+    bar.row.status = text;
+    bar.row.shortStatus = shortText;
     bar.row.flags |= WF_REDRAW;
     // The row paints over the field: it must be drawn again on top.
     bar.field.flags |= WF_REDRAW | WF_CURSOR;
+}
+
+void setStatus(FindBar& bar, const StatusText& status) { setStatus(bar, status.text, status.shortText); }
+
+// An expression that does not compile: why, in the bar.  False when the
+// search is valid.
+bool saidInvalid(FindBar& bar, const SearchText& search) {
+    if (!search.invalid()) return false;
+    setStatus(bar, search.error, INVALID_SHORT_STATUS);
+    return true;
 }
 
 void backToStart(FindBar& bar) {
@@ -92,19 +103,42 @@ void backToStart(FindBar& bar) {
     commitMove(view, 0);
 }
 
-SearchText typedSearch(const FindBar& bar) { return makeSearchText(findBarText(bar)); }
+SearchText typedSearch(const FindBar& bar) { return makeSearchText(findBarText(bar), bar.regex); }
 
 // The incremental step: from where the search began, as if each text had
-// been the first one typed.
+// been the first one typed.  A text that extends the one before starts
+// from that one's match, and fails at once where that one failed.
+PageMatch stepMatch(FindBar& bar, const SearchText& search) {
+    SearchStep from;
+    switch (bar.steps.start(bar.view->document.text.get(), search, &from)) {
+    case StepStart::NoMatch: return {};
+    case StepStart::Known:
+        if (!from.found) return {};
+        return {true, from.wrapped, from.line, from.range};
+    case StepStart::LastMatch:
+        // A match before the origin: only the rest of the wrap is left.
+        if (from.wrapped) {
+            PageMatch match = findMatchForwardUpTo(*bar.view, search, from.line, from.range.column, bar.startLine);
+            match.wrapped = match.found;
+            return match;
+        }
+        return findMatchForward(*bar.view, search, from.line, from.range.column);
+    case StepStart::Origin: break;
+    }
+    return findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+}
+
 void textChanged(FindBar& bar) {
     const SearchText search = typedSearch(bar);
     backToStart(bar);
     setPageHighlight(bar.view, search);
+    if (saidInvalid(bar, search)) return;
     if (search.empty()) {
         setStatus(bar, NO_STATUS);
         return;
     }
-    const PageMatch match = findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+    const PageMatch match = stepMatch(bar, search);
+    bar.steps.record({search, match.found, match.wrapped, match.line, match.range});
     setStatus(bar, match.found ? NO_STATUS : NOT_FOUND_STATUS);
     moveToMatch(bar.view, match, false);
 }
@@ -127,6 +161,7 @@ FindStep stepAgain(FindBar& bar, const SearchText& search, bool forward) {
 }
 
 FindBarOutcome accept(FindBar& bar, const SearchText& search) {
+    if (saidInvalid(bar, search)) return FindBarOutcome::Continue;
     if (search.empty()) return FindBarOutcome::Accepted;
     if (bar.offered) {
         // The text it opened with: searched again, from the cursor on.
@@ -173,8 +208,10 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory
     bar.field.buffer = bar.buffer.get();
     bar.field.history = history;
     addChild(&bar.frame, &bar.field);
-    layoutFindBar(bar, width, height);
     const SearchText& last = lastSearchText();
+    bar.regex = last.regex;
+    bar.row.label = last.regex ? FIND_BAR_REGEX_LABEL : FIND_BAR_LABEL;
+    layoutFindBar(bar, width, height);
     if (!last.empty()) {
         textFieldSetText(&bar.field, last.typed, true);
         ebClearChanged(bar.buffer.get());
@@ -195,8 +232,9 @@ void layoutFindBar(FindBar& bar, int width, int height) {
     };
     place(bar.frame, 0, width);
     place(bar.row, 0, width);
-    const int fieldX = fieldColumn();
-    place(bar.field, fieldX, width - fieldX - 1 - statusWidth(width));
+    const int fieldX = fieldColumn(bar.row);
+    place(bar.field, fieldX, width - fieldX - 1 - statusWidth(bar.row, width));
+    textFieldFitScroll(&bar.field);
 }
 
 std::string findBarText(const FindBar& bar) {
@@ -223,9 +261,17 @@ FindBarOutcome findBarKey(FindBar& bar, std::string_view key) {
         setCurrentMatchOf(bar.view, bar.currentLineBefore, bar.currentBefore);
         setLastSearchText(bar.lastBefore);
         return FindBarOutcome::Cancelled;
+    case BarKey::SwitchRegex:
+        bar.regex = !bar.regex;
+        bar.row.label = bar.regex ? FIND_BAR_REGEX_LABEL : FIND_BAR_LABEL;
+        layoutFindBar(bar, bar.frame.width, bar.frame.y + 1);
+        // Searched for again as the other kind, from where the search began.
+        bar.offered = false;
+        textChanged(bar);
+        return FindBarOutcome::Continue;
     case BarKey::Next:
     case BarKey::Previous:
-        if (search.empty()) return FindBarOutcome::Continue;
+        if (saidInvalid(bar, search) || search.empty()) return FindBarOutcome::Continue;
         // Enter after F3 keeps the match F3 went to.
         bar.offered = false;
         stepAgain(bar, search, binding->action == BarKey::Next);

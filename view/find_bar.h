@@ -5,12 +5,15 @@
 // search began and highlights every match; Enter keeps the place found (on
 // the text it opened with, it goes on to the next match, as F3 does), Esc
 // puts the cursor and the view back where they were.  A text the page
-// lacks is said in the bar, which stays open with it.
+// lacks is said in the bar, which stays open with it.  Ctrl+R switches
+// between plain text and a regular expression ("Find (regex): "); why an
+// expression is invalid is said in the bar.
 #pragma once
 
 #include "controls/edit_buffer.h"
 #include "controls/text_entry_field.h"
 #include "controls/text_history.h"
+#include "pages/incremental_search.h"
 #include "pages/text_search.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -19,10 +22,12 @@
 #include <string_view>
 
 inline constexpr const char* FIND_BAR_LABEL = "Find: ";
+inline constexpr const char* FIND_BAR_REGEX_LABEL = "Find (regex): ";
 inline constexpr const char* FIND_BAR_NO_MATCH = "not found";
 inline constexpr int FIND_TEXT_CHARACTERS = 256;
 
 struct FindBarRow : Window {
+    const char* label = FIND_BAR_LABEL;
     // Said right of the field: why the cursor did not move, or that it
     // wrapped; the short form where the long one leaves the field too little.
     std::string status, shortStatus;
@@ -42,7 +47,9 @@ struct FindBar {
     SearchText lastBefore;  // the text F3 went on with
     TextHistory* history = nullptr;  // the texts searched for, owned by the caller
     bool offered = false;            // the field still holds the text it opened with
+    bool regex = false;              // the text is a regular expression
     std::string notice;              // for the bottom row once the bar has closed
+    IncrementalSearch steps;         // what the changes of the text found, from the origin
 
     FindBar() = default;
     FindBar(const FindBar&) = delete;
@@ -57,11 +64,11 @@ enum class FindBarOutcome {
 
 // Builds the bar over the bottom row of a screen `width` x `height` and
 // remembers where the view stands.  The field holds the last search text,
-// selected; Up and Down walk `history`, to which every text searched for
+// selected, as plain text or an expression as it was searched for; Up and Down walk `history`, to which every text searched for
 // with Enter or F3 is added (none: no history).
 int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory* history = nullptr);
 void layoutFindBar(FindBar& bar, int width, int height);
-// One key: the field's editing keys, then Enter, Esc, F3 and Shift+F3.
+// One key: the field's editing keys, then Enter, Esc, F3, Shift+F3 and Ctrl+R.
 FindBarOutcome findBarKey(FindBar& bar, std::string_view key);
 // The text in the field.
 std::string findBarText(const FindBar& bar);

@@ -1,6 +1,6 @@
 #include "view/link_follow.h"
 
-#include "helpfile/file_text.h"
+#include "helpfile/path_text.h"
 #include "view/help_view.h"
 #include "view/link_search.h"
 #include "view/navigation.h"
@@ -17,9 +17,8 @@ void followPageLink(HelpView* view, std::string_view target) {
     if (target.front() == '#') {
         findLinkForward(view, 0, target.substr(1));
     } else if (target.front() == '*') {
-        // The name is page text; the file system has it in its own
-        // character set, as it has the directory.
-        goToPage(view, textFilePage(textFileDirectory + pageTextToFileText(target.substr(1))));
+        // The name is page text; it joins the directory as a path.
+        goToPage(view, textFilePage(textFileDirectory + pathFromPageText(target.substr(1))));
     } else {
         goToTopic(view, std::string(target));
     }

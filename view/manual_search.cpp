@@ -156,7 +156,7 @@ SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
 }
 
 std::string resultsPageText(const SearchResults& results) {
-    std::string out = "Search for \"";
+    std::string out = results.search.regex ? "Search for the regular expression \"" : "Search for \"";
     appendShownAs(out, results.search.typed);
     out += "\": " + plural(results.hitCount, "hit", "hits") + " in " +
            plural(std::int64_t(results.pages.size()), "page", "pages") + "\r\n";

@@ -3,6 +3,7 @@
 #include "controls/message_box.h"
 #include "helpfile/file_text.h"
 #include "helpfile/help_file.h"
+#include "helpfile/path_text.h"
 #include "pages/page_cache.h"
 #include "pages/text_document.h"
 #include "toolkit/modal_session.h"
@@ -23,11 +24,11 @@ namespace {
 PageCache pageCache;
 PageCache::Key shownPage;  // the page in the view, as the cache would name it
 
-// A text file in the system's character set, as page bytes: a UTF-8 file
-// on a UTF-8 system is turned into code page 437; anything else is kept.
+// A text file as page bytes: one that is valid UTF-8 is turned into code
+// page 437, on every system; anything else is kept byte for byte.
 int readTextFile(HelpView&, const std::string& path, TextDocument* document, SearchText*) {
     if (!loadTextFile(document, path)) return 0;
-    if (fileTextEncoding() != FileTextEncoding::UTF8 || document->textLength <= 0) return 1;
+    if (document->textLength <= 0) return 1;
     std::string page;
     if (!utf8ToPageText({document->text.get(), std::size_t(document->textLength)}, page)) return 1;
     // Code page 437 never takes more bytes than UTF-8: the text fits in place.
@@ -213,9 +214,9 @@ void goToPage(HelpView* view, const PageRef& page) {
     } else if (loadPage(view, &page, nullptr)) {
         pushHistoryPosition(view);
     } else {
-        // A file's path is shown as the page text it stands for.
-        noticeOverTopLevel(view, "Page not found:\n\n" +
-                                     (page.kind == PageKind::TextFile ? fileTextToPageText(page.name) : page.name));
+        // A file's path is shown as page text.
+        noticeOverTopLevel(
+            view, "Page not found:\n\n" + (page.kind == PageKind::TextFile ? pageTextFromPath(page.name) : page.name));
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
 }

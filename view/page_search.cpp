@@ -27,40 +27,49 @@ PageMatch matchAt(int line, ColumnRange range, bool wrapped) {
 
 }  // namespace
 
-// The forward search reads the page as one run of bytes from the start
-// line on, which takes the markup out a slice at a time instead of a line at
-// a time; it numbers lines as the page model does, from its first byte.
+// The first match at or after (start, column) that lies no later than the
+// end of line `last`.  The search reads the page as one run of bytes from
+// the start line on, which takes the markup out a slice at a time instead
+// of a line at a time; it numbers lines as the page model does.
+PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int start, int column, int last,
+                            bool wrapped) {
+    const char* text = view.document.text.get();
+    const std::string_view whole(text, std::size_t(std::max(view.document.textLength, 0)));
+    const TextLine& first = view.document.lines[std::size_t(start)];
+    const TextLine& end = view.document.lines[std::size_t(last)];
+    const std::size_t from = std::min(std::size_t(first.start - text), whole.size());
+    const std::size_t upTo = std::size_t(end.start - text) + std::size_t(std::max(end.byteCount, 0));
+    PageMatch found;
+    if (upTo < from) return found;
+    scanPage(
+        whole.substr(from, std::min(upTo, whole.size()) - from), search,
+        [&](const PageHit& hit) {
+            if (hit.line == 0 && hit.range.column < column) return true;
+            found = {true, wrapped, start + hit.line, hit.range};
+            return false;
+        },
+        &scratch);
+    return found;
+}
+
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column) {
     const int lines = searchableLines(view);
     if (search.empty() || lines == 0 || view.document.text == nullptr) return {};
     // The row below the last line holds nothing: the search wraps at once.
     const int start = std::clamp(line, 0, lines);
-    const char* text = view.document.text.get();
-    const std::string_view whole(text, std::size_t(std::max(view.document.textLength, 0)));
-    PageMatch found;
     if (start < lines) {
-        const std::size_t from = std::size_t(view.document.lines[std::size_t(start)].start - text);
-        scanPage(
-            whole.substr(std::min(from, whole.size())), search,
-            [&](const PageHit& hit) {
-                if (hit.line == 0 && hit.range.column < column) return true;
-                found = {true, false, start + hit.line, hit.range};
-                return false;
-            },
-            &scratch);
+        const PageMatch found = firstMatchBetween(view, search, start, column, lines - 1, false);
         if (found.found) return found;
     }
     // The wrap: from the top up to the end of the start line, no further.
-    const TextLine& last = view.document.lines[std::size_t(std::min(start, lines - 1))];
-    const std::size_t upTo = std::size_t(last.start - text) + std::size_t(std::max(last.byteCount, 0));
-    scanPage(
-        whole.substr(0, std::min(upTo, whole.size())), search,
-        [&](const PageHit& hit) {
-            found = {true, true, hit.line, hit.range};
-            return false;
-        },
-        &scratch);
-    return found;
+    return firstMatchBetween(view, search, 0, INT32_MIN, std::min(start, lines - 1), true);
+}
+
+PageMatch findMatchForwardUpTo(const HelpView& view, const SearchText& search, int line, int column, int lastLine) {
+    const int lines = searchableLines(view);
+    if (search.empty() || lines == 0 || view.document.text == nullptr || line >= lines) return {};
+    const int start = std::max(line, 0);
+    return firstMatchBetween(view, search, start, column, std::clamp(lastLine, start, lines - 1), false);
 }
 
 PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int line, int column) {
@@ -107,7 +116,7 @@ void moveToMatch(HelpView* view, const PageMatch& match, bool toTop) {
 
 void setPageHighlight(HelpView* view, const SearchText& search) {
     if (view == nullptr) return;
-    if (view->highlight.needle != search.needle || view->highlight.exactCase != search.exactCase) {
+    if (!sameSearch(view->highlight, search)) {
         // Rows already on the screen carry the old highlight: none of them
         // may be moved into place instead of drawn.
         forgetDrawnRows();

@@ -19,6 +19,9 @@ inline constexpr const char* SEARCH_WRAPPED_END = "Search wrapped to the end";
 
 // The first match at or after (line, column), wrapping to the top.
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column);
+// The first match at or after (line, column) and no later than the end of
+// `lastLine`, without wrapping.
+PageMatch findMatchForwardUpTo(const HelpView& view, const SearchText& search, int line, int column, int lastLine);
 // The last match before (line, column), wrapping to the bottom.
 PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int line, int column);
 

@@ -2,8 +2,11 @@
 
 #include "app/commands.h"
 #include "controls/input_box.h"
+#include "helpfile/file_text.h"
+#include "helpfile/help_file_writer.h"
 #include "platform.h"
 #include "view/history.h"
+#include "view/navigation.h"
 
 #include <sys/stat.h>
 
@@ -348,6 +351,12 @@ TEST_F(MainScreenTest, HangupInsideTheExitQuestionEndsTheLoop) {
 
 // --- saving -----------------------------------------------------------
 
+bool screenShows(const std::string& text) {
+    for (int r = 0; r < 50; ++r)
+        if (screenRowText(r).find(text) != std::string::npos) return true;
+    return false;
+}
+
 class SaveTest : public MainScreenTest {
 protected:
     std::string workDirectory;
@@ -436,11 +445,6 @@ TEST_F(SaveTest, AFailingWriteIsReported) {
 }
 
 #ifndef _WIN32  // symbolic links and FIFOs as POSIX has them
-bool screenShows(const std::string& text) {
-    for (int r = 0; r < 50; ++r)
-        if (screenRowText(r).find(text) != std::string::npos) return true;
-    return false;
-}
 
 // A link planted under the proposed name: to an existing file the question
 // names where it leads; to nothing, and a FIFO, end in the notice, and
@@ -484,6 +488,92 @@ TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
 }
 #endif
 
+// A path in the form the file calls take, as std::filesystem takes it.
+std::filesystem::path fsPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// From a folder beyond ASCII, under a page name with a code page 437
+// letter: the field shows the folder in code page 437 ("?" for a letter it
+// has not), and the file written is the one shown, its name in UTF-8 with
+// no code page 437 byte in it.  Kept or edited, the folder stays itself.
+TEST_F(SaveTest, AFolderBeyondAsciiAndAPageNameInCodePage437SaveWhereShown) {
+    setFileTextEncoding(FileTextEncoding::UTF8);  // the paths of a UTF-8 system
+    helpFile.close();
+    HelpFileImage image;
+    image.pages = {CONTENTS_PAGE, "feliz"};
+    image.entries = {{"DocToc", 0}, {"A\xA4o nuevo", 1}};
+    ASSERT_TRUE(writeHelpFile(files.path("dravik.dat"), image, false));
+    ASSERT_TRUE(helpFile.open(files.path("dravik.dat")));
+    const std::string folder = workDirectory + PATH_SEPARATOR + "Zo\xC3\xAB \xC5\x91";  // "Zoë ő"
+    std::filesystem::create_directory(fsPath(folder));
+    std::filesystem::current_path(fsPath(folder));
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> typed;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"as proposed", {}, "A\xC3\xB1o nuevo.txt"},
+        {"the name edited", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "2", ".", "t", "x", "t"},
+         "A\xC3\xB1o nuevo2.txt"},
+    };
+    for (const Case& c : cases) {
+        build();
+        goToTopic(&screen.view, "A\xA4o nuevo");
+        run({keys({KEY_CTRL_W}),
+             [&] {
+                 EXPECT_NE(row(11).find(std::string("Zo\x89 ?") + PATH_SEPARATOR + "A\xA4o nuevo.txt"),
+                           std::string::npos)
+                     << c.what << ": " << row(11);
+                 for (const std::string_view k : c.typed) console.pushKey(k);
+                 console.pushKey(KEY_ENTER);
+             },
+             [&] { EXPECT_EQ(topLevelCount(), 1) << c.what << ": no notice"; }, keys({KEY_CTRL_X})});
+        tearDownMainScreen(screen);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(fsPath(folder))) {
+            const std::u8string name = entry.path().filename().u8string();
+            written.emplace_back(name.begin(), name.end());
+        }
+        EXPECT_EQ(written, std::vector<std::string>{c.file}) << c.what;
+        std::filesystem::remove(fsPath(folder + PATH_SEPARATOR + c.file));
+    }
+    std::filesystem::current_path(fsPath(workDirectory));
+    setFileTextEncoding(FileTextEncoding::RAW);
+}
+
+// A typed name that Windows cannot hold is refused there with a notice and
+// nothing written; on other systems it is an ordinary file and is saved.
+TEST_F(SaveTest, NamesWindowsCannotHoldAreRefusedThere) {
+    for (const std::string name : {"notes:v1.txt", "CON.txt", "notes."}) {
+        build();
+        run({keys({KEY_CTRL_W}),
+             [&] {
+                 for (int i = 0; i < 300; ++i) console.pushKey(KEY_BACKSPACE);
+                 for (const char c : name) console.pushKey(std::string(1, c));
+                 console.pushKey(KEY_ENTER);
+             },
+             [&] {
+                 if (PLATFORM_NAME == "win32") {
+                     ASSERT_EQ(topLevelCount(), 2) << name;
+                     EXPECT_TRUE(screenShows("'" + name + "' is not a valid file name")) << name;
+                     console.pushKey(KEY_ENTER);
+                 } else {
+                     EXPECT_EQ(topLevelCount(), 1) << name;
+                 }
+             },
+             [&] { EXPECT_EQ(topLevelCount(), 1) << name; }, keys({KEY_CTRL_X})});
+        tearDownMainScreen(screen);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(workDirectory))
+            written.push_back(entry.path().filename().string());
+        EXPECT_EQ(written, PLATFORM_NAME == "win32" ? std::vector<std::string>{} : std::vector<std::string>{name})
+            << name;
+        if (PLATFORM_NAME != "win32") std::filesystem::remove(workDirectory + "/" + name);
+    }
+}
+
 TEST_F(SaveTest, TextFilesAndEmptyTopicsAreNotSaved) {
     build();
     run({keys({KEY_F1}),  // the help text is a text file
@@ -508,13 +598,18 @@ TEST(SaveName, ProposalStaysInTheDirectory) {
         {std::string("a\x1b"
                      "b"),
          work + "a_b.txt"},
+        // Code page 437 letters leave the page name as the path form has
+        // them: UTF-8 on Windows, the bytes themselves where the locale
+        // is not UTF-8 (as in these tests).
         {std::string("a\x7f"
                      "b\x80"
                      "c\x9f"
                      "d\xa0"
                      "e"),
-         work + std::string("a_b_c_d\xa0"
-                            "e.txt")},
+         work + std::string(PATHS_ALWAYS_UTF8 ? "a_b_c_d\xC3\xA1"
+                                                "e.txt"
+                                              : "a_b_c_d\xa0"
+                                                "e.txt")},
 #ifdef _WIN32
         // A backslash separates too, a colon names a drive or a stream, and
         // the rest cannot be in a name at all.

@@ -45,10 +45,10 @@ TEST(FileText, PageBytesBecomeUtf8WithTheirLineEnds) {
     EXPECT_EQ(pageTextToUtf8(std::string("\x01\x00", 2)), "\xE2\x98\xBA ");
 }
 
-TEST(FileText, TheEncodingInForceDecides) {
+TEST(FileText, TheSystemDecidesWritingTheContentReading) {
     setFileTextEncoding(FileTextEncoding::RAW);
     EXPECT_EQ(pageTextToFileText("Caf\x82"), "Caf\x82");
-    EXPECT_EQ(fileTextToPageText("Caf\xC3\xA9"), "Caf\xC3\xA9");
+    EXPECT_EQ(fileTextToPageText("Caf\xC3\xA9"), "Caf\x82") << "the content decides, not the system";
     setFileTextEncoding(FileTextEncoding::UTF8);
     EXPECT_EQ(pageTextToFileText("Caf\x82"), "Caf\xC3\xA9");
     EXPECT_EQ(fileTextToPageText("Caf\xC3\xA9"), "Caf\x82");

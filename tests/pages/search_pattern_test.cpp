@@ -92,15 +92,19 @@ TEST(SearchPatternTest, PathologicalPatternsStayLinearOnLongLines) {
 
 TEST(SearchPatternTest, AnInvalidPatternSaysWhyAndFindsNothing) {
     const std::pair<const char*, const char*> cases[] = {
-        {"(ab", "missing ): (ab"},
-        {"ab)", "unexpected ): ab)"},
-        {"[a-", "missing ]: [a-"},
-        {"[z-a]", "invalid character class range: z-a"},
-        {"*a", "no argument for repetition operator: *"},
-        {"a{2000}", "invalid repetition size: {2000}"},
+        {"(ab", "missing )"},
+        {"ab)", "unmatched )"},
+        {"[a-", "missing ]"},
+        {"[z-a]", "bad class range: z-a"},
+        {"[[:foo:]]", "bad class range: [:foo:]"},
+        {"\\p{Foo}", "bad class range: \\p{Foo}"},
+        {"*a", "nothing to repeat: *"},
+        {"a**", "bad repeat: **"},
+        {"a{2000}", "repeat count over 1000"},
         {"a\\", "trailing \\"},
-        {"\\q", "invalid escape sequence: \\q"},
-        {"(?<name>x)", "invalid perl operator: (?<"},
+        {"\\q", "bad escape: \\q"},
+        {"(?<name>x)", "bad group: (?<"},
+        {"(?P<>x)", "bad group name: (?P<>"},
     };
     for (const auto& [pattern, error] : cases) {
         const SearchText search = makeSearchText(pattern, true);

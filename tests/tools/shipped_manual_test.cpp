@@ -20,7 +20,7 @@ class ShippedManual : public ScratchDirectory {};
 TEST(ShippedHelpText, FitsOneScreenAndHoldsNoMarkup) {
     const std::string file = readFile(MANUAL + "dravik.txt");
     ASSERT_FALSE(file.empty());
-    // UTF-8, read into code page 437 on a UTF-8 system; every character has
+    // UTF-8, read into code page 437 on every system; every character has
     // a code page 437 form, so no "?" stands in for one.
     std::string text;
     ASSERT_TRUE(utf8ToPageText(file, text));

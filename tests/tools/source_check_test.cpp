@@ -4,6 +4,7 @@
 #include "tools/manual_image.h"
 #include "tools/source_check.h"
 
+#include "platform.h"
 #include "tools_test_support.h"
 
 namespace {
@@ -116,7 +117,8 @@ TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
     EXPECT_EQ(formatDiagnostic(diagnostics[0]).substr(0, 24), "b/two.dvs:2:12: error: f");
 
     // A name beyond ASCII is looked for as the viewer opens it: in UTF-8 on
-    // a UTF-8 system, as the code page 437 bytes of the page on any other.
+    // Windows and on a UTF-8 system, as the code page 437 bytes of the page
+    // on any other.
     for (const FileTextEncoding encoding : {FileTextEncoding::UTF8, FileTextEncoding::RAW}) {
         setFileTextEncoding(encoding);
         diagnostics.clear();
@@ -132,7 +134,7 @@ TEST(SourceCheck, LinksReachPagesOfOtherSourcesAndFilesBesideTheirOwn) {
                        "ber.txt";
             },
             diagnostics);
-        EXPECT_EQ(diagnostics.size(), encoding == FileTextEncoding::UTF8 ? 0u : 1u);
+        EXPECT_EQ(diagnostics.size(), encoding == FileTextEncoding::UTF8 || PATHS_ALWAYS_UTF8 ? 0u : 1u);
     }
     setFileTextEncoding(FileTextEncoding::RAW);
 

@@ -172,9 +172,9 @@ TEST_F(HistoryTest, APageNotFoundLeavesEverything) {
     EXPECT_EQ(screenRowText(1).substr(1, 7), "line 23");
 }
 
-// On a UTF-8 system a UTF-8 text file shows its characters; one that is not
-// UTF-8, or any file on another system, shows its bytes.
-TEST_F(HistoryTest, TextFilesAreReadInTheSystemsCharacterSet) {
+// A UTF-8 text file shows its characters on every system (the system's
+// character set does not decide); one that is not UTF-8 shows its bytes.
+TEST_F(HistoryTest, TextFilesThatAreUtf8ShowTheirCharacters) {
     struct Case {
         FileTextEncoding encoding;
         std::string file;
@@ -183,7 +183,8 @@ TEST_F(HistoryTest, TextFilesAreReadInTheSystemsCharacterSet) {
     const Case cases[] = {
         {FileTextEncoding::UTF8, "Caf\xC3\xA9 \xE2\x94\x80\xE2\x82\xAC", "Caf\x82 \xC4?"},
         {FileTextEncoding::UTF8, "Caf\x82", "Caf\x82"},
-        {FileTextEncoding::RAW, "Caf\xC3\xA9", "Caf\xC3\xA9"},
+        {FileTextEncoding::RAW, "Caf\xC3\xA9 \xE2\x95\x90", "Caf\x82 \xCD"},
+        {FileTextEncoding::RAW, "Caf\x82", "Caf\x82"},
     };
     for (const Case& c : cases) {
         setFileTextEncoding(c.encoding);

@@ -85,6 +85,33 @@ TEST_F(PageSearchTest, TypingMovesTheCursorAndEscPutsEverythingBack) {
     EXPECT_TRUE(lastSearchText().empty()) << "Esc undoes the search, F3 in the bar included";
 }
 
+// Each key starts from what the shorter text found, or knows at once that
+// nothing can match; after every key the cursor stands where a search for
+// the whole text from where the bar opened puts it, across the wrap, the
+// case rule and Backspace.
+TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
+    useHelpFile({{"Steps", joinLines({"abx ab", "abc", "zz Abd abcd", "abce", "ab abcdf", "tail"})}});
+    startAt("Steps");
+    const Position origin{1, 2, 0, 0};
+    const std::string_view keys[] = {"a", "b", "c", "d", "f", "g", KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "e",
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "D", "x", KEY_BACKSPACE,
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "A", "b", "d",
+                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "a", "b", "x", " ", "a", "q"};
+    place(origin);
+    FindBar bar;
+    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+    for (const std::string_view key : keys) {
+        findBarKey(bar, key);
+        const std::string text = findBarText(bar);
+        SCOPED_TRACE("after \"" + text + "\"");
+        const PageMatch fresh = forward(text, origin.cursorLine, origin.cursorColumn);
+        const Position expected = fresh.found ? Position{fresh.range.column, fresh.line, 0, 0} : origin;
+        EXPECT_EQ(view.cursorLine, expected.cursorLine);
+        EXPECT_EQ(view.cursorColumn, expected.cursorColumn);
+        EXPECT_EQ(bar.row.status, fresh.found || text.empty() ? "" : FIND_BAR_NO_MATCH);
+    }
+}
+
 TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
     startAt("Long");
     FindBar bar;

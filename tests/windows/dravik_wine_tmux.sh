@@ -23,8 +23,10 @@ cleanup() { "${tmux[@]}" kill-server >/dev/null 2>&1; }
 trap cleanup EXIT
 
 run() { "$wine_run" "$prefix" "$directory/dravik.exe" "$@"; }
-screen() { "${tmux[@]}" capture-pane -p -t viewer; }
-keys() { "${tmux[@]}" send-keys -t viewer "$@"; }
+# The session the helpers look at and type into.
+pane=viewer
+screen() { "${tmux[@]}" capture-pane -p -t "$pane"; }
+keys() { "${tmux[@]}" send-keys -t "$pane" "$@"; }
 
 pass() { passes=$((passes + 1)); }
 fail() {
@@ -58,7 +60,19 @@ fi
 output=$(run /version | tr -d '\r' | head -1)
 if [ "$output" = "dravik - Version v0.7b for win32" ]; then pass; else fail "version line '$output'"; fi
 
+# An invalid option is echoed with the letters it was typed with, into a
+# pipe (UTF-8) and onto a console, whatever its code page.
+output=$(run /Ωmega | tr -d '\r' | head -1)
+if [ "$output" = "Invalid option '/Ωmega'" ]; then pass; else fail "piped invalid option '$output'"; fi
+
 # --- In a console ----------------------------------------------------------
+pane=options
+"${tmux[@]}" new-session -d -s options -x 90 -y 10 \
+    "WINEPREFIX='$prefix' WINEDEBUG=-all DISPLAY= wine '$directory/dravik.exe' /Ωmega; sleep 60"
+wait_for "^Invalid option '/Ωmega'\$" "the invalid option echoed on the console" 300
+"${tmux[@]}" kill-session -t options
+pane=viewer
+
 "${tmux[@]}" new-session -d -s viewer -x 90 -y 55 \
     "WINEPREFIX='$prefix' WINEDEBUG=-all DISPLAY= TERM=xterm-256color wine '$directory/dravik.exe'"
 "${tmux[@]}" set-option -t viewer remain-on-exit on >/dev/null
