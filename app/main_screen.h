@@ -4,6 +4,7 @@
 
 #include "controls/text_history.h"
 #include "controls/title_bar.h"
+#include "controls/topic_finder.h"
 #include "toolkit/modal_session.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
@@ -31,7 +32,11 @@ struct MainScreen {
     double loopStartTime = 0.0;
     double noticeEnd = -1.0;     // clock time the notice in the footer goes; -1 none
     TextHistory searchHistory;  // the texts of the find bar and the Alt+S box
-    LoopStack loops;            // the main loop at the bottom, open dialogs above
+    // What the topic finder lists, read from every page the first time it
+    // opens, and kept for as long as the same help file is open.
+    TopicNames topics;
+    std::uint64_t topicsGeneration = 0;  // the helpFile's generation `topics` was read from; 0 none
+    LoopStack loops;                     // the main loop at the bottom, open dialogs above
 };
 
 extern int exitRequested;
