@@ -2,7 +2,9 @@
 # Builds dravik for 64-bit Windows with mingw-w64 and makes the package:
 # build-win/dist/dravik-<version>-win64/ with dravik.exe, dravikc.exe,
 # dravik.dat and dravik.txt, and build-win/dravik-<version>-win64.zip of it.
-# With --test, runs the unit tests and the end-to-end test under Wine too.
+# With --test, runs the unit tests and the end-to-end tests under Wine too,
+# the last of them against the Linux build's viewer (in build/, or
+# DRAVIK_BUILD), which it builds when it has to.
 # Installs the Debian packages it needs first (as root).
 #   sh scripts/windows.sh [--test]
 set -e
@@ -54,5 +56,11 @@ if [ "${1:-}" = --test ]; then
     mkdir -p "$unpacked"
     (cd "$unpacked" && unzip -q "$OLDPWD/$BUILD/$name.zip")
     bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$unpacked/$name"
+    # The F1 screen, cell by cell against the Linux build's viewer (built
+    # here when the Linux build tree lacks it) on the package's own files.
+    linux_build=${DRAVIK_BUILD:-build}
+    (DRAVIK_JOBS=$JOBS && . scripts/common.sh && sh scripts/install-packages.sh && configure && build dravik)
+    python3 tests/windows/f1_screen_test.py "$linux_build/dravik" "$PWD/tests/windows/wine-run.sh" \
+        "$WINEPREFIX" "$unpacked/$name"
 fi
 echo "$BUILD/$name.zip"
