@@ -4,6 +4,7 @@
 
 #include "controls/text_history.h"
 #include "controls/title_bar.h"
+#include "controls/topic_finder.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
 #include "view/scroll_bar.h"
@@ -30,6 +31,10 @@ struct MainScreen {
     double loopStartTime = 0.0;
     double noticeEnd = -1.0;     // clock time the notice in the footer goes; -1 none
     TextHistory searchHistory;  // the texts of the find bar and the Alt+S box
+    // What the topic finder lists, read from every page the first time it
+    // opens, and kept for as long as the same help file is open.
+    TopicNames topics;
+    std::uint64_t topicsGeneration = 0;  // the helpFile's generation `topics` was read from; 0 none
 };
 
 extern int exitRequested;

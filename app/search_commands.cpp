@@ -7,7 +7,9 @@
 #include "toolkit/loop_pass.h"
 #include "toolkit/screen.h"
 #include "toolkit/keys.h"
+#include "helpfile/topic_outline.h"
 #include "view/find_bar.h"
+#include "view/link_search.h"
 #include "helpfile/help_file.h"
 #include "view/manual_search.h"
 #include "view/navigation.h"
@@ -105,11 +107,20 @@ void findAgainInPage(MainScreen& screen, bool forward) {
 
 void goToTopicByName(MainScreen& screen) {
     if (screen.helpFile == nullptr) return;
-    const TopicNames names = makeTopicNames(screen.helpFile->topicNames());
-    const std::string chosen = runTopicFinder(names);
+    if (screen.topicsGeneration != screen.helpFile->generation()) {
+        screen.topics = makeTopicNames(readTopicOutlines(*screen.helpFile));
+        screen.topicsGeneration = screen.helpFile->generation();
+    }
+    const std::string chosen = runTopicFinder(screen.topics);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (!chosen.empty()) goToTopic(&screen.view, chosen);
+    if (chosen.empty()) return;
+    // "Page#anchor": the page, then its anchor at the top of the view.
+    const std::size_t hash = chosen.find('#');
+    const std::string page = chosen.substr(0, hash);
+    goToTopic(&screen.view, page);
+    if (hash != std::string::npos && screen.view.page == topicPage(page))
+        findLinkForward(&screen.view, 0, std::string_view(chosen).substr(hash + 1));
 }
 
 std::string manualSearchPrompt(bool regex) {

@@ -14,6 +14,7 @@ namespace {
 
 const int listPressReset = registerStateReset([] { listPressedItem = -1; });
 
+constexpr int NOTE_GAP = 2;  // blanks at least between an item and its note
 constexpr char ARROW_UP = '\x18';
 constexpr char ARROW_DOWN = '\x19';
 constexpr char TRACK = '\xB0';
@@ -106,9 +107,14 @@ void mouse(ListBox& list, const WindowMessage& message) {
 
 }  // namespace
 
-void listBoxSetItems(ListBox* list, std::vector<std::string_view> items) {
+void listBoxSetItems(ListBox* list, std::vector<std::string_view> items, std::vector<std::string_view> notes) {
     if (list == nullptr) return;
     list->items = std::move(items);
+    list->notes = std::move(notes);
+    list->noteColumn = 0;
+    for (const std::string_view item : list->items)
+        list->noteColumn = std::max(list->noteColumn, std::int32_t(std::min<std::size_t>(item.size(), 0xFFFF)));
+    list->noteColumn += NOTE_GAP;
     // An item pressed before the list changed is gone: its release chooses nothing.
     listPressedItem = -1;
     list->topItem = 0;
@@ -153,14 +159,32 @@ int listBoxKey(ListBox* list, std::string_view key) {
     return 1;
 }
 
+namespace {
+
+// The item, then its note: in the note column while that leaves the note
+// half the row, else two blanks after the item.
+void appendItem(std::string& row, const ListBox& list, std::size_t item, int width) {
+    const std::string_view text = list.items[item];
+    row.append(text);
+    const std::string_view note = item < list.notes.size() ? list.notes[item] : std::string_view();
+    if (!note.empty()) {
+        const int column = std::min(list.noteColumn, std::max(width / 2, NOTE_GAP));
+        padTo(row, std::max(1 + column, int(row.size()) + NOTE_GAP));
+        row.append(note);
+    }
+    // The last column stays blank, as after a short item.
+    if (row.size() > std::size_t(std::max(width - 1, 1))) row.resize(std::size_t(std::max(width - 1, 1)));
+}
+
+}  // namespace
+
 void listBoxDraw(ListBox* list) {
     if (list == nullptr) return;
     const int width = textWidth(*list);
     for (int r = 0; r < list->height; ++r) {
         const int item = list->topItem + r;
         std::string row(" ");
-        if (item < itemCount(*list))
-            row.append(list->items[std::size_t(item)].substr(0, std::size_t(std::max(width - 2, 0))));
+        if (item < itemCount(*list)) appendItem(row, *list, std::size_t(item), width);
         padTo(row, width);
         row.resize(std::size_t(width));
         // The selection stands out in the window's inverse colours.

@@ -12,15 +12,19 @@
 
 struct ListBox : Window {
     std::vector<std::string_view> items;  // the bytes belong to the owner
-    std::int32_t selected = 0;            // -1 when there are no items
-    std::int32_t topItem = 0;             // item shown in the first row
+    // A note beside each item (none when empty), in a column of its own
+    // after the longest item, or after the item where the room ends.
+    std::vector<std::string_view> notes;
+    std::int32_t noteColumn = 0;  // text column of the notes
+    std::int32_t selected = 0;    // -1 when there are no items
+    std::int32_t topItem = 0;     // item shown in the first row
 };
 
 // A press on an item until the next release: the item pressed, or -1.
 extern int listPressedItem;
 
-// Replaces the items and selects the first.
-void listBoxSetItems(ListBox* list, std::vector<std::string_view> items);
+// Replaces the items (and their notes) and selects the first.
+void listBoxSetItems(ListBox* list, std::vector<std::string_view> items, std::vector<std::string_view> notes = {});
 // Selects item `index` (clamped), scrolling as little as needed to show it.
 void listBoxSelect(ListBox* list, int index);
 // The selected item, or "" when there is none.

@@ -95,12 +95,50 @@ NameRank rankName(std::string_view name, std::string_view text) {
     return holdsInOrder(name, text) ? RANK_IN_ORDER : RANK_NONE;
 }
 
+namespace {
+
+std::string foldedText(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) c = fold(c);
+    return folded;
+}
+
+void addName(TopicNames& names, std::string_view name, std::string_view title, bool titleMatches) {
+    names.names.add(name);
+    names.foldedNames.add(foldedText(name));
+    names.titles.add(title);
+    names.foldedTitles.add(foldedText(title));
+    names.titleMatches.push_back(titleMatches && !title.empty());
+}
+
+// The groups of the list, in its order, as the top bits of a sort key.
+enum TopicGroup : std::uint64_t { GROUP_NAME, GROUP_TITLE, GROUP_ANCHOR };
+
+// One word per match, sorted: the group, the rank, the length, the index.
+std::uint64_t sortKey(TopicGroup group, NameRank rank, std::size_t length, std::size_t index) {
+    const std::uint64_t shortLength = std::min<std::size_t>(length, 0xFFFFFF);
+    return std::uint64_t(group) << 60 | std::uint64_t(rank) << 56 | shortLength << 32 | std::uint64_t(index);
+}
+
+// A title or an anchor matches as a text would, but not by letters in
+// order: over a long title that would take in nearly any short text.
+bool closeMatch(NameRank rank) { return rank <= RANK_CONTAINS; }
+
+}  // namespace
+
 void addTopicName(TopicNames* names, std::string_view name) {
+    if (names != nullptr) addName(*names, name, {}, false);
+}
+
+void addTopic(TopicNames* names, const TopicOutline& outline) {
     if (names == nullptr) return;
-    if (names->starts.empty()) names->starts.push_back(0);
-    names->bytes.append(name);
-    for (const char c : name) names->folded.push_back(fold(c));
-    names->starts.push_back(std::uint32_t(names->bytes.size()));
+    const auto page = std::uint32_t(names->size());
+    addName(*names, outline.name, outline.title, outline.firstName);
+    for (const std::string& anchor : outline.anchors) {
+        names->anchors.add(std::string(outline.name) + "#" + anchor);
+        names->foldedAnchors.add(foldedText(anchor));
+        names->anchorPage.push_back(page);
+    }
 }
 
 TopicNames makeTopicNames(const std::vector<std::string_view>& list) {
@@ -109,29 +147,54 @@ TopicNames makeTopicNames(const std::vector<std::string_view>& list) {
     return names;
 }
 
-void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out) {
+TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines) {
+    TopicNames names;
+    for (const TopicOutline& outline : outlines) addTopic(&names, outline);
+    return names;
+}
+
+void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
+                    std::vector<std::string_view>* titles) {
     if (out == nullptr) return;
     out->clear();
+    if (titles != nullptr) titles->clear();
     const std::size_t count = names.size();
-    if (typed.empty()) {
-        out->reserve(count);
-        for (std::size_t i = 0; i < count; ++i) out->push_back(names.name(i));
-        return;
-    }
-    std::string text(typed);
-    for (char& c : text) c = fold(c);
-    // One word per match, sorted: the rank, then the length, then the index.
     std::vector<std::uint64_t> keys;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view name = names.foldedName(i);
-        const NameRank rank = rankName(name, text);
-        if (rank == RANK_NONE) continue;
-        const std::uint64_t length = std::min<std::size_t>(name.size(), 0xFFFFFF);
-        keys.push_back(std::uint64_t(rank) << 56 | length << 32 | std::uint64_t(i));
+    if (typed.empty()) {
+        keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) keys.push_back(sortKey(GROUP_NAME, RANK_EXACT, 0, i));
+    } else {
+        const std::string text = foldedText(typed);
+        // A page listed by one of its names is not listed again by its title.
+        std::vector<bool> nameListed(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view name = names.foldedNames.at(i);
+            const NameRank rank = rankName(name, text);
+            if (rank == RANK_NONE) continue;
+            nameListed[i] = true;
+            keys.push_back(sortKey(GROUP_NAME, rank, name.size(), i));
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (nameListed[i] || !names.titleMatches[i]) continue;
+            const std::string_view title = names.foldedTitles.at(i);
+            const NameRank rank = rankName(title, text);
+            if (closeMatch(rank)) keys.push_back(sortKey(GROUP_TITLE, rank, title.size(), i));
+        }
+        for (std::size_t j = 0; j < names.anchors.size(); ++j) {
+            const std::string_view anchor = names.foldedAnchors.at(j);
+            const NameRank rank = rankName(anchor, text);
+            if (closeMatch(rank)) keys.push_back(sortKey(GROUP_ANCHOR, rank, anchor.size(), j));
+        }
+        std::sort(keys.begin(), keys.end());
     }
-    std::sort(keys.begin(), keys.end());
     out->reserve(keys.size());
-    for (const std::uint64_t key : keys) out->push_back(names.name(std::size_t(key & 0xFFFFFFFFu)));
+    if (titles != nullptr) titles->reserve(keys.size());
+    for (const std::uint64_t key : keys) {
+        const auto index = std::size_t(key & 0xFFFFFFFFu);
+        const bool anchor = (key >> 60) == GROUP_ANCHOR;
+        out->push_back(anchor ? names.anchors.at(index) : names.names.at(index));
+        if (titles != nullptr) titles->push_back(names.titles.at(anchor ? names.anchorPage[index] : index));
+    }
 }
 
 std::string runTopicFinder(const TopicNames& names) {
@@ -154,9 +217,12 @@ std::string runTopicFinder(const TopicNames& names) {
     f.list.handler = listBoxHandler;
     addChild(&f.frame, &f.list);
 
-    std::vector<std::string_view> ranked;
-    rankTopicNames(names, "", &ranked);
-    listBoxSetItems(&f.list, std::move(ranked));
+    const auto showRanked = [&](std::string_view typed) {
+        std::vector<std::string_view> items, titles;
+        rankTopicNames(names, typed, &items, &titles);
+        listBoxSetItems(&f.list, std::move(items), std::move(titles));
+    };
+    showRanked("");
     layoutFinder(f, screenWidth(), screenHeight());
 
     pushTopLevel(&f.frame);
@@ -183,12 +249,8 @@ std::string runTopicFinder(const TopicNames& names) {
     };
     steps.key = [&](std::string_view key) {
         if (textFieldKey(&f.field, key)) {
-            if (ebTakeChanged(buffer.get())) {
-                std::vector<std::string_view> items;
-                rankTopicNames(names, std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))),
-                               &items);
-                listBoxSetItems(&f.list, std::move(items));
-            }
+            if (ebTakeChanged(buffer.get()))
+                showRanked(std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))));
             return true;
         }
         if (listBoxKey(&f.list, key)) return true;

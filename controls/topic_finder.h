@@ -1,10 +1,16 @@
 // "Go to topic": a dialog with an entry field over the list of every page
 // name of the help file, aliases included, filtered and ranked as the user
-// types.  Ranks, best first: the exact name; names that start with the
-// text; names with a word that starts with it; names that contain it;
-// names that hold its characters in order.  Within a rank shorter names
-// come first, then the file's order.  ASCII letters match either case.
+// types, each with its page's title beside it.  The names come first, then
+// the pages whose title matches, then the anchors (listed as Page#anchor)
+// whose name matches.  Within each, ranks, best first: the exact text;
+// texts that start with it; texts with a word that starts with it; texts
+// that contain it; and for names alone, names that hold its characters in
+// order (over a title that would match nearly everything).  Within a rank
+// shorter texts come first, then the file's order.  ASCII letters match
+// either case.
 #pragma once
+
+#include "helpfile/topic_outline.h"
 
 #include <cstdint>
 #include <string>
@@ -16,29 +22,52 @@ enum NameRank : int { RANK_EXACT, RANK_PREFIX, RANK_WORD, RANK_CONTAINS, RANK_IN
 // How `name` ranks for `text`; both already folded to small letters.
 NameRank rankName(std::string_view name, std::string_view text);
 
-// The names once each (the first spelling of names equal but for case), in
-// the file's order, each with its folded form.
-struct TopicNames {
-    std::string bytes;                  // every name, back to back
-    std::string folded;                 // the same bytes with A-Z folded
-    std::vector<std::uint32_t> starts;  // name i is bytes[starts[i], starts[i + 1])
+// Texts back to back, each found by its number.
+struct TextList {
+    std::string bytes;
+    std::vector<std::uint32_t> starts{0};  // text i is bytes[starts[i], starts[i + 1])
 
-    std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
-    std::string_view name(std::size_t i) const {
-        return std::string_view(bytes).substr(starts[i], starts[i + 1] - starts[i]);
+    void add(std::string_view text) {
+        bytes.append(text);
+        starts.push_back(std::uint32_t(bytes.size()));
     }
-    std::string_view foldedName(std::size_t i) const {
-        return std::string_view(folded).substr(starts[i], starts[i + 1] - starts[i]);
+    std::size_t size() const { return starts.size() - 1; }
+    std::string_view at(std::size_t i) const {
+        return std::string_view(bytes).substr(starts[i], starts[i + 1] - starts[i]);
     }
 };
 
+// What the finder lists, built once for a help file: the names once each
+// (the first spelling of names equal but for case), in the file's order,
+// each with its folded form and its page's title; and the anchors of each
+// page.
+struct TopicNames {
+    TextList names, foldedNames;
+    TextList titles, foldedTitles;    // title i is name i's page's
+    std::vector<bool> titleMatches;   // false for an alias: its page is listed once by title
+    TextList anchors, foldedAnchors;  // anchor j as "Page#anchor", and its folded name alone
+    std::vector<std::uint32_t> anchorPage;  // the name of anchor j's page
+
+    std::size_t size() const { return names.size(); }
+    std::string_view name(std::size_t i) const { return names.at(i); }
+};
+
+// A name without a title or anchors.
 void addTopicName(TopicNames* names, std::string_view name);
+// A name with its page's title and anchors (none for an alias).
+void addTopic(TopicNames* names, const TopicOutline& outline);
 // The names given, in their order (a help file's topic names, once each).
 TopicNames makeTopicNames(const std::vector<std::string_view>& names);
+// The names with their titles and anchors (readTopicOutlines).
+TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines);
 
-// The names that match `typed`, best first; every name, in order, for "".
-void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out);
+// What matches `typed`, best first, as the finder lists it: the name (or
+// Page#anchor) to go to, and in `titles` (when given) the title beside it.
+// Every name, in order, for "".
+void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
+                    std::vector<std::string_view>* titles = nullptr);
 
-// Runs the dialog over the screen as it is; returns the chosen name, or ""
-// when it was cancelled (Esc, the close box) or the file holds no names.
+// Runs the dialog over the screen as it is; returns the chosen name (or
+// Page#anchor), or "" when it was cancelled (Esc, the close box) or the
+// file holds no names.
 std::string runTopicFinder(const TopicNames& names);

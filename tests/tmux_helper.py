@@ -94,6 +94,17 @@ class TmuxPane:
                 raise AssertionError(f"never shown: {text!r}\n--- pane ---\n{shown}")
             time.sleep(0.05)
 
+    def cursor(self):
+        """The terminal cursor's (column, row), from 0."""
+        x, y = self.tmux("display", "-p", "-t", self.session, "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def press(self, *names, pause=0.05):
+        """Keys one at a time, as a person types them."""
+        for name in names:
+            self.keys(name)
+            time.sleep(pause)
+
     def wait_without(self, text, timeout=8.0, regex=False):
         """Polls the pane until `text` is gone."""
         deadline = time.monotonic() + timeout

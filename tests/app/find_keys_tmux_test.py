@@ -4,7 +4,8 @@ match drawn apart from the others, in colour and under /bw; the line
 editing of the find bar, the Alt+S box and the topic finder; the bar and the
 box opening with the last text, selected, and Up walking the texts before;
 "not found" said in the bar, which stays open; F3 and Shift+F3 saying in the
-bottom row that the text is missing or that the search wrapped."""
+bottom row that the text is missing or that the search wrapped; the topic
+finder finding titles and anchors."""
 import os
 import re
 import shutil
@@ -24,6 +25,8 @@ SOURCE = "\n".join(
     + ["a quixotic loop here"] + [f"more {n}" for n in range(10)] + ["second quixotic line"]
     + [f"tail {n}" for n in range(40)]
     + ["@page Other", "Other page", "nothing to find"]
+    + ["@page Bar", "The scroll bar and the wheel"] + [f"bar {n}" for n in range(60)] + ["{#deep}deep anchor here"]
+    + [f"after {n}" for n in range(40)]
 ) + "\n"
 
 
@@ -196,6 +199,19 @@ def main():
             pane.wait_for(" Other ")
             keys(pane, "Enter")
             pane.wait_for("nothing to find")
+
+            # Titles and anchors: names first, each with its page's title.
+            keys(pane, "C-g")
+            pane.wait_for("Go to topic")
+            typed(pane, "wheel")
+            pane.wait_for(r"│ +Bar +The scroll bar and the wheel +│", regex=True)
+            keys(pane, "C-u")
+            typed(pane, "deep")
+            pane.wait_for(r"│ +Bar#deep +The scroll bar and the wheel +│", regex=True)
+            keys(pane, "Enter")
+            pane.wait_for("deep anchor here")
+            if "deep anchor here" not in pane.screen().splitlines()[1]:
+                raise AssertionError(f"the anchor's line is not at the top\n{pane.screen()}")
 
             keys(pane, "C-x")
             pane.wait_for("EXIT=0")

@@ -7,7 +7,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 BINARY, COMPILER = (os.path.realpath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -19,17 +18,6 @@ SOURCE = "\n".join(
     + ["version 12.75 here", "a" * 200000 + " long line", "the end"]
     + ["@page Numbers", "Numbers page", "pi is 3.14159"]
 ) + "\n"
-
-
-def cursor(pane):
-    x, y = pane.tmux("display", "-p", "-t", pane.session, "#{cursor_x} #{cursor_y}").split()
-    return int(x), int(y)
-
-
-def keys(pane, *names):
-    for name in names:
-        pane.keys(name)
-        time.sleep(0.05)
 
 
 def main():
@@ -44,48 +32,48 @@ def main():
             pane.wait_for("filler 0")
 
             # The find bar: as text the dots are dots; Ctrl+R makes them any byte.
-            keys(pane, "C-s")
+            pane.press("C-s")
             pane.literal("[0-9]+\\.[0-9]+")
             pane.wait_for("not found")
-            keys(pane, "C-r")
+            pane.press("C-r")
             pane.wait_for("Find (regex): [0-9]+")
             pane.wait_for("version 12.75 here")
             pane.wait_without("not found")
             # An invalid expression says why and the bar stays open.
-            keys(pane, "End", "(", "Enter")
+            pane.press("End", "(", "Enter")
             pane.wait_for("missing )")
-            keys(pane, "BSpace", "Enter")
+            pane.press("BSpace", "Enter")
             pane.wait_without("Find (regex)")
             lines = pane.screen().splitlines()
             row = next(n for n, line in enumerate(lines) if "version 12.75" in line)
             want = (lines[row].index("12.75"), row)
-            if wait_until(lambda: cursor(pane) == want) is not True:
-                raise AssertionError(f"cursor at {cursor(pane)}, not on 12.75 at {want}\n{pane.screen()}")
+            if wait_until(lambda: pane.cursor() == want) is not True:
+                raise AssertionError(f"cursor at {pane.cursor()}, not on 12.75 at {want}\n{pane.screen()}")
 
             # Pathological for a backtracking engine, on a line of 200,000 bytes.
-            keys(pane, "C-s", "C-a", "C-k")
+            pane.press("C-s", "C-a", "C-k")
             pane.literal("(a*)*z")
             pane.wait_for("Find (regex): (a*)*z")
             pane.wait_for("not found", timeout=4.0)
-            keys(pane, "Escape")
+            pane.press("Escape")
             pane.wait_without("Find (regex)")
 
             # The whole manual, as an expression.
-            keys(pane, "M-s")
+            pane.press("M-s")
             pane.wait_for("Search the manual for (regex):")
-            keys(pane, "C-a", "C-k")
+            pane.press("C-a", "C-k")
             pane.literal("[0-9]+\\.[0-9]+")
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for('Search for the regular expression "[0-9]+\\.[0-9]+": 2 hits in 2 pages')
             # Ctrl+R back to plain text: the same text is found nowhere.
-            keys(pane, "M-s")
+            pane.press("M-s")
             pane.wait_for("Search the manual for (regex):")
-            keys(pane, "C-r")
+            pane.press("C-r")
             pane.wait_for("Search the manual for:")
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for('Search for "[0-9]+\\.[0-9]+": 0 hits in 0 pages')
 
-            keys(pane, "C-x")
+            pane.press("C-x")
             pane.wait_for("EXIT=0")
     print("regular expressions in tmux: ok")
     return 0

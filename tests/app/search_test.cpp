@@ -226,6 +226,27 @@ TEST_F(MainScreenTest, TopicFinderOpensTheChosenPageThroughTheHistory) {
          keys({KEY_CTRL_X})});
 }
 
+// The finder reads the pages' titles once for the open file: a title finds
+// its page, listed with the title beside its name.
+TEST_F(MainScreenTest, TheTopicFinderFindsAPageByItsTitle) {
+    build();
+    run({keys({KEY_CTRL_G, "2"}),
+         [&] {
+             EXPECT_EQ(row(7).find("Alpha"), std::string::npos) << "its first line, not \"line 2\": " << row(7);
+             console.pushKey(KEY_BACKSPACE);
+             for (const char c : std::string("text")) console.pushKey(std::string(1, c));
+         },
+         [&] {
+             EXPECT_NE(row(7).find(" Alpha  Alpha text"), std::string::npos) << row(7);
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             EXPECT_EQ(screen.view.page.name, "Alpha");
+             EXPECT_EQ(screen.topicsGeneration, screen.helpFile->generation()) << "kept for the next time";
+         },
+         keys({KEY_CTRL_X})});
+}
+
 // A text typed on a narrow screen scrolls the finder's field; once the
 // screen is wide enough, all of it shows again from its start.
 TEST_F(MainScreenTest, TheFinderFieldShowsItsWholeTextOnceItHasRoom) {

@@ -45,6 +45,35 @@ TEST(TopicFinderTest, OrdersByRankThenLengthThenFileOrder) {
     EXPECT_TRUE(ranked(names, "qq").empty());
 }
 
+TEST(TopicFinderTest, NamesThenTitlesThenAnchorsEachWithItsTitle) {
+    std::vector<TopicOutline> outlines(5);
+    outlines[0] = {"DocToc", "Contents", {}, true};
+    outlines[1] = {"ScrollBar", "The scroll bar and the wheel", {"wheel", "track"}, true};
+    outlines[2] = {"Mouse", "Clicking and the wheel", {"wheelbase"}, true};
+    outlines[3] = {"Wheelchair", "Access", {}, true};
+    outlines[4] = {"Rodent", "Clicking and the wheel", {}, false};  // an alias of Mouse
+    const TopicNames names = makeTopicNames(outlines);
+    std::vector<std::string_view> listed, titles;
+    rankTopicNames(names, "WHEEL", &listed, &titles);
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end()),
+              (std::vector<std::string>{"Wheelchair", "Mouse", "ScrollBar", "ScrollBar#wheel", "Mouse#wheelbase"}))
+        << "the name, the titles (shorter first; the alias not again), the anchors (exact first)";
+    EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.end()),
+              (std::vector<std::string>{"Access", "Clicking and the wheel", "The scroll bar and the wheel",
+                                        "The scroll bar and the wheel", "Clicking and the wheel"}));
+
+    rankTopicNames(names, "scroll", &listed, &titles);
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end()), (std::vector<std::string>{"ScrollBar"}))
+        << "a page its name lists is not listed again by its title";
+    rankTopicNames(names, "tchw", &listed);
+    EXPECT_TRUE(listed.empty()) << "titles and anchors do not match by letters in order";
+    rankTopicNames(names, "rack", &listed);
+    EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end()), (std::vector<std::string>{"ScrollBar#track"}));
+    rankTopicNames(names, "", &listed, &titles);
+    EXPECT_EQ(listed.size(), 5u) << "no text: every name, no anchor";
+    EXPECT_EQ(titles[4], "Clicking and the wheel");
+}
+
 class ListBoxTest : public ConsoleTest {
 protected:
     RecordingParent parent{};
@@ -86,6 +115,22 @@ TEST_F(ListBoxTest, KeysMoveTheSelectionAndKeepItInView) {
     }
     EXPECT_EQ(listBoxKey(&list, "a"), 0);
     EXPECT_EQ(listBoxSelection(&list), "item 0");
+}
+
+TEST_F(ListBoxTest, NotesStandInAColumnAfterTheLongestItem) {
+    make(0, 4);
+    list.width = 30;
+    storage = {"Loops", "ScrollBar#wheel", "Forty"};
+    const std::vector<std::string> notes = {"The loops", "The scroll bar", ""};
+    listBoxSetItems(&list, {storage.begin(), storage.end()}, {notes.begin(), notes.end()});
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(10, 5, 30), " Loops          The loops     ") << "half the row at most: column 15";
+    EXPECT_EQ(cells(10, 6, 30), " ScrollBar#wheel  The scroll  ") << "a longer item pushes its note on";
+    EXPECT_EQ(cells(10, 7, 30), " Forty                        ");
+    storage = {"A", "B"};
+    listBoxSetItems(&list, {storage.begin(), storage.end()}, {notes.begin(), notes.begin() + 2});
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(10, 5, 30), " A  The loops                 ") << "after the longest item and two blanks";
 }
 
 TEST_F(ListBoxTest, DrawsTheSelectionInverseAndAScrollBarOnlyWhenNeeded) {
