@@ -17,7 +17,7 @@
 #include <array>
 #include <string_view>
 
-const char* const STARTUP_FOOTER = "dravik v0.7b - Copyright (c) 2026 The dravik developers";
+const char* const STARTUP_FOOTER = "dravik v" DRAVIK_VERSION " - Copyright (c) 2026 The dravik developers";
 const char* const KEY_SUMMARY_FOOTER = "F1=Help   F2=TOC   ESC=Exit   ENTER=Follow Link   DEL=Back";
 
 int exitRequested = 0;

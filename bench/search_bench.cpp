@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ struct Files {
         exported.close();
         writeHelpFile(plain, image, false);
         writeHelpFile(compressed, image, true);
-        std::system(("gzip -6 -c " + text + " > " + textGz).c_str());
+        // Without the compressed text the zgrep rows measure nothing: say so.
+        if (std::system(("gzip -6 -c " + text + " > " + textGz).c_str()) != 0)
+            std::fprintf(stderr, "search_bench: gzip did not write %s\n", textGz.c_str());
     }
     ~Files() {
         for (const std::string* f : {&plain, &compressed, &text, &textGz}) std::remove(f->c_str());
