@@ -42,6 +42,7 @@ fi
 
 # The release as the programs say it ("0.7b"), set once in CMakeLists.txt.
 version=$(sed -n 's/^DRAVIK_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+[ -n "$version" ] || { echo "dravik: no DRAVIK_VERSION in $BUILD/CMakeCache.txt" >&2; exit 1; }
 name="dravik-$version-win64"
 dist="$BUILD/dist/$name"
 rm -rf "$dist" "$BUILD/$name.zip"

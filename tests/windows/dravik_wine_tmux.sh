@@ -97,6 +97,7 @@ wait_for '^│ +Zandrelic Manual +↑$' "the contents again after Backspace"
 
 keys F1
 wait_for 'dravik - keys and mouse' "the help text after F1"
+wait_for '│ +Ctrl\+Break +leave at once' "the Windows lines of the help text (manual/dravik-windows.txt)"
 
 keys M-x
 wait_for 'Are you sure you want to exit dravik\?' "the exit question after Alt+X"
