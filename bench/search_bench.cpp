@@ -172,8 +172,12 @@ void BM_FinderKeystroke(benchmark::State& state) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
     const TopicNames& names = manyNames();
     std::vector<std::string_view> out;
+    // As the dialog ranks: each key after the ones before it.
+    TopicCandidates before;
+    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, nullptr, &before);
     for (auto _ : state) {
-        rankTopicNames(names, typed, &out);
+        TopicCandidates candidates = before;
+        rankTopicNames(names, typed, &out, nullptr, &candidates);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["shown"] = double(out.size());

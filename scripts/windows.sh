@@ -3,7 +3,9 @@
 # build-win/dist/dravik-<version>-win64/ with dravik.exe, dravikc.exe,
 # dravik.dat, dravik.txt, README.txt and LICENSE.txt, and
 # build-win/dravik-<version>-win64.zip of it.
-# With --test, runs the unit tests and the end-to-end test under Wine too.
+# With --test, runs the unit tests and the end-to-end tests under Wine too,
+# the last of them against the Linux build's viewer (in build/, or
+# DRAVIK_BUILD), which it builds when it has to.
 # Installs the Debian packages it needs first (as root).
 #   sh scripts/windows.sh [--test]
 set -e
@@ -40,6 +42,7 @@ fi
 
 # The release as the programs say it ("0.7b"), set once in CMakeLists.txt.
 version=$(sed -n 's/^DRAVIK_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+[ -n "$version" ] || { echo "dravik: no DRAVIK_VERSION in $BUILD/CMakeCache.txt" >&2; exit 1; }
 name="dravik-$version-win64"
 dist="$BUILD/dist/$name"
 rm -rf "$dist" "$BUILD/$name.zip"
@@ -59,5 +62,11 @@ if [ "${1:-}" = --test ]; then
         [ -s "$unpacked/$name/$file" ] || { echo "the zip holds no $file" >&2; exit 1; }
     done
     bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$unpacked/$name"
+    # The F1 screen, cell by cell against the Linux build's viewer (built
+    # here when the Linux build tree lacks it) on the package's own files.
+    linux_build=${DRAVIK_BUILD:-build}
+    (DRAVIK_JOBS=$JOBS && . scripts/common.sh && sh scripts/install-packages.sh && configure && build dravik)
+    python3 tests/windows/f1_screen_test.py "$linux_build/dravik" "$PWD/tests/windows/wine-run.sh" \
+        "$WINEPREFIX" "$unpacked/$name"
 fi
 echo "$BUILD/$name.zip"
