@@ -50,11 +50,12 @@ namespace {
 
 // The dialogs name the file as the field showed it; a message that names
 // a path (the export's reasons) is page text the same way.
-void notice(const std::string& text) { messageBox(text, nullptr, {"OK"}); }
+void notice(LoopStack& loops, const std::string& text) { messageBox(loops, text, nullptr, {"OK"}); }
 
-void saveUnder(HelpFile& helpFile, const std::string& topicName, const std::string& path, const std::string& shown) {
+void saveUnder(LoopStack& loops, HelpFile& helpFile, const std::string& topicName, const std::string& path,
+               const std::string& shown) {
     if (saveNameRefused(path)) {
-        notice("'" + shown + "' is not a valid file name");
+        notice(loops, "'" + shown + "' is not a valid file name");
         return;
     }
     if (fileExists(path)) {
@@ -63,12 +64,12 @@ void saveUnder(HelpFile& helpFile, const std::string& topicName, const std::stri
         const std::string target = symbolicLinkTarget(path);
         const std::string named =
             target.empty() ? "'" + shown + "'" : "'" + shown + "' (a link to '" + pageTextFromPath(target) + "')";
-        if (messageBox(named + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
+        if (messageBox(loops, named + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
     }
     std::string problem;
     if (!exportTopic(helpFile, topicName, path, &problem))
-        notice(problem.empty() ? std::string("Error writing topic file.")
-                               : "Error writing topic file.\n\n" + pageTextFromPath(problem));
+        notice(loops, problem.empty() ? std::string("Error writing topic file.")
+                                      : "Error writing topic file.\n\n" + pageTextFromPath(problem));
 }
 
 }  // namespace
@@ -83,13 +84,13 @@ void saveTopicAsText(MainScreen& screen) {
 
     const ShownPath proposal = showPath(proposedSaveName(currentDirectory(), view.page.name));
     std::string field = proposal.shown;
-    if (inputBox(field, "Save topic as text - Enter file name:", {"OK", "Cancel"}) == 1)
-        saveUnder(*screen.helpFile, view.page.name, pathFromShown(proposal, field), field);
+    if (inputBox(screen.loops, field, "Save topic as text - Enter file name:", {"OK", "Cancel"}) == 1)
+        saveUnder(screen.loops, *screen.helpFile, view.page.name, pathFromShown(proposal, field), field);
     repaintChildren(&screen.desktop, 1);
 }
 
 int confirmExit(MainScreen& screen) {
-    if (messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
+    if (messageBox(screen.loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
     repaintChildren(&screen.desktop, 1);
     return 0;
 }

@@ -209,6 +209,13 @@ OwnedBytes mapFileBytes(int fd, std::int64_t offset, std::size_t count, std::int
     if (base == MAP_FAILED) return nullptr;
     // Recorded before the first touch: the file may already be shorter.
     noteMappedRange(base, bytes);
+#if defined(MADV_POPULATE_READ)
+    // Every page of it is read soon (the page-limit check, the line split):
+    // its page tables in one call cost less than a fault every few pages.
+    // Only a hint: an older kernel refuses it, and a file cut shorter
+    // leaves the rest unmapped, as before.
+    ::madvise(base, bytes, MADV_POPULATE_READ);
+#endif
     char* data = static_cast<char*>(base) + slack;
     data[count] = 0;  // copies one page, in this process only
     return OwnedBytes(data, ReleaseBytes(base, bytes));

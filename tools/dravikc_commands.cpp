@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::string_view VERSION_TEXT = "dravikc (dravik) 0.7b\n";
+constexpr std::string_view VERSION_TEXT = "dravikc (dravik) " DRAVIK_VERSION "\n";
 
 constexpr std::string_view USAGE_TEXT =
     "Usage: dravikc COMMAND [ARGUMENTS]\n"

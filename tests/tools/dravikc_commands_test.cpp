@@ -413,7 +413,7 @@ TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {
     const Case cases[] = {
         {{"--help"}, 0, "Usage: dravikc COMMAND"},
         {{"build", "--help"}, 0, "Usage: dravikc COMMAND"},
-        {{"--version"}, 0, "dravikc (dravik) 0.7b"},
+        {{"--version"}, 0, "dravikc (dravik) " DRAVIK_VERSION},
         {{}, EXIT_USAGE, "no command given"},
         {{"frobnicate"}, EXIT_USAGE, "unknown command 'frobnicate'"},
         {{"--frob"}, EXIT_USAGE, "unknown option '--frob'"},
