@@ -227,13 +227,14 @@ void shownCharacters(std::string_view lineBytes, bool fold, std::string* out) {
 std::int32_t shownColumn(std::string_view shown, std::size_t index) { return columnsOf(shown.substr(0, index)); }
 
 void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
-                 std::string* scratch) {
+                 std::string* scratch, std::int32_t beforeColumn) {
     if (out == nullptr || scratch == nullptr) return;
     out->clear();
     if (search.empty()) return;
     shownCharacters(lineBytes, !search.exactCase, scratch);
     const std::string_view shown = *scratch;
     forEachShownMatch(search, shown, [&](std::size_t index, std::size_t length, std::int32_t column) {
+        if (column >= beforeColumn) return false;
         out->push_back({column, columnsOf(shown.substr(index, length))});
         return true;
     });

@@ -54,10 +54,11 @@ void shownCharacters(std::string_view lineBytes, bool fold, std::string* out);
 // The display column of the shown byte at `index` of `shown`.
 std::int32_t shownColumn(std::string_view shown, std::size_t index);
 
-// Every match in the line, left to right, none overlapping the one before.
-// `scratch` is reused between calls so that a line allocates nothing.
+// Every match in the line that starts before `beforeColumn`, left to
+// right, none overlapping the one before.  `scratch` is reused between
+// calls so that a line allocates nothing.
 void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
-                 std::string* scratch);
+                 std::string* scratch, std::int32_t beforeColumn = INT32_MAX);
 
 // The first match starting at or after `fromColumn` (pass INT32_MIN for
 // any), or the last one starting before `beforeColumn`.  Width 0 when there

@@ -73,6 +73,13 @@ TEST(SearchPatternTest, PathologicalPatternsStayLinearOnLongLines) {
     ASSERT_EQ(each.size(), longLine.size());
     EXPECT_EQ(each.back(), std::make_pair(int(longLine.size()) - 1, 1));
 
+    // A row's highlight asks only for the matches left of the row's end.
+    std::vector<ColumnRange> row;
+    std::string scratch;
+    lineMatches(makeSearchText("a(.*b)?", true), as, &row, &scratch, 80);
+    ASSERT_EQ(row.size(), 80u);
+    EXPECT_EQ(row.back().column, 79);
+
     // Past the window a long match is found in pieces, none lost.
     const auto pieces = matchesOf("a+", as);
     int covered = 0;
