@@ -1,5 +1,10 @@
 #include "app/options.h"
 
+// The release comes from the build (the CMake project), as it does for the
+// footer, dravikc and the packages.
+#ifndef DRAVIK_VERSION
+#error "DRAVIK_VERSION is set by the build"
+#endif
 #ifndef DRAVIK_BUILD_STAMP
 #define DRAVIK_BUILD_STAMP "01-01-1970 00:00:00"
 #endif
@@ -14,7 +19,7 @@
 
 std::vector<std::string> versionBlock() {
     return {
-        "dravik - Version v0.7b for " DRAVIK_PLATFORM,
+        "dravik - Version v" DRAVIK_VERSION " for " DRAVIK_PLATFORM,
         "Copyright (c) 2026 The dravik developers",
         // Fixed when this file is compiled; the build sets the stamp.
         "Last built on " DRAVIK_BUILD_STAMP,

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -80,7 +81,9 @@ struct Files {
         exported.close();
         writeHelpFile(plain, image, false);
         writeHelpFile(compressed, image, true);
-        std::system(("gzip -6 -c " + text + " > " + textGz).c_str());
+        // Without the compressed text the zgrep rows measure nothing: say so.
+        if (std::system(("gzip -6 -c " + text + " > " + textGz).c_str()) != 0)
+            std::fprintf(stderr, "search_bench: gzip did not write %s\n", textGz.c_str());
     }
     ~Files() {
         for (const std::string* f : {&plain, &compressed, &text, &textGz}) std::remove(f->c_str());
@@ -169,8 +172,12 @@ void BM_FinderKeystroke(benchmark::State& state) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
     const TopicNames& names = manyNames();
     std::vector<std::string_view> out;
+    // As the dialog ranks: each key after the ones before it.
+    TopicCandidates before;
+    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, nullptr, &before);
     for (auto _ : state) {
-        rankTopicNames(names, typed, &out);
+        TopicCandidates candidates = before;
+        rankTopicNames(names, typed, &out, nullptr, &candidates);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["shown"] = double(out.size());

@@ -1,13 +1,12 @@
 #include "controls/topic_finder.h"
 
-#include "controls/dialog_loop.h"
 #include "controls/edit_buffer.h"
 #include "controls/list_box.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
 #include "helpfile/ascii_case.h"
 #include "toolkit/keys.h"
-#include "toolkit/loop_pass.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
@@ -58,6 +57,7 @@ struct FinderWindows {
     TitleBar titleBar{};
     TextEntryField field{};
     ListBox list{};
+    TopicCandidates candidates;  // what the text typed so far matched
 };
 
 void layoutFinder(FinderWindows& f, int columns, int rows) {
@@ -120,6 +120,33 @@ std::uint64_t sortKey(TopicGroup group, NameRank rank, std::size_t length, std::
     return std::uint64_t(group) << 60 | std::uint64_t(rank) << 56 | shortLength << 32 | std::uint64_t(index);
 }
 
+// The sort keys in their order, in time linear in their count: a counting
+// sort by group, rank and length, stable, so that within one of those the
+// file's order (in which the keys were made) stays.  Lengths from
+// SORTED_LENGTHS - 1 on share a bucket, which is then sorted whole.  A
+// keystroke over 100,000 names sorts tens of thousands of matches.
+constexpr std::size_t SORTED_LENGTHS = 256;
+constexpr std::size_t BUCKETS = 3 * (RANK_NONE + 1) * SORTED_LENGTHS;
+
+std::size_t bucketOf(std::uint64_t key) {
+    const auto group = std::size_t(key >> 60);
+    const auto rank = std::size_t(key >> 56 & 0xF);
+    const auto length = std::min(std::size_t(key >> 32 & 0xFFFFFF), SORTED_LENGTHS - 1);
+    return (group * (RANK_NONE + 1) + rank) * SORTED_LENGTHS + length;
+}
+
+void sortKeys(std::vector<std::uint64_t>& keys) {
+    std::vector<std::uint32_t> firsts(BUCKETS + 1, 0);
+    for (const std::uint64_t key : keys) ++firsts[bucketOf(key) + 1];
+    for (std::size_t b = 0; b < BUCKETS; ++b) firsts[b + 1] += firsts[b];
+    std::vector<std::uint64_t> sorted(keys.size());
+    std::vector<std::uint32_t> next(firsts.begin(), firsts.end() - 1);
+    for (const std::uint64_t key : keys) sorted[next[bucketOf(key)]++] = key;
+    for (std::size_t b = SORTED_LENGTHS - 1; b < BUCKETS; b += SORTED_LENGTHS)
+        std::sort(sorted.begin() + firsts[b], sorted.begin() + firsts[b + 1]);
+    keys.swap(sorted);
+}
+
 // A title or an anchor matches as a text would, but not by letters in
 // order: over a long title that would take in nearly any short text.
 bool closeMatch(NameRank rank) { return rank <= RANK_CONTAINS; }
@@ -153,40 +180,73 @@ TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines) {
     return names;
 }
 
+namespace {
+
+// 0 .. count - 1, or the candidates of the text before when `text` extends it.
+std::vector<std::uint32_t> lookAt(const std::vector<std::uint32_t>* before, std::size_t count) {
+    if (before != nullptr) return *before;
+    std::vector<std::uint32_t> all(count);
+    for (std::size_t i = 0; i < count; ++i) all[i] = std::uint32_t(i);
+    return all;
+}
+
+// Ranks the names, titles and anchors at the indices given (ascending), and
+// keeps in `next` what may match a longer text.
+void rankCandidates(const TopicNames& names, const std::string& text, const TopicCandidates* before,
+                    std::vector<std::uint64_t>& keys, TopicCandidates& next) {
+    const std::size_t count = names.size();
+    // A page listed by one of its names is not listed again by its title.
+    std::vector<bool> nameListed(count, false);
+    for (const std::uint32_t i : lookAt(before ? &before->names : nullptr, count)) {
+        const std::string_view name = names.foldedNames.at(i);
+        const NameRank rank = rankName(name, text);
+        if (rank == RANK_NONE) continue;
+        nameListed[i] = true;
+        next.names.push_back(i);
+        keys.push_back(sortKey(GROUP_NAME, rank, name.size(), i));
+    }
+    for (const std::uint32_t i : lookAt(before ? &before->titles : nullptr, count)) {
+        if (!names.titleMatches[i]) continue;
+        if (nameListed[i]) {
+            next.titles.push_back(i);  // its title may match once its name no longer does
+            continue;
+        }
+        const std::string_view title = names.foldedTitles.at(i);
+        const NameRank rank = rankName(title, text);
+        if (!closeMatch(rank)) continue;
+        next.titles.push_back(i);
+        keys.push_back(sortKey(GROUP_TITLE, rank, title.size(), i));
+    }
+    for (const std::uint32_t j : lookAt(before ? &before->anchors : nullptr, names.anchors.size())) {
+        const std::string_view anchor = names.foldedAnchors.at(j);
+        const NameRank rank = rankName(anchor, text);
+        if (!closeMatch(rank)) continue;
+        next.anchors.push_back(j);
+        keys.push_back(sortKey(GROUP_ANCHOR, rank, anchor.size(), j));
+    }
+}
+
+}  // namespace
+
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
-                    std::vector<std::string_view>* titles) {
+                    std::vector<std::string_view>* titles, TopicCandidates* candidates) {
     if (out == nullptr) return;
     out->clear();
     if (titles != nullptr) titles->clear();
     const std::size_t count = names.size();
     std::vector<std::uint64_t> keys;
+    TopicCandidates next;
     if (typed.empty()) {
         keys.reserve(count);
         for (std::size_t i = 0; i < count; ++i) keys.push_back(sortKey(GROUP_NAME, RANK_EXACT, 0, i));
     } else {
-        const std::string text = foldedText(typed);
-        // A page listed by one of its names is not listed again by its title.
-        std::vector<bool> nameListed(count, false);
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view name = names.foldedNames.at(i);
-            const NameRank rank = rankName(name, text);
-            if (rank == RANK_NONE) continue;
-            nameListed[i] = true;
-            keys.push_back(sortKey(GROUP_NAME, rank, name.size(), i));
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (nameListed[i] || !names.titleMatches[i]) continue;
-            const std::string_view title = names.foldedTitles.at(i);
-            const NameRank rank = rankName(title, text);
-            if (closeMatch(rank)) keys.push_back(sortKey(GROUP_TITLE, rank, title.size(), i));
-        }
-        for (std::size_t j = 0; j < names.anchors.size(); ++j) {
-            const std::string_view anchor = names.foldedAnchors.at(j);
-            const NameRank rank = rankName(anchor, text);
-            if (closeMatch(rank)) keys.push_back(sortKey(GROUP_ANCHOR, rank, anchor.size(), j));
-        }
-        std::sort(keys.begin(), keys.end());
+        next.folded = foldedText(typed);
+        const bool narrows = candidates != nullptr && !candidates->folded.empty() &&
+                             next.folded.starts_with(candidates->folded);
+        rankCandidates(names, next.folded, narrows ? candidates : nullptr, keys, next);
+        sortKeys(keys);
     }
+    if (candidates != nullptr) *candidates = std::move(next);
     out->reserve(keys.size());
     if (titles != nullptr) titles->reserve(keys.size());
     for (const std::uint64_t key : keys) {
@@ -197,10 +257,16 @@ void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector
     }
 }
 
-std::string runTopicFinder(const TopicNames& names) {
-    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
-    if (buffer == nullptr || names.size() == 0) return {};
-    FinderWindows f;
+namespace {
+
+// Lists what matches `typed`, best first.
+void showRanked(FinderWindows& f, const TopicNames& names, std::string_view typed) {
+    std::vector<std::string_view> items, titles;
+    rankTopicNames(names, typed, &items, &titles, &f.candidates);
+    listBoxSetItems(&f.list, std::move(items), std::move(titles));
+}
+
+void buildFinder(FinderWindows& f, EditBuffer* buffer, const TopicNames& names) {
     const int fore = defaultForeColor;
     const int back = defaultBackColor;
     initWindow(nullptr, &f.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
@@ -211,20 +277,26 @@ std::string runTopicFinder(const TopicNames& names) {
     addChild(&f.frame, &f.titleBar);
     initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW | TF_LINE_EDITING, 0);
     f.field.handler = textFieldHandler;
-    f.field.buffer = buffer.get();
+    f.field.buffer = buffer;
     addChild(&f.frame, &f.field);
     initWindow(&f.frame, &f.list, 0, 0, 0, 0, fore, back, NEW_WINDOW, LIST_TAG);
     f.list.handler = listBoxHandler;
     addChild(&f.frame, &f.list);
 
-    const auto showRanked = [&](std::string_view typed) {
-        std::vector<std::string_view> items, titles;
-        rankTopicNames(names, typed, &items, &titles);
-        listBoxSetItems(&f.list, std::move(items), std::move(titles));
-    };
-    showRanked("");
+    showRanked(f, names, "");
     layoutFinder(f, screenWidth(), screenHeight());
+}
 
+}  // namespace
+
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
+    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
+    if (buffer == nullptr || names.size() == 0) return {};
+    FinderWindows f;
+    buildFinder(f, buffer.get(), names);
+
+    LoopSteps steps;
+    ModalSession session(loops, steps);  // draws what the loop under it flagged
     pushTopLevel(&f.frame);
     int savedColumn = 0;
     int savedRow = 0;
@@ -235,13 +307,13 @@ std::string runTopicFinder(const TopicNames& names) {
     finderClosed = false;
 
     bool accepted = false;
-    LoopSteps steps;
+    steps.redraw = [&] {
+        layoutFinder(f, screenWidth(), screenHeight());
+        repaintChildren(&f.frame, 1);
+    };
     steps.events = [&](unsigned events) {
-        if (events & SCREEN_RESIZED) paintDialogBackdrop();
-        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) {
-            layoutFinder(f, screenWidth(), screenHeight());
-            repaintChildren(&f.frame, 1);
-        }
+        if (events & SCREEN_RESIZED) session.paintUnderneath();
+        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) steps.redraw();
     };
     steps.refresh = [&] {
         repaintChildren(&f.frame, 0);
@@ -250,7 +322,7 @@ std::string runTopicFinder(const TopicNames& names) {
     steps.key = [&](std::string_view key) {
         if (textFieldKey(&f.field, key)) {
             if (ebTakeChanged(buffer.get()))
-                showRanked(std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))));
+                showRanked(f, names, std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))));
             return true;
         }
         if (listBoxKey(&f.list, key)) return true;
@@ -264,7 +336,7 @@ std::string runTopicFinder(const TopicNames& names) {
         if (finderChosen) accepted = true;
         return !finderChosen && !finderClosed;
     };
-    runLoop(steps);
+    session.run();
 
     removeTopLevel(&f.frame);
     setFocusWindow(previousFocus);

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+class LoopStack;
+
 enum NameRank : int { RANK_EXACT, RANK_PREFIX, RANK_WORD, RANK_CONTAINS, RANK_IN_ORDER, RANK_NONE };
 
 // How `name` ranks for `text`; both already folded to small letters.
@@ -61,13 +63,26 @@ TopicNames makeTopicNames(const std::vector<std::string_view>& names);
 // The names with their titles and anchors (readTopicOutlines).
 TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines);
 
+// What one ranking could match, for the next: a text that extends this one
+// matches only where this one did (a name holding the longer text's letters
+// in order holds the shorter's; a title or anchor that contains the longer
+// contains the shorter), so the next keystroke ranks these alone.
+struct TopicCandidates {
+    std::string folded;                       // the text ranked; empty: no ranking yet
+    std::vector<std::uint32_t> names;         // names that matched at any rank
+    std::vector<std::uint32_t> titles;        // titles that may match: those matched, and the listed names'
+    std::vector<std::uint32_t> anchors;       // anchors that matched
+};
+
 // What matches `typed`, best first, as the finder lists it: the name (or
 // Page#anchor) to go to, and in `titles` (when given) the title beside it.
-// Every name, in order, for "".
+// Every name, in order, for "".  With `candidates`, a text that extends the
+// one ranked before looks only at what matched then, and what matches now
+// is kept for the next.
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
-                    std::vector<std::string_view>* titles = nullptr);
+                    std::vector<std::string_view>* titles = nullptr, TopicCandidates* candidates = nullptr);
 
-// Runs the dialog over the screen as it is; returns the chosen name (or
-// Page#anchor), or "" when it was cancelled (Esc, the close box) or the
-// file holds no names.
-std::string runTopicFinder(const TopicNames& names);
+// Runs the dialog over the screen as it is, its loop on `loops` over the
+// ones running; returns the chosen name (or Page#anchor), or "" when it was
+// cancelled (Esc, the close box) or the file holds no names.
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names);

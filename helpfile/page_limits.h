@@ -20,12 +20,55 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DRAVIK_AVX2_LIMITS 1
+#include <immintrin.h>
+#endif
 
 inline constexpr std::int64_t MAX_PAGE_BYTES = 64 * 1024 * 1024;
 // Line ends (an LF, or a CR not followed by LF): a page has one line more.
 inline constexpr std::int64_t MAX_PAGE_LINE_ENDS = 4 * 1024 * 1024;
 // Span starts (DLE bytes): every link and anchor begins with one.
 inline constexpr std::int64_t MAX_PAGE_SPANS = 1024 * 1024;
+
+#if defined(DRAVIK_AVX2_LIMITS)
+// The line ends and span starts of bytes[0, size - 1), 32 bytes a round with
+// AVX2, counted as the SSE2 loop below counts them (reading one byte past
+// each round, so `size` - 1 bytes at most are counted); returns how many
+// bytes it counted.
+__attribute__((target("avx2"))) inline std::size_t countLimitBytesAvx2(const unsigned char* bytes, std::size_t size,
+                                                                       std::int64_t* lineEnds, std::int64_t* spans) {
+    const __m256i lf = _mm256_set1_epi8(10);
+    const __m256i cr = _mm256_set1_epi8(13);
+    const __m256i dle = _mm256_set1_epi8(char(MARKUP_SPAN_START));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto total = [&](__m256i lanes) __attribute__((target("avx2"))) {
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        return std::int64_t(_mm256_extract_epi64(sums, 0)) + std::int64_t(_mm256_extract_epi64(sums, 1)) +
+               std::int64_t(_mm256_extract_epi64(sums, 2)) + std::int64_t(_mm256_extract_epi64(sums, 3));
+    };
+    std::size_t i = 0;
+    while (i + 32 < size) {
+        __m256i lineLanes = zero;
+        __m256i spanLanes = zero;
+        for (int round = 0; round < 255 && i + 32 < size; ++round, i += 32) {
+            const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 1));
+            const __m256i loneCr = _mm256_andnot_si256(_mm256_cmpeq_epi8(next, lf), _mm256_cmpeq_epi8(block, cr));
+            lineLanes = _mm256_sub_epi8(lineLanes, _mm256_or_si256(_mm256_cmpeq_epi8(block, lf), loneCr));
+            spanLanes = _mm256_sub_epi8(spanLanes, _mm256_cmpeq_epi8(block, dle));
+        }
+        *lineEnds += total(lineLanes);
+        *spans += total(spanLanes);
+    }
+    return i;
+}
+
+inline bool limitsHaveAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 // Whether a page of these bytes stays within the caps.  Counts bounds of the
 // lines and spans the page model will build, in one pass over the bytes.
@@ -39,6 +82,9 @@ inline bool pageWithinLimits(std::string_view page) {
     const std::size_t size = page.size();
     const auto* bytes = reinterpret_cast<const unsigned char*>(page.data());
     std::size_t i = 0;
+#if defined(DRAVIK_AVX2_LIMITS)
+    if (limitsHaveAvx2()) i = countLimitBytesAvx2(bytes, size, &lineEnds, &spans);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time, counted in byte lanes with no branch: LFs,
     // CRs whose next byte (read from one byte further on) is no LF, DLEs.

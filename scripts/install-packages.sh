@@ -5,7 +5,8 @@
 # says what it lacks).  Never fails by itself.
 PACKAGES="build-essential cmake ninja-build pkg-config zlib1g-dev libgtest-dev libgmock-dev
 libbenchmark-dev python3 tmux ncurses-bin ncurses-term less groff-base man-db file dpkg-dev
-clang libclang-rt-14-dev make libre2-dev libncurses-dev xvfb xterm xdotool python3-pyte stterm"
+clang libclang-rt-14-dev make libre2-dev libncurses-dev xvfb xterm xdotool python3-pyte stterm
+lintian mandoc"
 # "install-packages.sh windows": the cross toolchain, Wine and what the
 # Windows build needs besides (scripts/windows.sh), instead of the above.
 if [ "${1:-}" = windows ]; then

@@ -1,8 +1,11 @@
 #!/bin/sh
 # Builds dravik for 64-bit Windows with mingw-w64 and makes the package:
 # build-win/dist/dravik-<version>-win64/ with dravik.exe, dravikc.exe,
-# dravik.dat and dravik.txt, and build-win/dravik-<version>-win64.zip of it.
-# With --test, runs the unit tests and the end-to-end test under Wine too.
+# dravik.dat, dravik.txt, README.txt and LICENSE.txt, and
+# build-win/dravik-<version>-win64.zip of it.
+# With --test, runs the unit tests and the end-to-end tests under Wine too,
+# the last of them against the Linux build's viewer (in build/, or
+# DRAVIK_BUILD), which it builds when it has to.
 # Installs the Debian packages it needs first (as root).
 #   sh scripts/windows.sh [--test]
 set -e
@@ -37,13 +40,15 @@ if [ "${1:-}" = --test ]; then
     ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --repeat until-pass:2
 fi
 
-# The version the program itself prints ("v0.7b").
-version=$(sed -n 's/.*Version v\([^ ]*\) for.*/\1/p' app/version_text.cpp)
+# The release as the programs say it ("0.7b"), set once in CMakeLists.txt.
+version=$(sed -n 's/^DRAVIK_VERSION:INTERNAL=//p' "$BUILD/CMakeCache.txt")
+[ -n "$version" ] || { echo "dravik: no DRAVIK_VERSION in $BUILD/CMakeCache.txt" >&2; exit 1; }
 name="dravik-$version-win64"
 dist="$BUILD/dist/$name"
 rm -rf "$dist" "$BUILD/$name.zip"
 mkdir -p "$dist"
-cp "$BUILD/dravik.exe" "$BUILD/dravikc.exe" "$BUILD/dravik.dat" "$BUILD/dravik.txt" "$dist/"
+cp "$BUILD/dravik.exe" "$BUILD/dravikc.exe" "$BUILD/dravik.dat" "$BUILD/dravik.txt" \
+    "$BUILD/README.txt" "$BUILD/LICENSE.txt" "$dist/"
 x86_64-w64-mingw32-strip "$dist/dravik.exe" "$dist/dravikc.exe"
 (cd "$BUILD/dist" && zip -q -r -X "../$name.zip" "$name")
 if [ "${1:-}" = --test ]; then
@@ -53,6 +58,15 @@ if [ "${1:-}" = --test ]; then
     rm -rf "$BUILD/unpacked"
     mkdir -p "$unpacked"
     (cd "$unpacked" && unzip -q "$OLDPWD/$BUILD/$name.zip")
+    for file in README.txt LICENSE.txt; do
+        [ -s "$unpacked/$name/$file" ] || { echo "the zip holds no $file" >&2; exit 1; }
+    done
     bash tests/windows/dravik_wine_tmux.sh tests/windows/wine-run.sh "$WINEPREFIX" "$unpacked/$name"
+    # The F1 screen, cell by cell against the Linux build's viewer (built
+    # here when the Linux build tree lacks it) on the package's own files.
+    linux_build=${DRAVIK_BUILD:-build}
+    (DRAVIK_JOBS=$JOBS && . scripts/common.sh && sh scripts/install-packages.sh && configure && build dravik)
+    python3 tests/windows/f1_screen_test.py "$linux_build/dravik" "$PWD/tests/windows/wine-run.sh" \
+        "$WINEPREFIX" "$unpacked/$name"
 fi
 echo "$BUILD/$name.zip"

@@ -70,8 +70,8 @@ inline constexpr std::uint32_t CONSOLE_MOUSE_HWHEELED = 0x0008;
 // button state.
 inline constexpr int CONSOLE_WHEEL_DELTA = 120;
 
-// One mouse record: the cell under the pointer in buffer coordinates, the
-// button state and the event flags.
+// One mouse record: the cell under the pointer, counted from the top-left
+// corner of the viewer's screen, the button state and the event flags.
 struct ConsoleMouseRecord {
     int column = 0;
     int row = 0;

@@ -127,9 +127,8 @@ CellAttribute currentMatchAttribute() {
 const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width) {
     width = rowWidth(width);
     const std::int64_t rowEnd = std::int64_t(firstColumn) + width;
-    // Matches right of the row are not looked for: on a long line each one
-    // costs a search.
-    lineMatches(search, bytes, &rowMatches, &rowShown, std::int32_t(std::min<std::int64_t>(rowEnd, INT32_MAX)));
+    matchesInColumns(search, bytes, firstColumn, std::int32_t(std::min<std::int64_t>(rowEnd, INT32_MAX)), &rowMatches,
+                     &rowShown);
     const CellAttribute attribute = matchAttribute();
     for (const ColumnRange& match : rowMatches) {
         const std::int64_t from = std::max<std::int64_t>(match.column, firstColumn);

@@ -26,7 +26,8 @@ TEST_F(MainScreenTest, StartsOnTheContentsWithTheStartupFooter) {
              EXPECT_EQ(row(1).substr(0, 9),
                        "\xb3"
                        "Contents");
-             EXPECT_EQ(row(49).substr(2, 14), "dravik v0.7b -");
+             const std::string footer = "dravik v" DRAVIK_VERSION " -";
+             EXPECT_EQ(row(49).substr(2, footer.size()), footer);
              EXPECT_EQ(static_cast<unsigned char>(row(0)[76]), 0xFE);  // the close box
              EXPECT_EQ(static_cast<unsigned char>(row(1)[79]), 0x18);  // the scroll bar's arrow
          },

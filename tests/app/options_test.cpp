@@ -95,7 +95,7 @@ TEST(Options, BlackAndWhiteWinsOverBlue) {
 TEST(Options, VersionBlockNamesThePlatformAndBuild) {
     const Lines version = versionBlock();
     ASSERT_EQ(version.size(), 4u);
-    EXPECT_EQ(version[0], "dravik - Version v0.7b for " + std::string(PLATFORM_NAME));
+    EXPECT_EQ(version[0], "dravik - Version v" DRAVIK_VERSION " for " + std::string(PLATFORM_NAME));
     ASSERT_EQ(version[2].size(), std::string("Last built on MM-DD-YYYY HH:MM:SS").size());
     EXPECT_EQ(version[2].substr(0, 14), "Last built on ");
     EXPECT_EQ(version[2][16], '-');

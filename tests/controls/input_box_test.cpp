@@ -22,7 +22,7 @@ const char* const PROMPT = "Save topic as text - Enter file name:";
 class InputBoxTest : public ConsoleTest {
 protected:
     DialogScript script{console};
-    int ask(std::string& text) { return inputBox(text, PROMPT, {"OK", "Cancel"}); }
+    int ask(std::string& text) { return inputBox(loops, text, PROMPT, {"OK", "Cancel"}); }
 };
 
 TEST_F(InputBoxTest, DrawsPromptFieldAndPlainBorder) {
@@ -105,7 +105,7 @@ TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
         DialogScript steps(console);
         for (std::string_view k : c.keys) steps.key(k);
         std::string text = "a";
-        EXPECT_EQ(inputBox(text, "p", {"One", "Two", "Three"}), c.result);
+        EXPECT_EQ(inputBox(loops, text, "p", {"One", "Two", "Three"}), c.result);
         EXPECT_EQ(text, c.text);
     }
 }
@@ -245,7 +245,7 @@ TEST_F(OddScreenInputBoxTest, NarrowScreenDrawsOnlyOnScreen) {
     DialogScript script(console);
     script.key("q").key(KEY_TAB).key(KEY_TAB).key(KEY_ESC);
     std::string text(40, 'w');
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK", "Cancel", "Later"}), 0);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK", "Cancel", "Later"}), 0);
     EXPECT_EQ(text, std::string(40, 'w') + "q");
 }
 
@@ -258,7 +258,7 @@ TEST_F(OddScreenInputBoxTest, AFieldThatWidensShowsItsTextFromTheStart) {
         console.pushKey(KEY_ENTER);
     });
     std::string text = "/tmp/DocToc.txt-long";
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK", "Cancel"}), 1);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK", "Cancel"}), 1);
     EXPECT_EQ(before, "txt-long        ") << "scrolled to show the insertion point";
     ASSERT_GE(after.size(), 28u) << "the start of the text is not shown";
     EXPECT_EQ(after.substr(7, 21), "/tmp/DocToc.txt-long ") << "room for the whole text: nothing hidden";
@@ -274,7 +274,7 @@ TEST_F(OddScreenInputBoxTest, WideScreenPadsTheWholeField) {
         console.pushKey(KEY_ENTER);
     });
     std::string text = "wide";
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK"}), 1);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK"}), 1);
     // Frame 290 wide, field 286 cells from column 7.
     EXPECT_EQ(row.substr(7, 286), "wide" + std::string(282, ' '));
     EXPECT_EQ(attributes(7, FIELD_ROW, 286), run(286, INVERSE));

@@ -74,6 +74,31 @@ TEST(TopicFinderTest, NamesThenTitlesThenAnchorsEachWithItsTitle) {
     EXPECT_EQ(titles[4], "Clicking and the wheel");
 }
 
+// Typed a key at a time, each ranking looking only at what the one before
+// matched, the list is what a ranking from nothing gives: across a name
+// that stops matching while its title goes on, anchors, long names (past
+// the lengths the sort buckets), Backspace and a new start.
+TEST(TopicFinderTest, EachKeyRanksAsTheWholeTextWould) {
+    std::vector<TopicOutline> outlines(5);
+    outlines[0] = {"Wheel", "Scroll wheel and track", {"wheelbase", "trackball"}, true};
+    outlines[1] = {"Track", "Where the wheel goes", {"wheel"}, true};
+    outlines[2] = {"W" + std::string(300, 'h') + "eel", "Long", {}, true};
+    outlines[3] = {"Rodent", "Clicking and the wheel", {}, false};
+    outlines[4] = {"Whale", "Sea", {"whee"}, true};
+    for (int i = 0; i < 40; ++i) outlines.push_back({"wh" + std::to_string(i) + "eel", "", {}, true});
+    const TopicNames names = makeTopicNames(outlines);
+    const char* const typed[] = {"w", "wh", "whe", "whee", "wheel", "wheelb", "wheel", "whe", "t", "tr", "tra",
+                                 "track", "trackb", "x", "", "t", "th", "the", "e", "ee", "eel"};
+    TopicCandidates candidates;
+    for (const char* text : typed) {
+        std::vector<std::string_view> stepped, steppedTitles, whole, wholeTitles;
+        rankTopicNames(names, text, &stepped, &steppedTitles, &candidates);
+        rankTopicNames(names, text, &whole, &wholeTitles);
+        EXPECT_EQ(stepped, whole) << text;
+        EXPECT_EQ(steppedTitles, wholeTitles) << text;
+    }
+}
+
 class ListBoxTest : public ConsoleTest {
 protected:
     RecordingParent parent{};

@@ -76,7 +76,7 @@ TEST(SearchPatternTest, PathologicalPatternsStayLinearOnLongLines) {
     // A row's highlight asks only for the matches left of the row's end.
     std::vector<ColumnRange> row;
     std::string scratch;
-    lineMatches(makeSearchText("a(.*b)?", true), as, &row, &scratch, 80);
+    matchesInColumns(makeSearchText("a(.*b)?", true), as, 0, 80, &row, &scratch);
     ASSERT_EQ(row.size(), 80u);
     EXPECT_EQ(row.back().column, 79);
 

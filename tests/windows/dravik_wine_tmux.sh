@@ -1,9 +1,11 @@
 #!/bin/bash
 # dravik.exe end to end under Wine, in a tmux pane of a private server: it
-# refuses a redirected console, prints its version for win32, draws the
-# contents page with its frame and glyphs, follows a link with Tab and
-# Enter, goes back with Backspace, shows its help text on F1, and after
-# Alt+X and Enter on Yes leaves with status 0.
+# refuses a redirected console, prints its version for win32, echoes an
+# invalid option as typed, draws the contents page with its frame and
+# glyphs, follows a link with Tab and Enter, goes back with Backspace, shows
+# its help text on F1, and after Alt+X and Enter on Yes leaves with status
+# 0.  Then it saves a page named in code page 437 from a folder beyond
+# ASCII and refuses names Windows cannot hold.
 #
 # Wine's console in a tmux pane delivers neither mouse nor resize records,
 # so those are tested through the translation functions (console_keys_test,
@@ -95,6 +97,7 @@ wait_for '^│ +Zandrelic Manual +↑$' "the contents again after Backspace"
 
 keys F1
 wait_for 'dravik - keys and mouse' "the help text after F1"
+wait_for '│ +Ctrl\+Break +leave at once' "the Windows lines of the help text (manual/dravik-windows.txt)"
 
 keys M-x
 wait_for 'Are you sure you want to exit dravik\?' "the exit question after Alt+X"
@@ -105,6 +108,50 @@ for _ in $(seq 100); do
 done
 status=$("${tmux[@]}" display-message -p -t viewer '#{pane_dead_status}')
 if [ "$status" = 0 ]; then pass; else fail "after Yes: status '$status', not 0"; fi
+
+# --- Saving from a folder beyond ASCII ---------------------------------------
+# A manual whose page name holds a code page 437 letter (ñ, 0xA4), opened
+# from a working directory whose name holds a letter code page 437 has (ë)
+# and one it has not (ő): the field shows the folder as "Zoë ?", the file
+# written is the one shown, named in full, and a name Windows cannot hold
+# is refused with nothing written.
+scratch=$(mktemp -d)
+trap 'cleanup; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/viewer" "$scratch/cwd Zoë ő"
+cp "$directory/dravik.exe" "$directory/dravik.txt" "$scratch/viewer/"
+printf '@page DocToc\n[[Año nuevo|A new year]]\n@page Año nuevo\nfeliz\n' >"$scratch/fixture.dvs"
+"$wine_run" "$prefix" "$directory/dravikc.exe" build "$scratch/fixture.dvs" -o "$scratch/viewer/dravik.dat" >/dev/null
+pane=saving
+"${tmux[@]}" new-session -d -s saving -x 90 -y 55 \
+    "cd '$scratch/cwd Zoë ő' && WINEPREFIX='$prefix' WINEDEBUG=-all DISPLAY= TERM=xterm-256color wine '$scratch/viewer/dravik.exe'"
+wait_for 'A new year' "the fixture's contents" 300
+keys Tab
+sleep 0.5
+keys Enter
+wait_for '^│feliz' "the page 'Año nuevo'"
+keys C-w
+wait_for 'Zoë \?\\Año nuevo\.txt' "the folder and the page name in the save field"
+keys Enter
+for _ in $(seq 50); do [ -e "$scratch/cwd Zoë ő/Año nuevo.txt" ] && break; sleep 0.1; done
+written=$(cd "$scratch/cwd Zoë ő" && ls)
+if [ "$written" = "Año nuevo.txt" ] && grep -q feliz "$scratch/cwd Zoë ő/Año nuevo.txt"; then
+    pass
+else
+    fail "the save from 'cwd Zoë ő' wrote '$written'"
+fi
+for name in 'notes:v1.txt' 'NUL.txt'; do
+    keys C-w
+    wait_for 'Save topic as text' "the save field for '$name'"
+    "${tmux[@]}" send-keys -t saving -N 300 BSpace
+    "${tmux[@]}" send-keys -t saving -l "$name"
+    keys Enter
+    wait_for "'$name' is not a valid file name" "the refusal of '$name'"
+    keys Enter
+    sleep 0.3
+done
+written=$(cd "$scratch/cwd Zoë ő" && ls)
+if [ "$written" = "Año nuevo.txt" ]; then pass; else fail "refused names wrote '$written'"; fi
+keys C-x
 
 echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]

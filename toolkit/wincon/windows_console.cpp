@@ -110,6 +110,9 @@ ConsoleExtent extentOf(COORD size) { return {size.X, size.Y}; }
 ConsoleExtent windowExtent(const SMALL_RECT& window) {
     return {window.Right - window.Left + 1, window.Bottom - window.Top + 1};
 }
+ConsoleAnswer answerOf(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+    return {extentOf(info.dwSize), info.srWindow.Left, info.srWindow.Top, windowExtent(info.srWindow)};
+}
 
 class WindowsConsole final : public ConsoleDevice {
 public:
@@ -133,7 +136,7 @@ public:
         // Quick edit off (it would take the mouse), processed input off (so
         // that Ctrl+C arrives as a key), window and mouse input on.
         SetConsoleMode(in, INPUT_MODE);
-        setConsoleSize(VIEWER_COLUMNS, VIEWER_ROWS, VIEWER_COLUMNS, VIEWER_ROWS);
+        sizeForViewer();
         FlushConsoleInputBuffer(in);
         DWORD buttons = 0;
         hasMouse = hasMouse || (GetNumberOfConsoleMouseButtons(&buttons) && buttons > 0);
@@ -263,21 +266,23 @@ private:
         case MOUSE_EVENT: {
             const MOUSE_EVENT_RECORD& mouse = record.Event.MouseEvent;
             hasMouse = true;  // a console that said it had none was wrong
-            mouseState = nextMouseReading(mouseState, {mouse.dwMousePosition.X, mouse.dwMousePosition.Y,
-                                                       mouse.dwButtonState, mouse.dwEventFlags});
+            mouseState = nextMouseReading(mouseState, {mouse.dwMousePosition.X - layout.left,
+                                                       mouse.dwMousePosition.Y - layout.top, mouse.dwButtonState,
+                                                       mouse.dwEventFlags});
             if (readings.size() == MAX_QUEUED_READINGS) readings.pop_front();
             readings.push_back(mouseState);
             return;
         }
         case WINDOW_BUFFER_SIZE_EVENT: {
-            // The buffer is the screen: a new size is laid out and painted
-            // again, as a resized terminal is.
-            const int oldWidth = width, oldHeight = height;
+            // The screen (the buffer, or the window where the console is
+            // followed) changed: a new size is laid out and painted again,
+            // as a resized terminal is; a window that only moved is painted
+            // again where it now is.
+            const ConsoleLayout before = layout;
             refreshSize();
-            if (width != oldWidth || height != oldHeight) {
-                events |= SCREEN_RESIZED;
-                shownValid = false;
-            }
+            if (layout == before) return;
+            events |= layout.size == before.size ? SCREEN_REPAINT : SCREEN_RESIZED;
+            shownValid = false;
             return;
         }
         default: return;  // focus and menu records
@@ -323,7 +328,10 @@ private:
             band[i].Char.UnicodeChar = table[cell.character];
             band[i].Attributes = WORD(cell.attribute & 0xFF);
         }
-        SMALL_RECT region{0, SHORT(first), SHORT(w - 1), SHORT(last)};
+        // The frame is the layout's size: on the visible window where the
+        // console is followed, so nothing is drawn outside it.
+        SMALL_RECT region{SHORT(layout.left), SHORT(layout.top + first), SHORT(layout.left + w - 1),
+                          SHORT(layout.top + last)};
         if (!WriteConsoleOutputW(out, band.data(), COORD{SHORT(w), SHORT(last - first + 1)}, COORD{0, 0}, &region)) {
             shownValid = false;
             return;
@@ -337,7 +345,8 @@ private:
 
     void placeCursor(const ScreenFrame& frame) {
         if (frame.cursorVisible && (frame.cursorColumn != cursorColumn || frame.cursorRow != cursorRow)) {
-            if (SetConsoleCursorPosition(out, COORD{SHORT(frame.cursorColumn), SHORT(frame.cursorRow)})) {
+            const COORD at{SHORT(layout.left + frame.cursorColumn), SHORT(layout.top + frame.cursorRow)};
+            if (SetConsoleCursorPosition(out, at)) {
                 cursorColumn = frame.cursorColumn;
                 cursorRow = frame.cursorRow;
             }
@@ -355,11 +364,26 @@ private:
 
     // --- Size, save and restore ------------------------------------------
 
+    // The size the viewer lays itself out to: the buffer, or the visible
+    // window where the console kept its own size.
     void refreshSize() {
         CONSOLE_SCREEN_BUFFER_INFO info{};
         if (!GetConsoleScreenBufferInfo(out, &info)) return;
-        width = info.dwSize.X;
-        height = info.dwSize.Y;
+        layout = layout.followsWindow ? windowLayout(answerOf(info)) : ConsoleLayout{0, 0, extentOf(info.dwSize), false};
+        width = layout.size.columns;
+        height = layout.size.rows;
+    }
+
+    // Sizes the console for the viewer and reads back what it did: a host
+    // that leaves its window as it was (Windows Terminal) is followed.
+    void sizeForViewer() {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        if (!GetConsoleScreenBufferInfo(out, &info)) return;
+        const ConsoleSizeGoal goal = consoleSizeGoal(extentOf(GetLargestConsoleWindowSize(out)),
+                                                     {VIEWER_COLUMNS, VIEWER_ROWS}, {VIEWER_COLUMNS, VIEWER_ROWS});
+        setConsoleSize(VIEWER_COLUMNS, VIEWER_ROWS, VIEWER_COLUMNS, VIEWER_ROWS);
+        if (!GetConsoleScreenBufferInfo(out, &info)) return;
+        layout = chooseConsoleLayout(goal, answerOf(info));
     }
 
     void applySize(ConsoleExtent window, ConsoleExtent buffer) {
@@ -415,13 +439,17 @@ private:
     // modes.  Without a saved copy only the modes and the cursor come back.
     void restoreConsole() {
         if (saved.saved) {
-            applySize(windowExtent(saved.info.srWindow), extentOf(saved.info.dwSize));
+            // A console that kept its own size is left with the buffer as
+            // found: no sizing call, which a pseudo-console host may take
+            // badly (SetConsoleWindowInfo has garbled its output).
+            if (!layout.followsWindow) applySize(windowExtent(saved.info.srWindow), extentOf(saved.info.dwSize));
             transferSaved(true);
             // The window goes back to where the user had scrolled it, so the
             // prompt they left is in sight.
-            SetConsoleWindowInfo(out, TRUE, &saved.info.srWindow);
+            if (!layout.followsWindow) SetConsoleWindowInfo(out, TRUE, &saved.info.srWindow);
             SetConsoleCursorPosition(out, saved.info.dwCursorPosition);
         }
+        layout = ConsoleLayout{};
         // A viewer that hid the cursor must not leave the shell without one.
         if (saved.cursorKnown) SetConsoleCursorInfo(out, &saved.cursor);
         SetConsoleMode(in, saved.inputMode);
@@ -438,6 +466,7 @@ private:
     unsigned events = 0;
     int width = VIEWER_COLUMNS;
     int height = VIEWER_ROWS;
+    ConsoleLayout layout;  // where the viewer's screen lies in the buffer
 
     SavedConsole saved;
 
