@@ -143,6 +143,61 @@ TEST_F(InputBoxTest, LongNameStartsScrolledToItsEnd) {
     EXPECT_EQ(text, initial);
 }
 
+// Keys that arrive together (a paste, keys typed ahead) are applied before
+// one drawing; the field must then show what the same keys leave when each
+// is drawn: its scroll follows the insertion point at every key.
+TEST_F(InputBoxTest, KeysInOneBurstLeaveTheFieldAsKeysOneByOne) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred.push_back(char('a' + i % 26));
+    const auto repeated = [](std::string_view key, int times) { return std::vector<std::string_view>(times, key); };
+    const auto joined = [](std::vector<std::string_view> first, const std::vector<std::string_view>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    struct Case {
+        const char* what;
+        std::string initial;
+        std::vector<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"Home, then 39 Right from the end of 100 bytes", hundred, joined({KEY_HOME}, repeated(KEY_RIGHT, 39))},
+        {"End after Home", hundred, {KEY_HOME, KEY_RIGHT, KEY_END}},
+        {"typing past the right edge", "", repeated("x", 80)},
+        {"Backspaces back into view", hundred, repeated(KEY_BACKSPACE, 70)},
+        {"Left out of view, then Right", hundred, joined(repeated(KEY_LEFT, 40), repeated(KEY_RIGHT, 5))},
+    };
+    struct Shown {
+        std::string field;
+        Cell cursor;
+        std::string text;
+    };
+    const auto runKeys = [&](const Case& c, bool burst) {
+        Shown shown;
+        DialogScript steps(console);
+        if (burst)
+            steps.then([&] {
+                for (const std::string_view key : c.keys) console.pushKey(key);
+            });
+        else
+            for (const std::string_view key : c.keys) steps.key(key);
+        steps.then([&] {
+            shown.field = cells(FIELD_X, FIELD_ROW, 66);
+            shown.cursor = cursor();
+            console.pushKey(KEY_ESC);
+        });
+        shown.text = c.initial;
+        ask(shown.text);
+        return shown;
+    };
+    for (const Case& c : cases) {
+        const Shown oneByOne = runKeys(c, false);
+        const Shown together = runKeys(c, true);
+        EXPECT_EQ(together.field, oneByOne.field) << c.what;
+        EXPECT_EQ(together.cursor, oneByOne.cursor) << c.what;
+        EXPECT_EQ(together.text, oneByOne.text) << c.what;
+    }
+}
+
 TEST_F(InputBoxTest, MouseOnButtonsAndField) {
     struct Case {
         const char* what;
