@@ -69,7 +69,12 @@ class Screen(pyte.Screen):
 
 
 def run(*command, **options):
-    return subprocess.run(command, capture_output=True, text=True, **options)
+    """A helper program, which must not hang the test (xdotool's --sync
+    waits for an X event that may never come)."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=DEADLINE, **options)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(command)}: no answer in {DEADLINE} s")
 
 
 def wait_until(condition, what, deadline=DEADLINE, describe=lambda: ""):
