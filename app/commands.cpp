@@ -11,15 +11,9 @@
 #include "helpfile/file_io.h"
 #include "helpfile/path_text.h"
 
-#include <sys/stat.h>
-
-// Only what a save would write over asks first: a regular file or a
-// device.  A FIFO, socket or directory is refused by the export with its
-// notice, and a link that leads nowhere is no file.
 bool fileExists(const std::string& path) {
-    struct stat status {};
-    if (!pathStatus(path, &status)) return false;
-    return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
+    ReplaceTarget target;
+    return resolveReplaceTarget(path, &target, nullptr) && target.overwrites;
 }
 
 // The topic name comes from the help file: a "/" in it (or on Windows a
@@ -50,25 +44,43 @@ namespace {
 
 // The dialogs name the file as the field showed it; a message that names
 // a path (the export's reasons) is page text the same way.
-void notice(const std::string& text) { messageBox(text, nullptr, {"OK"}); }
+void notice(LoopStack& loops, const std::string& text) { messageBox(loops, text, nullptr, {"OK"}); }
 
-void saveUnder(HelpFile& helpFile, const std::string& topicName, const std::string& path, const std::string& shown) {
+void showSaveError(LoopStack& loops, const std::string& problem) {
+    notice(loops, problem.empty() ? std::string("Error writing topic file.")
+                                  : "Error writing topic file.\n\n" + pageTextFromPath(problem));
+}
+
+// The name is resolved once; only what a save would write over (a regular
+// file or a device) asks first, and the question names what was resolved,
+// through a link the file it leads to.  A FIFO, socket or directory is
+// refused with its notice, and a link that leads nowhere is no file.  When
+// the file under the name is another one by the time it would be
+// replaced, nothing is written and the question is asked again about the
+// new one.
+void saveUnder(LoopStack& loops, HelpFile& helpFile, const std::string& topicName, const std::string& path,
+               const std::string& shown) {
     if (saveNameRefused(path)) {
-        notice("'" + shown + "' is not a valid file name");
+        notice(loops, "'" + shown + "' is not a valid file name");
         return;
     }
-    if (fileExists(path)) {
-        // Through a link the file replaced is another one: the question
-        // names it.
-        const std::string target = symbolicLinkTarget(path);
-        const std::string named =
-            target.empty() ? "'" + shown + "'" : "'" + shown + "' (a link to '" + pageTextFromPath(target) + "')";
-        if (messageBox(named + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
+    // A name that keeps changing under the save (someone racing it) ends
+    // in the error after a few rounds instead of holding the viewer.
+    constexpr int MAX_ROUNDS = 8;
+    for (int round = 0;; ++round) {
+        ReplaceTarget target;
+        std::string problem;
+        if (!resolveReplaceTarget(path, &target, &problem)) return showSaveError(loops, problem);
+        if (target.overwrites) {
+            const std::string named = target.linkTarget.empty()
+                                          ? "'" + shown + "'"
+                                          : "'" + shown + "' (a link to '" + pageTextFromPath(target.linkTarget) + "')";
+            if (messageBox(loops, named + " exists.  Overwrite?", nullptr, {"Overwrite", "Cancel"}) != 1) return;
+        }
+        bool changed = false;
+        if (exportTopicTo(helpFile, topicName, target, &problem, &changed)) return;
+        if (!changed || round + 1 == MAX_ROUNDS) return showSaveError(loops, problem);
     }
-    std::string problem;
-    if (!exportTopic(helpFile, topicName, path, &problem))
-        notice(problem.empty() ? std::string("Error writing topic file.")
-                               : "Error writing topic file.\n\n" + pageTextFromPath(problem));
 }
 
 }  // namespace
@@ -83,13 +95,13 @@ void saveTopicAsText(MainScreen& screen) {
 
     const ShownPath proposal = showPath(proposedSaveName(currentDirectory(), view.page.name));
     std::string field = proposal.shown;
-    if (inputBox(field, "Save topic as text - Enter file name:", {"OK", "Cancel"}) == 1)
-        saveUnder(*screen.helpFile, view.page.name, pathFromShown(proposal, field), field);
+    if (inputBox(screen.loops, field, "Save topic as text - Enter file name:", {"OK", "Cancel"}) == 1)
+        saveUnder(screen.loops, *screen.helpFile, view.page.name, pathFromShown(proposal, field), field);
     repaintChildren(&screen.desktop, 1);
 }
 
 int confirmExit(MainScreen& screen) {
-    if (messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
+    if (messageBox(screen.loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No"}) == 1) return 1;
     repaintChildren(&screen.desktop, 1);
     return 0;
 }

@@ -1,10 +1,11 @@
 // The main screen: the desktop with the frame, the scroll bar and the help
-// view, and the loop that runs it until the user leaves.
+// view, and its footer.  main_loop.h runs it.
 #pragma once
 
 #include "controls/text_history.h"
 #include "controls/title_bar.h"
 #include "controls/topic_finder.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/window.h"
 #include "view/help_view.h"
 #include "view/scroll_bar.h"
@@ -35,6 +36,7 @@ struct MainScreen {
     // opens, and kept for as long as the same help file is open.
     TopicNames topics;
     std::uint64_t topicsGeneration = 0;  // the helpFile's generation `topics` was read from; 0 none
+    LoopStack loops;                     // the main loop at the bottom, open dialogs above
 };
 
 extern int exitRequested;
@@ -47,12 +49,10 @@ int desktopHandler(Window* window, const WindowMessage* message);
 void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile);
 // Places the windows again for the current screen size and repaints them.
 void layOutMainScreen(MainScreen& screen);
-// Runs passes until the user leaves (confirmed exit, Ctrl+X, Ctrl+C) or the
-// terminal goes away.
-void runMainLoop(MainScreen& screen);
 void tearDownMainScreen(MainScreen& screen);
 // Says `text` in the footer for NOTICE_TIME seconds, then the footer is
 // back as it was.
 void showFooterNotice(MainScreen& screen, const std::string& text);
-
-void runMainScreen(const std::string& programDirectory, HelpFile& helpFile);
+// Puts the usual footer back once the start-up footer's time, or a
+// notice's, is over.
+void updateFooter(MainScreen& screen);

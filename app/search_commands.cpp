@@ -4,7 +4,7 @@
 #include "controls/input_box.h"
 #include "controls/text_run.h"
 #include "controls/topic_finder.h"
-#include "toolkit/loop_pass.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/screen.h"
 #include "toolkit/keys.h"
 #include "helpfile/topic_outline.h"
@@ -40,6 +40,8 @@ void findInPage(MainScreen& screen) {
     HelpView& view = screen.view;
     FindBar bar;
     if (!openFindBar(bar, &view, screenWidth(), screenHeight(), &screen.searchHistory)) return;
+    LoopSteps steps;
+    ModalSession session(screen.loops, steps);  // draws what the main loop flagged
     pushTopLevel(&bar.frame);
     Window* previousFocus = setFocusWindow(&bar.field);
     const int savedVisible = setCursorVisible(1);
@@ -51,10 +53,13 @@ void findInPage(MainScreen& screen) {
     const auto pageLeft = [&] { return view.page != pageOpen; };
 
     FindBarOutcome outcome = FindBarOutcome::Cancelled;
-    LoopSteps steps;
+    steps.redraw = [&] {
+        layoutFindBar(bar, screenWidth(), screenHeight());
+        repaintChildren(&bar.frame, 1);
+    };
     steps.events = [&](unsigned events) {
         if (screen.laidOutWidth != screenWidth() || screen.laidOutHeight != screenHeight()) {
-            layOutMainScreen(screen);
+            session.paintUnderneath();
             layoutFindBar(bar, screenWidth(), screenHeight());
         } else if (events & SCREEN_REPAINT) {
             repaintChildren(&screen.desktop, 1);
@@ -75,7 +80,7 @@ void findInPage(MainScreen& screen) {
         return outcome == FindBarOutcome::Continue;
     };
     steps.afterInput = [&] { return !pageLeft(); };
-    runLoop(steps);
+    session.run();
     if (pageLeft()) {
         // Nothing typed was taken: F3 goes on with the text it had.
         setLastSearchText(bar.lastBefore);
@@ -111,7 +116,7 @@ void goToTopicByName(MainScreen& screen) {
         screen.topics = makeTopicNames(readTopicOutlines(*screen.helpFile));
         screen.topicsGeneration = screen.helpFile->generation();
     }
-    const std::string chosen = runTopicFinder(screen.topics);
+    const std::string chosen = runTopicFinder(screen.loops, screen.topics);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (chosen.empty()) return;
@@ -148,7 +153,7 @@ void searchWholeManual(MainScreen& screen) {
         prompt = manualSearchPrompt(regex) + "\n" + search.error;
         return false;
     };
-    const int answer = inputBox(text, manualSearchPrompt(regex), {"Search", "Cancel"}, field);
+    const int answer = inputBox(screen.loops, text, manualSearchPrompt(regex), {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
     if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/console_text.h"
-#include "app/main_screen.h"
+#include "app/main_loop.h"
 #include "app/options.h"
 #include "app/program_path.h"
 #include "helpfile/file_text.h"

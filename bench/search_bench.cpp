@@ -1,7 +1,9 @@
 // The searches: the whole manual (10,000 pages, 50 MB, plain and gzip)
 // beside grep -c -i and zgrep -c -i over the same text exported to one
-// file; the topic finder's refilter per keystroke over 100,000 names; the
-// find bar's incremental step on a 50 MB page.
+// file; the topic finder's refilter per keystroke over 100,000 names, alone
+// and with a title each and an anchor for every tenth, and the reading of
+// every page's title and anchors when it first opens; the find bar's
+// incremental step on a 50 MB page.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "controls/topic_finder.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
+#include "helpfile/topic_outline.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
 #include "view/help_view.h"
@@ -273,6 +276,55 @@ void BM_FinderKeystroke(benchmark::State& state) {
     state.counters["shown"] = double(out.size());
 }
 BENCHMARK(BM_FinderKeystroke)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// The same names, each with a title of words, and an anchor on every tenth.
+const TopicNames& manyTopics() {
+    static const TopicNames topics = [] {
+        const TopicNames& plain = manyNames();
+        std::vector<TopicOutline> outlines(plain.size());
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            outlines[i].name = plain.name(i);
+            outlines[i].title = std::string("The ") + WORDS[i % 20] + " of " + WORDS[(i / 20) % 20] + " and " +
+                                WORDS[(i / 400) % 20] + " " + std::to_string(i);
+            if (i % 10 == 0) outlines[i].anchors = {std::string(WORDS[(i / 10) % 20]) + "-" + std::to_string(i)};
+        }
+        return makeTopicNames(outlines);
+    }();
+    return topics;
+}
+
+void BM_FinderKeystrokeWithTitles(benchmark::State& state) {
+    const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
+    const TopicNames& topics = manyTopics();
+    std::vector<std::string_view> out, titles;
+    for (auto _ : state) {
+        rankTopicNames(topics, typed, &out, &titles);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["shown"] = double(out.size());
+}
+BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// What the finder's first opening on a help file reads: every page's title
+// and anchors.
+void finderOutlines(benchmark::State& state, bool gzip) {
+    HelpFile helpFile;
+    if (!helpFile.open(gzip ? files().compressed : files().plain)) {
+        state.SkipWithError("cannot open the help file");
+        return;
+    }
+    std::size_t names = 0;
+    for (auto _ : state) {
+        const std::vector<TopicOutline> outlines = readTopicOutlines(helpFile);
+        names = outlines.size();
+        benchmark::DoNotOptimize(outlines.data());
+    }
+    state.counters["names"] = double(names);
+}
+void BM_FinderOutlinesPlain(benchmark::State& s) { finderOutlines(s, false); }
+void BM_FinderOutlinesGzip(benchmark::State& s) { finderOutlines(s, true); }
+BENCHMARK(BM_FinderOutlinesPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinderOutlinesGzip)->Unit(benchmark::kMillisecond);
 
 // The find bar's step on one 50 MB page: a text found near the end of the
 // page and one found nowhere (the whole page is read), from the top.

@@ -1,7 +1,6 @@
 #include "controls/dialog_loop.h"
 
 #include "toolkit/keys.h"
-#include "toolkit/loop_pass.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
@@ -95,16 +94,12 @@ void refreshControls(DialogWindows& dialog) {
         if (dialog.buttons[i].flags & WF_CURSOR) pushButtonDrawCaption(&dialog.buttons[i]);
 }
 
-DialogBackdrop backdropPainter = nullptr;
-
 const int dialogStateReset = registerStateReset([] {
     dialogFocus = 0;
     dialogClicked = 0;
-    backdropPainter = nullptr;
 });
 
-void redrawWhole(DialogWindows& dialog, unsigned events) {
-    if ((events & SCREEN_RESIZED) && backdropPainter != nullptr) backdropPainter();
+void redrawWhole(DialogWindows& dialog) {
     layoutDialog(dialog, screenWidth(), screenHeight());
     repaintChildren(&dialog.frame, 1);
     placeFocusCursor(dialog);
@@ -112,12 +107,13 @@ void redrawWhole(DialogWindows& dialog, unsigned events) {
 
 // The passes of the loop, until a result: a button, Enter or Esc, or 0
 // when the console hangs up.
-int runPasses(DialogWindows& dialog) {
+int runPasses(ModalSession& session, LoopSteps& steps, DialogWindows& dialog) {
     int result = 0;
-    LoopSteps steps;
     steps.events = [&](unsigned events) {
-        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) redrawWhole(dialog, events);
+        if (events & SCREEN_RESIZED) session.paintUnderneath();
+        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) redrawWhole(dialog);
     };
+    steps.redraw = [&] { redrawWhole(dialog); };
     steps.refresh = [&] { refreshControls(dialog); };
     steps.key = [&](std::string_view key) {
         const KeyOutcome outcome = actOnKey(dialog, key);
@@ -131,7 +127,7 @@ int runPasses(DialogWindows& dialog) {
         result = dialogFocus;
         return false;
     };
-    runLoop(steps);
+    session.run();
     return result;
 }
 
@@ -180,12 +176,6 @@ void buildDialog(DialogWindows& dialog, const DialogContent& content) {
         addChild(frame, &button);
     }
     layoutDialog(dialog, screenWidth(), screenHeight());
-}
-
-void setDialogBackdrop(DialogBackdrop painter) { backdropPainter = painter; }
-
-void paintDialogBackdrop() {
-    if (backdropPainter != nullptr) backdropPainter();
 }
 
 namespace {
@@ -272,8 +262,9 @@ void layoutDialog(DialogWindows& dialog, int columns, int rows) {
     }
 }
 
-int runDialog(DialogWindows& dialog) {
-    refreshRunningLoop();
+int runDialog(LoopStack& loops, DialogWindows& dialog) {
+    LoopSteps steps;
+    ModalSession session(loops, steps);  // draws what the loop under it flagged
     pushTopLevel(&dialog.frame);
     int savedColumn = 0;
     int savedRow = 0;
@@ -290,7 +281,7 @@ int runDialog(DialogWindows& dialog) {
         focus = &dialog.buttons[0];
     Window* previousFocus = setFocusWindow(focus);
 
-    const int result = runPasses(dialog);
+    const int result = runPasses(session, steps, dialog);
 
     // A key may end the dialog in the middle of a press on one of its
     // windows: removing the frame tells the pressed window to drop it.

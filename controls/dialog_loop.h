@@ -7,6 +7,7 @@
 #include "controls/static_text.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/window.h"
 
 #include <functional>
@@ -53,19 +54,12 @@ struct DialogContent {
     std::initializer_list<const char*> captions;  // the first three are used
 };
 
-// What lies under a dialog is its owner's to draw.  When the screen changes
-// size while a dialog is open, the grid is blank; the owner registers this
-// to lay itself out and paint again before the dialog is drawn over it.
-using DialogBackdrop = void (*)();
-void setDialogBackdrop(DialogBackdrop painter);
-// Lets the owner paint what lies under a dialog, if it registered a painter.
-void paintDialogBackdrop();
-
 // Builds the tree for the present screen width, in drawing order.
 void buildDialog(DialogWindows& dialog, const DialogContent& content);
 // Places every window for a screen `columns` wide and `rows` tall.
 void layoutDialog(DialogWindows& dialog, int columns, int rows);
-// Runs the dialog from pushing its frame to removing it; gives back the
-// console cursor, its visibility and the focus window it found.  Returns
-// the chosen button, or 0 for Esc and when the console hangs up.
-int runDialog(DialogWindows& dialog);
+// Runs the dialog from pushing its frame to removing it, its loop on
+// `loops` over the ones running; gives back the console cursor, its
+// visibility and the focus window it found.  Returns the chosen button, or
+// 0 for Esc and when the console hangs up.
+int runDialog(LoopStack& loops, DialogWindows& dialog);

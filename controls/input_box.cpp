@@ -8,8 +8,8 @@ constexpr int FIELD_CHARACTERS = 256;  // the buffer holds 259: capacity 260 les
 constexpr int PROMPT_ROWS = 4;
 }  // namespace
 
-int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions,
-             const InputBoxOptions& options) {
+int inputBox(LoopStack& loops, std::string& text, const std::string& prompt,
+             std::initializer_list<const char*> captions, const InputBoxOptions& options) {
     EditBufferPtr buffer = ebCreate(FIELD_CHARACTERS);
     // Without a buffer there is nothing to edit: as if Esc had been pressed,
     // with the caller's text as it was.
@@ -43,7 +43,7 @@ int inputBox(std::string& text, const std::string& prompt, std::initializer_list
             return rewritePrompt([&](std::string& prompt) { return options.accepts(typed, prompt); });
         };
 
-    const int result = runDialog(dialog);
+    const int result = runDialog(loops, dialog);
     text.assign(ebText(buffer.get()), std::size_t(ebLength(buffer.get())));
     return result;
 }

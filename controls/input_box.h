@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class LoopStack;
+
 // The most bytes the box's field holds; a longer initial text is cut.
 inline constexpr int INPUT_BOX_TEXT_MAX = 259;
 
@@ -26,5 +28,5 @@ struct InputBoxOptions {
 
 // `text` holds the initial text on entry (cut to 259 bytes) and the field's
 // text on every return.  Returns the chosen button's number or 0 for Esc.
-int inputBox(std::string& text, const std::string& prompt, std::initializer_list<const char*> captions,
-             const InputBoxOptions& options = {});
+int inputBox(LoopStack& loops, std::string& text, const std::string& prompt,
+             std::initializer_list<const char*> captions, const InputBoxOptions& options = {});

@@ -7,8 +7,9 @@ constexpr int MESSAGE_ROWS = 6;
 constexpr const char* DEFAULT_TITLE = "dravik";
 }  // namespace
 
-int messageBox(const std::string& message, const char* title, std::initializer_list<const char*> captions) {
+int messageBox(LoopStack& loops, const std::string& message, const char* title,
+               std::initializer_list<const char*> captions) {
     DialogWindows dialog;
     buildDialog(dialog, DialogContent{title ? title : DEFAULT_TITLE, message, MESSAGE_ROWS, nullptr, captions});
-    return runDialog(dialog);
+    return runDialog(loops, dialog);
 }

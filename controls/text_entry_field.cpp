@@ -152,7 +152,10 @@ void putBlanks(int column, int row, int count) {
 }
 
 // A jump out of view re-centres the insertion point; a move within the view
-// never scrolls.
+// never scrolls.  The rule runs at every key, not only when the field is
+// drawn: keys that arrive together are applied before one drawing, and
+// must leave the field as the same keys one by one.  (A pass routes one
+// mouse reading and draws before the next unless keys wait.)
 void scrollToCursor(TextEntryField& field) {
     const int cursor = ebCursor(field.buffer);
     if (cursor < field.scrollColumn || cursor > field.scrollColumn + field.width - 1)
@@ -223,6 +226,7 @@ int textFieldKey(TextEntryField* field, std::string_view key) {
         ebInsertChar(field->buffer, key[0]);  // a full buffer ignores it
     else if (!(selected && removesText(binding->edit)))
         applyEdit(*field, binding->edit);
+    scrollToCursor(*field);
     markMoved(*field);
     return 1;
 }

@@ -1,13 +1,12 @@
 #include "controls/topic_finder.h"
 
-#include "controls/dialog_loop.h"
 #include "controls/edit_buffer.h"
 #include "controls/list_box.h"
 #include "controls/text_entry_field.h"
 #include "controls/title_bar.h"
 #include "helpfile/ascii_case.h"
 #include "toolkit/keys.h"
-#include "toolkit/loop_pass.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 
@@ -58,6 +57,7 @@ struct FinderWindows {
     TitleBar titleBar{};
     TextEntryField field{};
     ListBox list{};
+    TopicCandidates candidates;  // what the text typed so far matched
 };
 
 void layoutFinder(FinderWindows& f, int columns, int rows) {
@@ -257,10 +257,16 @@ void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector
     }
 }
 
-std::string runTopicFinder(const TopicNames& names) {
-    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
-    if (buffer == nullptr || names.size() == 0) return {};
-    FinderWindows f;
+namespace {
+
+// Lists what matches `typed`, best first.
+void showRanked(FinderWindows& f, const TopicNames& names, std::string_view typed) {
+    std::vector<std::string_view> items, titles;
+    rankTopicNames(names, typed, &items, &titles, &f.candidates);
+    listBoxSetItems(&f.list, std::move(items), std::move(titles));
+}
+
+void buildFinder(FinderWindows& f, EditBuffer* buffer, const TopicNames& names) {
     const int fore = defaultForeColor;
     const int back = defaultBackColor;
     initWindow(nullptr, &f.frame, 0, 0, 0, 0, fore, back, NEW_WINDOW, 0);
@@ -271,21 +277,26 @@ std::string runTopicFinder(const TopicNames& names) {
     addChild(&f.frame, &f.titleBar);
     initWindow(&f.frame, &f.field, 0, 0, 0, 0, fore, back, NEW_WINDOW | TF_LINE_EDITING, 0);
     f.field.handler = textFieldHandler;
-    f.field.buffer = buffer.get();
+    f.field.buffer = buffer;
     addChild(&f.frame, &f.field);
     initWindow(&f.frame, &f.list, 0, 0, 0, 0, fore, back, NEW_WINDOW, LIST_TAG);
     f.list.handler = listBoxHandler;
     addChild(&f.frame, &f.list);
 
-    TopicCandidates candidates;  // what the text typed so far matched
-    const auto showRanked = [&](std::string_view typed) {
-        std::vector<std::string_view> items, titles;
-        rankTopicNames(names, typed, &items, &titles, &candidates);
-        listBoxSetItems(&f.list, std::move(items), std::move(titles));
-    };
-    showRanked("");
+    showRanked(f, names, "");
     layoutFinder(f, screenWidth(), screenHeight());
+}
 
+}  // namespace
+
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
+    EditBufferPtr buffer = ebCreate(FINDER_CHARACTERS);
+    if (buffer == nullptr || names.size() == 0) return {};
+    FinderWindows f;
+    buildFinder(f, buffer.get(), names);
+
+    LoopSteps steps;
+    ModalSession session(loops, steps);  // draws what the loop under it flagged
     pushTopLevel(&f.frame);
     int savedColumn = 0;
     int savedRow = 0;
@@ -296,13 +307,13 @@ std::string runTopicFinder(const TopicNames& names) {
     finderClosed = false;
 
     bool accepted = false;
-    LoopSteps steps;
+    steps.redraw = [&] {
+        layoutFinder(f, screenWidth(), screenHeight());
+        repaintChildren(&f.frame, 1);
+    };
     steps.events = [&](unsigned events) {
-        if (events & SCREEN_RESIZED) paintDialogBackdrop();
-        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) {
-            layoutFinder(f, screenWidth(), screenHeight());
-            repaintChildren(&f.frame, 1);
-        }
+        if (events & SCREEN_RESIZED) session.paintUnderneath();
+        if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) steps.redraw();
     };
     steps.refresh = [&] {
         repaintChildren(&f.frame, 0);
@@ -311,7 +322,7 @@ std::string runTopicFinder(const TopicNames& names) {
     steps.key = [&](std::string_view key) {
         if (textFieldKey(&f.field, key)) {
             if (ebTakeChanged(buffer.get()))
-                showRanked(std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))));
+                showRanked(f, names, std::string_view(ebText(buffer.get()), std::size_t(ebLength(buffer.get()))));
             return true;
         }
         if (listBoxKey(&f.list, key)) return true;
@@ -325,7 +336,7 @@ std::string runTopicFinder(const TopicNames& names) {
         if (finderChosen) accepted = true;
         return !finderChosen && !finderClosed;
     };
-    runLoop(steps);
+    session.run();
 
     removeTopLevel(&f.frame);
     setFocusWindow(previousFocus);

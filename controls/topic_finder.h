@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+class LoopStack;
+
 enum NameRank : int { RANK_EXACT, RANK_PREFIX, RANK_WORD, RANK_CONTAINS, RANK_IN_ORDER, RANK_NONE };
 
 // How `name` ranks for `text`; both already folded to small letters.
@@ -80,7 +82,7 @@ struct TopicCandidates {
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
                     std::vector<std::string_view>* titles = nullptr, TopicCandidates* candidates = nullptr);
 
-// Runs the dialog over the screen as it is; returns the chosen name (or
-// Page#anchor), or "" when it was cancelled (Esc, the close box) or the
-// file holds no names.
-std::string runTopicFinder(const TopicNames& names);
+// Runs the dialog over the screen as it is, its loop on `loops` over the
+// ones running; returns the chosen name (or Page#anchor), or "" when it was
+// cancelled (Esc, the close box) or the file holds no names.
+std::string runTopicFinder(LoopStack& loops, const TopicNames& names);

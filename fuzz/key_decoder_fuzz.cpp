@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -40,17 +42,27 @@ void checkAnswer(const DecodedInput& in, std::string_view bytes, bool atEnd) {
     }
 }
 
+// Keys as a terminal's description gives them, one a prefix of another and
+// one that the common grammar reads as another key.
+const DescribedKey DESCRIBED[] = {
+    {"\x1b[P", std::string("\xff\x53")},
+    {"\x1b[3~", std::string("\xff\x53")},
+    {"\x1b[3;2~", std::string("\xff\x53")},
+    {"\x1b[1;5F", std::string("\xff\x75")},
+    {"\x1b[1;5FF", std::string("\xff\x3b")},
+};
+
 // Reads the stream as it arrives in chunks of `chunk` bytes: a PARTIAL
 // answer waits for the next chunk, and after the last one the timer ends
-// the wait.
-void readStream(std::string_view all, bool utf8, std::size_t chunk) {
+// the wait.  `described`: the terminal's description's keys.
+void readStream(std::string_view all, bool utf8, std::size_t chunk, std::span<const DescribedKey> described = {}) {
     std::size_t front = 0;
     std::size_t arrived = 0;
     while (front < all.size()) {
         arrived = std::min(all.size(), std::max(arrived, front) + chunk);
         const bool atEnd = arrived == all.size();
         const std::string_view bytes = all.substr(front, arrived - front);
-        const DecodedInput in = decodeInput(bytes, utf8, atEnd);
+        const DecodedInput in = decodeInput(bytes, utf8, atEnd, described);
         checkAnswer(in, bytes, atEnd);
         if (in.status == DecodeStatus::PARTIAL) {
             if (atEnd) fault("PARTIAL at the end");
@@ -68,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         readStream(all, utf8, all.size() + 1);  // everything at once
         readStream(all, utf8, 1);               // one byte per read
         readStream(all, utf8, 3);               // sequences cut in the middle
+        readStream(all, utf8, 2, DESCRIBED);    // with a description's keys
     }
     // Every prefix of a sequence is PARTIAL, COMPLETE or NO_MATCH, never a
     // crash, with or without the timer.

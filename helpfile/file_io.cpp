@@ -134,6 +134,24 @@ std::FILE* fileFromDescriptor(int fd, const char* mode) { return _fdopen(fd, mod
 
 void closeDescriptor(int fd) { _close(fd); }
 
+int writeWholeBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned piece = unsigned(std::min<std::size_t>(bytes.size(), MAX_READ_PER_CALL));
+        const int done = _write(fd, bytes.data(), piece);
+        if (done <= 0) return 0;
+        bytes.remove_prefix(std::size_t(done));
+    }
+    return 1;
+}
+
+gzFile gzipOnDescriptor(int fd, const char* mode) {
+    const int copy = _dup(fd);
+    if (copy < 0) return nullptr;
+    gzFile file = gzdopen(copy, mode);
+    if (file == nullptr) _close(copy);
+    return file;
+}
+
 gzFile openGzipFile(const std::string& path, const char* mode) { return gzopen_w(widePath(path).c_str(), mode); }
 
 int makeTemporaryFile(std::string& pattern) {
@@ -164,6 +182,12 @@ int replaceFile(const std::string& from, const std::string& to) {
 int removeFile(const std::string& path) { return DeleteFileW(widePath(path).c_str()) ? 1 : 0; }
 
 void setFileMode(int, unsigned) {}
+
+// A console, not merely a character device: NUL is one too.
+bool standardOutputIsTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
 
 int linkStatus(const std::string& path, struct stat* status) {
     return statusByHandle(path, status, FILE_FLAG_OPEN_REPARSE_POINT);
@@ -234,6 +258,24 @@ std::FILE* fileFromDescriptor(int fd, const char* mode) { return ::fdopen(fd, mo
 
 void closeDescriptor(int fd) { ::close(fd); }
 
+int writeWholeBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return 0;
+        bytes.remove_prefix(std::size_t(done));
+    }
+    return 1;
+}
+
+gzFile gzipOnDescriptor(int fd, const char* mode) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return nullptr;
+    gzFile file = gzdopen(copy, mode);
+    if (file == nullptr) ::close(copy);
+    return file;
+}
+
 std::int64_t positionalRead(int fd, void* buffer, std::size_t count, std::int64_t offset) {
     if (offset < 0) return -1;
     ssize_t got;
@@ -256,6 +298,8 @@ int replaceFile(const std::string& from, const std::string& to) {
 int removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 1 : 0; }
 
 void setFileMode(int fd, unsigned mode) { ::fchmod(fd, mode_t(mode)); }
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 int linkStatus(const std::string& path, struct stat* status) { return ::lstat(path.c_str(), status) == 0 ? 1 : 0; }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "helpfile/owned_bytes.h"
 
@@ -29,6 +30,15 @@ std::FILE* fileFromDescriptor(int fd, const char* mode);
 
 // Closes a descriptor.
 void closeDescriptor(int fd);
+
+// Writes all of `bytes` to `fd` from its current position, retrying short
+// and interrupted writes.  1 when every byte was taken.
+int writeWholeBytes(int fd, std::string_view bytes);
+
+// A gzip stream writing to a copy of the open descriptor `fd`: gzclose
+// closes the copy only, so the caller's descriptor stays open.  Null on
+// failure.
+gzFile gzipOnDescriptor(int fd, const char* mode);
 
 // Reads up to `count` bytes at the 64-bit `offset` without moving any file
 // position another reader relies on.  The count read (0 at the end), or -1
@@ -83,6 +93,9 @@ std::int64_t regularFileBytes(int fd);
 // byte and, on Windows, none of the bytes that name a drive or a stream or
 // that Windows refuses in a name.
 bool isFileNameByte(char byte);
+
+// Whether standard output goes to a terminal (on Windows, a console).
+bool standardOutputIsTerminal();
 
 // The working directory, or "." when it cannot be found.
 std::string currentDirectory();

@@ -53,12 +53,6 @@ bool utf8ToPageText(std::string_view bytes, std::string& out) {
     return true;
 }
 
-std::string fileTextToPageText(std::string_view bytes) {
-    std::string text;
-    if (utf8ToPageText(bytes, text)) return text;
-    return std::string(bytes);
-}
-
 std::string pageTextToFileText(std::string_view bytes) {
     if (encodingInForce == FileTextEncoding::UTF8) return pageTextToUtf8(bytes);
     return std::string(bytes);

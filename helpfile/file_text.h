@@ -32,8 +32,5 @@ std::string pageTextToUtf8(std::string_view bytes);
 // dropped.  False, and `out` untouched, when the bytes are not UTF-8.
 bool utf8ToPageText(std::string_view bytes, std::string& out);
 
-// What a text file's bytes become as a page: code page 437 from UTF-8 when
-// they are valid UTF-8, else the bytes themselves.
-std::string fileTextToPageText(std::string_view bytes);
 // What shown page bytes become in a file under the encoding in force.
 std::string pageTextToFileText(std::string_view bytes);

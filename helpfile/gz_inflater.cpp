@@ -21,6 +21,11 @@ constexpr int RAW_WINDOW_BITS = -15;
 constexpr unsigned char GZIP_ID1 = 0x1f, GZIP_ID2 = 0x8b;
 // CRC-32 and ISIZE follow the deflate data of a member.
 constexpr std::int64_t TRAILER_BYTES = 8;
+// The work a member's start is charged, whatever it holds: a reset of the
+// inflate state, a header and a trailer cost about 100 ns, what inflating
+// some 70 bytes costs; twice that is charged, so that a file of nothing but
+// empty members runs out of its allowance no later than one of real data.
+constexpr std::int64_t MEMBER_WORK = 128;
 
 // data_type after inflate with Z_BLOCK: the count of unused bits in the last
 // input byte, and flags for "just after a block end or the header" and "in
@@ -98,18 +103,36 @@ int GzInflater::refill() {
 
 // After a member's deflate data: a further member follows only where the
 // gzip magic stands (after the trailer, which raw inflate leaves unread);
-// anything else ends the stream, as gzread ignores trailing bytes.
+// anything else ends the stream, as gzread ignores trailing bytes.  The
+// input already read goes on into the next member: a file of millions of
+// tiny members reads each byte of it once.  Each member is charged
+// MEMBER_WORK, its header and trailer and the reset, which an empty member
+// costs though it produces nothing.
 void GzInflater::nextMember() {
-    std::int64_t next = inputOffset() + (raw_ ? TRAILER_BYTES : 0);
+    if (workLeft_ != nullptr) *workLeft_ -= MEMBER_WORK;
+    const std::size_t skip = raw_ ? std::size_t(TRAILER_BYTES) : 0;
+    const bool buffered = stream_.avail_in >= skip + 2;
+    const std::int64_t next = inputOffset() + std::int64_t(skip);
     unsigned char magic[2] = {0, 0};
-    if (readAt(fd_, magic, 2, next) != 2 || magic[0] != GZIP_ID1 || magic[1] != GZIP_ID2 ||
-        inflateReset2(&stream_, GZIP_WINDOW_BITS) != Z_OK) {
+    if (buffered) {
+        magic[0] = stream_.next_in[skip];
+        magic[1] = stream_.next_in[skip + 1];
+    } else if (readAt(fd_, magic, 2, next) != 2) {
+        ended_ = true;
+        return;
+    }
+    if (magic[0] != GZIP_ID1 || magic[1] != GZIP_ID2 || inflateReset2(&stream_, GZIP_WINDOW_BITS) != Z_OK) {
         ended_ = true;
         return;
     }
     raw_ = false;
-    fileOffset_ = next;
-    stream_.avail_in = 0;
+    if (buffered) {
+        stream_.next_in += skip;
+        stream_.avail_in -= uInt(skip);
+    } else {
+        fileOffset_ = next;
+        stream_.avail_in = 0;
+    }
 }
 
 void GzInflater::offerPoint(GzAccessPoints* points) {

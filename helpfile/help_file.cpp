@@ -63,12 +63,22 @@ int stagePage(State& helpFile, std::int32_t claimedLength) {
     return 1;
 }
 
+// Whether a page's text, of which `delivered` of `claimed` bytes arrived,
+// was cut by MAX_HELP_STREAM_BYTES, where the stream ends for the reader:
+// it is refused like any other damaged page.  (A page cut by the end of
+// the file itself comes back as the bytes the file holds.)
+bool cutByStreamCap(std::int64_t chunk, std::int64_t claimed, std::int64_t delivered) {
+    constexpr std::int64_t PAGE_CHUNK_HEADER_BYTES = 8;  // the tag and the length
+    return delivered < claimed && chunk + PAGE_CHUNK_HEADER_BYTES + delivered >= MAX_HELP_STREAM_BYTES;
+}
+
 enum class Candidate { Found, Bad, GiveUp };
 
 // Checks the PAGE chunk of entry `e` and, when it is good, stages its text.
 Candidate tryEntry(State& helpFile, std::size_t e) {
     GzStream& stream = helpFile.stream;
-    const std::int32_t length = openPageChunk(stream, pageChunkPosition(helpFile.index, helpFile.index.pageOffset(e)));
+    const std::int64_t chunk = pageChunkPosition(helpFile.index, helpFile.index.pageOffset(e));
+    const std::int32_t length = openPageChunk(stream, chunk);
     // What the work allowance cut short is unknown, not bad.
     if (stream.workSpent()) return Candidate::GiveUp;
     if (length < 0) return Candidate::Bad;
@@ -80,7 +90,8 @@ Candidate tryEntry(State& helpFile, std::size_t e) {
         releasePageText(helpFile);
         return Candidate::GiveUp;
     }
-    if (!pageWithinLimits(std::string_view(helpFile.pageText.get(), helpFile.pageTextSize))) {
+    if (cutByStreamCap(chunk, length, std::int64_t(helpFile.pageTextSize)) ||
+        !pageWithinLimits(std::string_view(helpFile.pageText.get(), helpFile.pageTextSize))) {
         releasePageText(helpFile);
         return Candidate::Bad;
     }
@@ -211,12 +222,20 @@ int HelpFile::readPageChunk(std::int64_t chunk, std::vector<char>* text) {
     if (!isOpen() || text == nullptr || chunk < 0) return -1;
     State& helpFile = *state;
     releasePageText(helpFile);
+    // Each page read has an allowance of its own, as each lookup has: a
+    // scan of every page of a good compressed file never runs out.
+    helpFile.stream.allowWork(MAX_INFLATE_WORK);
     const std::int32_t length = openPageChunk(helpFile.stream, chunk);
     // A page larger than any the viewer takes in could not be opened: it
     // is passed over as findPage passes over it, before it is read.
     if (length < 0 || length > MAX_PAGE_BYTES) return -1;
     try {
-        return int(readAvailable(helpFile.stream, std::size_t(length), text));
+        const std::size_t read = readAvailable(helpFile.stream, std::size_t(length), text);
+        if (cutByStreamCap(chunk, length, std::int64_t(read))) {
+            text->clear();
+            return -1;
+        }
+        return int(read);
     } catch (const std::bad_alloc&) {
         text->clear();
         return -1;

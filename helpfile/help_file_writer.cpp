@@ -17,6 +17,7 @@
 #include "helpfile/gz_stream.h"
 #include "helpfile/help_index.h"
 #include "helpfile/help_limits.h"
+#include "helpfile/safe_replace.h"
 
 namespace {
 
@@ -46,18 +47,10 @@ std::vector<bool> referencedPages(const HelpFileImage& image) {
     return used;
 }
 
-int writePlain(const std::string& path, const std::string& bytes) {
-    std::FILE* file = openFile(path, "wb");
-    if (file == nullptr) return 0;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
-
-int writeCompressed(const std::string& path, const std::string& bytes, int level) {
+int writeCompressed(int fd, const std::string& bytes, int level) {
     if (level < 1 || level > 9) return 0;
     const char mode[] = {'w', 'b', char('0' + level), '\0'};
-    gzFile file = openGzipFile(path, mode);
+    gzFile file = gzipOnDescriptor(fd, mode);
     if (file == nullptr) return 0;
     bool written = true;
     for (std::size_t at = 0; written && at < bytes.size(); at += WRITE_PIECE_BYTES) {
@@ -224,14 +217,21 @@ std::string buildHelpFileImage(const HelpFileImage& image) {
     return out;
 }
 
-int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress, int level) {
+int writeHelpFileTo(int fd, const HelpFileImage& image, bool compress, int level) {
     try {
         if (!checkHelpFileImage(image, nullptr)) return 0;
         std::string bytes = buildHelpFileImage(image);
-        return compress ? writeCompressed(path, bytes, level) : writePlain(path, bytes);
+        return compress ? writeCompressed(fd, bytes, level) : writeWholeBytes(fd, bytes);
     } catch (const std::bad_alloc&) {
         return 0;
     }
+}
+
+int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress, int level) {
+    // An invalid image or level touches no file.
+    if (!checkHelpFileImage(image, nullptr) || (compress && (level < 1 || level > 9))) return 0;
+    return replaceFileSafely(
+        path, [&](int fd) { return writeHelpFileTo(fd, image, compress, level); }, nullptr);
 }
 
 int readHelpFileImage(const std::string& path, HelpFileImage* image, std::string* error) {

@@ -42,9 +42,13 @@ std::string buildHelpFileImage(const HelpFileImage& image);
 inline constexpr int GZIP_LEVEL_DEFAULT = 6;
 inline constexpr int GZIP_LEVEL_BEST = 9;
 
-// Writes the image to `path`, gzip-compressed at `level` (1 to 9) when
-// `compress` is set.  1 on success; 0 when the image is invalid, the level
-// is out of range or any write fails.
+// Writes the image to the open file `fd` from its position, gzip-compressed
+// at `level` (1 to 9) when `compress` is set.  1 on success; 0 when the
+// image is invalid, the level is out of range or any write fails.  The
+// descriptor stays open.
+int writeHelpFileTo(int fd, const HelpFileImage& image, bool compress, int level = GZIP_LEVEL_DEFAULT);
+
+// The same to `path`, under the rules of safe_replace.h.
 int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress,
                   int level = GZIP_LEVEL_DEFAULT);
 

@@ -3,7 +3,6 @@
 #include "helpfile/topic_export.h"
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -30,16 +29,6 @@ constexpr std::array<ExportAction, 256> exportActions() {
 }
 
 constexpr std::array<ExportAction, 256> EXPORT_ACTIONS = exportActions();
-
-// Writes all of `text` to `path`; a failed write or a failed close (where
-// buffered bytes finally meet a full disk) both count as failure.
-int writeText(const std::string& path, const std::string& text) {
-    std::FILE* file = openFile(path, "wb");
-    if (file == nullptr) return 0;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    bool closed = std::fclose(file) == 0;
-    return written && closed;
-}
 
 }  // namespace
 
@@ -72,20 +61,39 @@ std::string markupToText(const char* bytes, int count) {
     return out;
 }
 
-int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem) {
+namespace {
+
+// The topic's shown text in the system's character set; 0 when the page is
+// missing or there is no memory for it.
+int topicText(HelpFile& helpFile, std::string_view topicName, std::string* text) {
     int length = helpFile.findPage(topicName);
     if (length < 0) return 0;
-    std::string text;
     try {
         auto page = std::make_unique<char[]>(std::size_t(length) + 1);
         helpFile.readPageBytes(page.get(), length);
-        // The shown bytes in the system's character set.
-        text = pageTextToFileText(markupToText(page.get(), length));
+        *text = pageTextToFileText(markupToText(page.get(), length));
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    // The page is read and converted before the output is touched, so a
-    // failed lookup or allocation creates no file.
+    return 1;
+}
+
+}  // namespace
+
+// The page is read and converted before the output is touched, so a failed
+// lookup or allocation creates no file.
+int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem) {
+    std::string text;
+    if (!topicText(helpFile, topicName, &text)) return 0;
     return replaceFileSafely(
-        path, [&](const std::string& into) { return writeText(into, text); }, problem);
+        path, [&](int fd) { return writeWholeBytes(fd, text); }, problem);
+}
+
+int exportTopicTo(HelpFile& helpFile, std::string_view topicName, const ReplaceTarget& target, std::string* problem,
+                  bool* changed) {
+    if (changed != nullptr) *changed = false;
+    std::string text;
+    if (!topicText(helpFile, topicName, &text)) return 0;
+    return replaceResolvedFile(
+        target, [&](int fd) { return writeWholeBytes(fd, text); }, problem, changed);
 }

@@ -16,6 +16,11 @@ namespace {
 constexpr unsigned char CR = 13;
 constexpr unsigned char LF = 10;
 constexpr std::size_t SLICE_BYTES = 64 * 1024;  // shown text matched at a time
+// keepGoing is asked after this much work: about a millisecond of it (a
+// megabyte converted or matched, or 16 Ki hits reported), far inside the
+// 50 ms a key may wait.
+constexpr std::size_t SCAN_POLL_WORK = 1024 * 1024;
+constexpr std::size_t SCAN_HIT_WORK = 64;
 
 bool hasControlByte(std::uint64_t word) { return controlBytes(word) != 0; }
 
@@ -240,6 +245,80 @@ void lineMatches(const SearchText& search, std::string_view lineBytes, std::vect
     });
 }
 
+void matchesInColumns(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
+                      std::int32_t toColumn, std::vector<ColumnRange>* out, std::string* scratch) {
+    if (out == nullptr || scratch == nullptr) return;
+    out->clear();
+    if (search.empty() || toColumn <= fromColumn) return;
+    if (search.regex) {
+        // An expression takes the line as its context: the line's shown
+        // text is made whole, but only the row's matches are kept.
+        shownCharacters(lineBytes, !search.exactCase, scratch);
+        const std::string_view shown = *scratch;
+        forEachShownMatch(search, shown, [&](std::size_t index, std::size_t length, std::int32_t column) {
+            if (column >= toColumn) return false;
+            const std::int32_t width = columnsOf(shown.substr(index, length));
+            if (column + width > fromColumn) out->push_back({column, width});
+            return true;
+        });
+        return;
+    }
+    const std::string_view needle = search.needle;
+    const bool fold = !search.exactCase;
+    // The shown text from some point of the line on: what lies before it
+    // is done with, and its columns are in `baseColumn`.
+    std::string& shown = *scratch;
+    shown.clear();
+    std::int32_t baseColumn = 0;
+    std::size_t from = 0;     // where the next match may start
+    std::size_t counted = 0;  // shown bytes whose columns are in `column`
+    std::int32_t column = 0;  // relative to baseColumn
+    const auto* p = reinterpret_cast<const unsigned char*>(lineBytes.data());
+    const auto* end = p + lineBytes.size();
+    bool hidden = false;
+    constexpr std::size_t PIECE = 16 * 1024;  // raw bytes converted at a time
+    for (;;) {
+        const bool last = p == end;
+        if (!last) {
+            const std::size_t piece = std::min(std::size_t(end - p), PIECE);
+            const std::size_t at = shown.size();
+            shown.resize(at + piece + 3);
+            char* written = shown.data() + at;
+            p = fold ? writeShownLine<true>(p, p + piece, end, written, hidden)
+                     : writeShownLine<false>(p, p + piece, end, written, hidden);
+            // A line's own bytes hold no break: a CR or LF there shows as itself.
+            if (p < end && (*p == CR || *p == LF)) {
+                if (!hidden) *written++ = char(*p);
+                ++p;
+            }
+            shown.resize(std::size_t(written - shown.data()));
+        }
+        // Matches wholly inside what is converted so far, left to right.
+        while (const char* hit = findNeedle(shown, from, needle)) {
+            const std::size_t index = std::size_t(hit - shown.data());
+            column += columnsOf(std::string_view(shown).substr(counted, index - counted));
+            counted = index;
+            const std::int32_t at = baseColumn + column;
+            if (at >= toColumn) return;
+            const std::int32_t width = columnsOf(std::string_view(shown).substr(index, needle.size()));
+            if (at + width > fromColumn) out->push_back({at, width});
+            from = index + needle.size();
+        }
+        if (last) return;
+        // What no later match can start in is let go: all but the last
+        // needle length less one of the text, and nothing past `from`.
+        // (`from` never lies before `counted`, so neither does the cut.)
+        const std::size_t tail = needle.size() - 1;
+        const std::size_t drop = std::max(from, shown.size() > tail ? shown.size() - tail : 0);
+        baseColumn += column + columnsOf(std::string_view(shown).substr(counted, drop - counted));
+        column = 0;
+        counted = 0;
+        shown.erase(0, drop);
+        from = 0;
+        if (baseColumn >= toColumn) return;
+    }
+}
+
 ColumnRange firstMatchFrom(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
                            std::string* scratch) {
     ColumnRange found;
@@ -269,7 +348,7 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
 }
 
 std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
-                      std::string* scratch) {
+                      std::string* scratch, const std::function<bool()>& keepGoing) {
     if (search.empty() || scratch == nullptr) return 0;
     // Most pages of a manual lack the text's rarest byte: they are passed
     // over without their text being taken out of the markup.
@@ -287,6 +366,18 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
     const bool fold = !search.exactCase;
     std::int64_t reported = 0;
     std::int32_t firstLine = 0;  // page line of lines[0]
+    bool stopped = false;
+
+    // Work since keepGoing was last asked, in bytes converted or matched,
+    // a hit counting as SCAN_HIT_WORK.
+    std::size_t work = 0;
+    const auto worked = [&](std::size_t amount) {
+        work += amount;
+        if (work < SCAN_POLL_WORK) return true;
+        work = 0;
+        if (keepGoing && !keepGoing()) stopped = true;
+        return !stopped;
+    };
 
     // An expression is matched a line at a time, each line its own context.
     const auto matchSliceLines = [&]() {
@@ -294,17 +385,17 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
         for (std::size_t k = 0; k < lines.size(); ++k) {
             const SliceLine& line = lines[k];
             const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
-            bool stopped = false;
+            bool stop = false;
             forEachShownMatch(search, text, [&](std::size_t index, std::size_t length, std::int32_t column) {
                 PageHit pageHit;
                 pageHit.line = firstLine + std::int32_t(k);
                 pageHit.range = {column, columnsOf(text.substr(index, length))};
                 pageHit.lineBytes = line.raw;
                 ++reported;
-                stopped = !onHit(pageHit);
-                return !stopped;
+                stop = !onHit(pageHit) || !worked(SCAN_HIT_WORK + length);
+                return !stop;
             });
-            if (stopped) return false;
+            if (stop || !worked(text.size())) return false;
         }
         firstLine += std::int32_t(lines.size());
         lines.clear();
@@ -312,12 +403,18 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
         return true;
     };
 
-    // Matches every line gathered so far; false when onHit asked to stop.
+    // Matches every line gathered so far; false when onHit or keepGoing
+    // asked to stop.  Columns are counted as the matches go, from the last
+    // match in the same line, so a line of many matches costs one pass.
     const auto matchSlice = [&]() {
         if (search.regex) return matchSliceLines();
         std::size_t k = 0;
         std::size_t from = 0;
+        std::size_t countedIndex = 0;  // in the slice: shown bytes up to it are in countedColumn
+        std::int32_t countedColumn = 0;
+        std::size_t countedLine = std::size_t(-1);
         const std::string_view shown(slice.data(), used);
+        std::size_t matchedTo = 0;
         while (const char* hit = findNeedle(shown, from, search.needle)) {
             const std::size_t index = std::size_t(hit - shown.data());
             while (lines[k].shownEnd < index) ++k;
@@ -326,16 +423,24 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
                 from = line.shownEnd + 1;
                 continue;
             }
-            const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
-            const std::size_t at = index - line.shownStart;
+            if (countedLine != k) {
+                countedLine = k;
+                countedIndex = line.shownStart;
+                countedColumn = 0;
+            }
+            countedColumn += columnsOf(shown.substr(countedIndex, index - countedIndex));
+            countedIndex = index;
             PageHit pageHit;
             pageHit.line = firstLine + std::int32_t(k);
-            pageHit.range = {shownColumn(text, at), columnsOf(text.substr(at, search.needle.size()))};
+            pageHit.range = {countedColumn, columnsOf(shown.substr(index, search.needle.size()))};
             pageHit.lineBytes = line.raw;
             ++reported;
             if (!onHit(pageHit)) return false;
             from = index + search.needle.size();
+            if (!worked(SCAN_HIT_WORK + (from - matchedTo))) return false;
+            matchedTo = from;
         }
+        if (!worked(used - std::min(used, matchedTo))) return false;
         firstLine += std::int32_t(lines.size());
         lines.clear();
         used = 0;
@@ -356,9 +461,11 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
             const std::size_t piece = std::min(std::size_t(end - p), PIECE);
             if (slice.size() < used + piece + 3) slice.resize(std::max(2 * slice.size(), used + piece + 3));
             char* out = slice.data() + used;
+            const unsigned char* from = p;
             p = fold ? writeShownLine<true>(p, p + piece, end, out, hidden)
                      : writeShownLine<false>(p, p + piece, end, out, hidden);
             used = std::size_t(out - slice.data());
+            if (!worked(std::size_t(p - from) + 1)) return reported;
             if (p == end || *p == CR || *p == LF) break;
         }
         lines.push_back(

@@ -59,6 +59,14 @@ std::int32_t shownColumn(std::string_view shown, std::size_t index);
 void lineMatches(const SearchText& search, std::string_view lineBytes, std::vector<ColumnRange>* out,
                  std::string* scratch);
 
+// The matches of lineMatches that touch the columns [fromColumn, toColumn),
+// found without keeping the shown text or the matches of the rest of the
+// line: the cost in memory is one piece of the line and the matches drawn,
+// and no byte past the columns is read.  (An expression, which takes the
+// whole line as its context, costs the line's shown text.)
+void matchesInColumns(const SearchText& search, std::string_view lineBytes, std::int32_t fromColumn,
+                      std::int32_t toColumn, std::vector<ColumnRange>* out, std::string* scratch);
+
 // The first match starting at or after `fromColumn` (pass INT32_MIN for
 // any), or the last one starting before `beforeColumn`.  Width 0 when there
 // is none.
@@ -78,9 +86,12 @@ struct PageHit {
 // breaks (CR, LF, CR LF; a CR or LF after a 27 breaks nothing), and calls
 // onHit for each match in order; onHit returns false to stop.  Returns the
 // number of matches reported.  The page's shown text is built a slice at a
-// time in `scratch`, so the cost in memory beyond the page is one slice.
+// time in `scratch`, so the cost in memory beyond the page is one slice
+// (or one line, where a line is longer).  The work is linear in the page
+// however many matches a line holds.  `keepGoing`, when given, is asked
+// about every millisecond of work, inside a line too; false stops the scan.
 std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
-                      std::string* scratch);
+                      std::string* scratch, const std::function<bool()>& keepGoing = {});
 
 // Whether `text` (a page name, taken as it is) holds the search text.
 bool textContains(const SearchText& search, std::string_view text);

@@ -10,9 +10,6 @@ namespace {
 // Without a mouse every value reads -1, which is no held button.
 bool leftButtonHeld(const MouseSample& mouse) { return mouse.buttons > 0 && (mouse.buttons & LEFT_BUTTON); }
 
-// The loop running now, for refreshRunningLoop.
-const LoopSteps* runningLoop = nullptr;
-
 }  // namespace
 
 bool runLoopPass(LoopState& state, const LoopSteps& steps) {
@@ -44,17 +41,4 @@ bool runLoopPass(LoopState& state, const LoopSteps& steps) {
         screenWait(wait);
     }
     return true;
-}
-
-void refreshRunningLoop() {
-    if (runningLoop != nullptr && runningLoop->refresh) runningLoop->refresh();
-}
-
-void runLoop(const LoopSteps& steps) {
-    const LoopSteps* outer = runningLoop;
-    runningLoop = &steps;
-    LoopState state;
-    while (runLoopPass(state, steps)) {
-    }
-    runningLoop = outer;
 }

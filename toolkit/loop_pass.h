@@ -4,6 +4,7 @@
 // read nothing new: briefly while the left button is held, so that the
 // pressed window keeps getting its hold messages, else as long as the
 // owner allows.  The owner says what each step means for its windows.
+// Loops run as ModalSessions on a LoopStack (modal_session.h).
 #pragma once
 
 #include <functional>
@@ -33,6 +34,10 @@ struct LoopSteps {
     std::function<bool()> afterInput;
     // How long an idle pass may wait, in seconds; -1 until input arrives.
     std::function<double()> idleWait;
+    // Lays the loop's windows out for the present screen size and paints
+    // them whole: for a loop above it whose screen changed size, which
+    // leaves the grid blank under it.
+    std::function<void()> redraw;
 };
 
 struct LoopState {
@@ -43,9 +48,3 @@ struct LoopState {
 // Runs one pass; false when the loop is to end (a step said so, or the
 // console hung up).
 bool runLoopPass(LoopState& state, const LoopSteps& steps);
-// Runs passes until one ends the loop.
-void runLoop(const LoopSteps& steps);
-// Draws what the innermost running loop has flagged.  A pass that finds
-// keys waiting applies them without drawing; a dialog opened by one of them
-// calls this first, so that it opens over the screen as those keys left it.
-void refreshRunningLoop();

@@ -12,6 +12,7 @@
 #include "tools/source_check.h"
 #include "tools/source_parser.h"
 #include "tools/source_writer.h"
+#include "tools/terminal_text.h"
 
 #include <algorithm>
 #include <array>
@@ -72,6 +73,8 @@ struct Arguments {
     bool raw = false;
     bool utf8 = false;
     bool help = false;
+    ReplaceStepHook steps;  // see runDravikc
+    bool outputIsTerminal = false;
 };
 
 // Which options each command takes.
@@ -229,7 +232,7 @@ int runBuild(const Arguments& args, std::ostream&, std::ostream& err) {
     }
     std::string error;
     const int level = args.best ? GZIP_LEVEL_BEST : args.gzip ? GZIP_LEVEL_DEFAULT : 0;
-    if (!writeHelpFileSafely(args.output, image, level, &error)) {
+    if (!writeHelpFileSafely(args.output, image, level, &error, args.steps)) {
         return failure(err, error);
     }
     return 0;
@@ -321,7 +324,12 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
         out << bytes;
     } else {
         const std::string text = markupToText(buffer.get(), length);
-        out << (args.utf8 ? cp437ToUtf8(text) : pageTextToFileText(text));
+        // Bytes for a terminal never act on it: the UTF-8 forms show every
+        // byte as its glyph already, the bytes themselves need it done.
+        const bool asBytes = !args.utf8 && fileTextEncoding() == FileTextEncoding::RAW;
+        out << (args.utf8                             ? cp437ToUtf8(text)
+                : asBytes && args.outputIsTerminal ? visibleControlBytes(text)
+                                                   : pageTextToFileText(text));
     }
     return out.good() ? 0 : failure(err, "cat: cannot write the page");
 }
@@ -367,16 +375,15 @@ int runExtract(const Arguments& args, std::ostream& out, std::ostream& err) {
     const std::u8string directory(args.output.begin(), args.output.end());
     std::filesystem::create_directories(std::filesystem::path(directory), code);
     if (code) return failure(err, "cannot create '" + args.output + "': " + code.message());
-    // A link is not followed, even one that leads nowhere: the new source
-    // goes where the user asked, and only there.
-    struct stat status {};
-    if (linkStatus(source, &status)) {
-        return failure(err, "'" + source + "' exists; remove it or extract to another directory");
-    }
-    std::FILE* file = openFile(source, "wb");
-    const bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if ((file != nullptr && std::fclose(file) != 0) || !written) {
-        return failure(err, "cannot write '" + source + "'");
+    // The source is made new, here and now: nothing already under the name
+    // is opened, and no link is followed, even one that leads nowhere, so
+    // the new source goes where the user asked, and only there.
+    bool existed = false;
+    std::string problem;
+    if (!writeNewFile(
+            source, [&](int fd) { return writeWholeBytes(fd, text); }, &problem, &existed, args.steps)) {
+        return failure(err, existed ? "'" + source + "' exists; remove it or extract to another directory"
+                                    : "cannot write '" + source + "'");
     }
     out << source << ": " << image.pages.size() << " pages, " << image.entries.size()
         << " names\nbuild it again with: " << rebuild << (checked ? "" : " --no-check") << "\n";
@@ -401,7 +408,8 @@ int writtenOut(std::ostream& out, int status, std::ostream& err) {
 
 }  // namespace
 
-int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const ReplaceStepHook& steps, bool outputIsTerminal) {
     if (args.empty()) return usageError(err, "no command given");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {
@@ -422,6 +430,8 @@ int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (parseArguments(args, command->options, &parsed, &problem)) {
         return usageError(err, std::string(command->name) + ": " + problem);
     }
+    parsed.steps = steps;
+    parsed.outputIsTerminal = outputIsTerminal;
     if (parsed.help) {
         out << USAGE_TEXT;
         return writtenOut(out, 0, err);

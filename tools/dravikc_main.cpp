@@ -2,6 +2,7 @@
 #include "tools/dravikc_commands.h"
 
 #include "helpfile/command_line.h"
+#include "helpfile/file_io.h"
 #include "helpfile/file_text.h"
 
 #include <clocale>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_CTYPE, "");
     setFileTextEncoding(localeFileTextEncoding());
     const std::vector<std::string> args = commandLineArguments(argc, argv);
-    const int status = runDravikc(args, std::cout, std::cerr);
+    const int status = runDravikc(args, std::cout, std::cerr, {}, standardOutputIsTerminal());
     std::cout.flush();
     return status;
 }

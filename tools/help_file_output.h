@@ -2,6 +2,7 @@
 #pragma once
 
 #include "helpfile/help_file_writer.h"
+#include "helpfile/safe_replace.h"
 
 #include <string>
 
@@ -12,5 +13,6 @@
 // socket or directory is refused.  An image past the viewer's limits
 // (checkHelpFileLimits) is refused before anything is written.  The file is
 // plain when `gzipLevel` is 0, else gzip-compressed at that level (1 to 9).
-// 1 on success; 0 and a message in `error`.
-int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, int gzipLevel, std::string* error);
+// 1 on success; 0 and a message in `error`.  `steps` as for replaceFileSafely.
+int writeHelpFileSafely(const std::string& path, const HelpFileImage& image, int gzipLevel, std::string* error,
+                        const ReplaceStepHook& steps = {});

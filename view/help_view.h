@@ -12,6 +12,7 @@
 #include <string>
 
 class HelpFile;
+class LoopStack;
 struct ScrollBar;
 
 inline constexpr int MAX_COLUMN = 1024;
@@ -37,6 +38,9 @@ struct HelpView : Window {
     PageRef page;  // the page shown
     // The help file the view's topics are read from; not owned.
     HelpFile* helpFile = nullptr;
+    // The loops running while the view is shown, for the boxes it opens
+    // (a page not found); not owned.  Null: a box opens over nothing.
+    LoopStack* loops = nullptr;
     std::int32_t cursorLine = 0;
     std::int32_t cursorColumn = 0;
     std::int32_t topLine = 0;

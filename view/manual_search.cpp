@@ -15,6 +15,9 @@ namespace {
 constexpr int CONTEXT_BEFORE = 20;        // shown bytes kept before a match
 constexpr int CONTEXT_WIDTH = 64;         // shown bytes kept in all
 constexpr std::size_t RESULTS_KEPT = 16;  // results pages Back and Forward can reach
+// What the kept results may cost together (their text and lists): older
+// ones go first beyond it, the newest always stays.
+constexpr std::size_t KEPT_RESULTS_BYTES = 64 * 1024 * 1024;
 
 // A results page's name begins with a NUL byte, which no name of the help
 // file holds; its kind keeps it apart from pages anyway.
@@ -24,7 +27,17 @@ struct KeptResults {
     std::string name;
     SearchResults results;
     std::string text;
+    std::size_t bytes = 0;  // about what it costs in memory
 };
+
+std::size_t costOf(const KeptResults& k) {
+    std::size_t bytes = sizeof k + k.text.capacity() + k.name.capacity();
+    for (const PageResult& page : k.results.pages) {
+        bytes += sizeof page + page.name.capacity();
+        for (const SearchHit& hit : page.hits) bytes += sizeof hit + hit.context.capacity();
+    }
+    return bytes;
+}
 
 std::deque<KeptResults> kept;
 std::uint64_t resultsSerial = 0;
@@ -82,6 +95,38 @@ const KeptResults* keptByName(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// What the scan knows of a page chunk it has met.
+struct ChunkState {
+    int listed = -1;      // its place in results.pages, or -1
+    bool damaged = false; // it could not be read
+    int entry = 0;        // the entry that named it first
+    std::int64_t hits = 0;
+};
+
+// Hit lines kept under the caps: HITS_PER_PAGE for one page, and
+// HIT_LINES_LISTED in all, counted apart for pages whose names match (they
+// are listed first).
+struct HitKeeping {
+    std::int64_t lines = 0;
+    std::int64_t nameLines = 0;
+    bool room(const PageResult& page) const {
+        return int(page.hits.size()) < HITS_PER_PAGE && (page.nameMatches ? nameLines : lines) < HIT_LINES_LISTED;
+    }
+    void kept(const PageResult& page) { ++(page.nameMatches ? nameLines : lines); }
+};
+
+// Pages listed so far, of each kind, against MAX_PAGES_LISTED.
+struct PageKeeping {
+    int pages = 0;
+    int namePages = 0;
+    bool room(bool nameMatches) const { return (nameMatches ? namePages : pages) < MAX_PAGES_LISTED; }
+    void kept(bool nameMatches) { ++(nameMatches ? namePages : pages); }
+};
+
+}  // namespace
+
 SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
                            const std::function<bool(const ScanProgress&)>& keepGoing) {
     SearchResults results;
@@ -89,98 +134,149 @@ SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
     if (search.empty()) return results;
     const int entries = helpFile.entryCount();
 
-    // A chunk's place in results.pages, or -1 when it is damaged.
-    std::unordered_map<std::int64_t, int> chunkPage;
+    std::unordered_map<std::int64_t, ChunkState> chunks;
     // Names already given to a page: a later entry of the same name can
     // never be opened by it, as the lookup takes the first one that reads.
     std::unordered_set<std::string> namesTaken;
-    std::unordered_set<std::int64_t> chunksSeen;
-    for (int e = 0; e < entries; ++e) {
-        const std::int64_t chunk = helpFile.entryChunk(e);
-        if (chunk >= 0) chunksSeen.insert(chunk);
+    {
+        std::vector<std::int64_t> seen;
+        seen.reserve(std::size_t(entries));
+        for (int e = 0; e < entries; ++e)
+            if (const std::int64_t chunk = helpFile.entryChunk(e); chunk >= 0) seen.push_back(chunk);
+        std::sort(seen.begin(), seen.end());
+        results.pagesInFile = int(std::unique(seen.begin(), seen.end()) - seen.begin());
     }
-    results.pagesInFile = int(chunksSeen.size());
 
     std::vector<char> page;
     std::string scratch;
-    std::int64_t linesKept = 0;
+    HitKeeping hitKeeping;
+    PageKeeping pageKeeping;
+    const auto progress = [&](std::int64_t pageHits) {
+        return !keepGoing || keepGoing({results.pagesScanned, results.pagesInFile, results.hitCount + pageHits});
+    };
+    // A page listed late: the first name of a page without hits whose alias
+    // turns out to hold the text.
+    const auto list = [&](PageResult result, ChunkState& state) {
+        const bool name = result.nameMatches;
+        if (!pageKeeping.room(name)) return;
+        pageKeeping.kept(name);
+        state.listed = int(results.pages.size());
+        results.pages.push_back(std::move(result));
+    };
     for (int e = 0; e < entries; ++e) {
         const std::string_view name = helpFile.entryName(e);
         const std::int64_t chunk = helpFile.entryChunk(e);
         if (name.empty() || chunk < 0) continue;
         std::string key = asciiLowered(name);
         if (namesTaken.count(key)) continue;
-        const auto known = chunkPage.find(chunk);
-        if (known != chunkPage.end()) {
-            if (known->second < 0) continue;  // damaged: not this name's page
+        const auto known = chunks.find(chunk);
+        if (known != chunks.end()) {
+            ChunkState& state = known->second;
+            if (state.damaged) continue;  // not this name's page
             namesTaken.insert(std::move(key));
-            PageResult& alias = results.pages[std::size_t(known->second)];
-            alias.nameMatches = alias.nameMatches || textContains(search, name);
+            if (!textContains(search, name)) continue;
+            if (state.listed >= 0) {
+                PageResult& alias = results.pages[std::size_t(state.listed)];
+                alias.nameMatches = true;
+            } else {
+                PageResult late;
+                late.name = helpFile.entryName(state.entry);
+                late.nameMatches = true;
+                late.hitCount = state.hits;
+                list(std::move(late), state);
+            }
             continue;
         }
+        ChunkState& state = chunks[chunk];
+        state.entry = e;
         if (helpFile.readPageChunk(chunk, &page) < 0) {
-            chunkPage[chunk] = -1;
+            state.damaged = true;
+            ++results.pagesUnread;
             continue;
         }
         namesTaken.insert(std::move(key));
-        chunkPage[chunk] = int(results.pages.size());
         PageResult result;
         result.name = name;
         result.nameMatches = textContains(search, name);
+        bool stopped = false;
         scanPage(
             std::string_view(page.data(), page.size()), search,
             [&](const PageHit& hit) {
                 ++result.hitCount;
-                // Beyond the listed lines only the counts matter, except for a
-                // page whose name matches: it goes to the front.
-                const bool room = linesKept < HIT_LINES_LISTED || result.nameMatches;
-                if (int(result.hits.size()) < HITS_PER_PAGE && room) {
+                if (hitKeeping.room(result)) {
                     result.hits.push_back({hit.line, hit.range, contextOf(hit.lineBytes, hit.range)});
-                    ++linesKept;
+                    hitKeeping.kept(result);
                 }
                 return true;
             },
-            &scratch);
+            &scratch, [&] { return !(stopped = !progress(result.hitCount)); });
         ++results.pagesScanned;
         results.hitCount += result.hitCount;
-        results.pages.push_back(std::move(result));
-        if (keepGoing && !keepGoing({results.pagesScanned, results.pagesInFile, results.hitCount})) {
-            results.cancelled = results.pagesScanned < results.pagesInFile;
+        state.hits = result.hitCount;
+        if (result.hitCount > 0 || result.nameMatches) {
+            ++results.pagesFound;
+            list(std::move(result), state);
+        }
+        if (stopped || !progress(0)) {
+            results.cancelled = stopped || results.pagesScanned < results.pagesInFile;
             break;
         }
     }
-    std::erase_if(results.pages, [](const PageResult& p) { return p.hitCount == 0 && !p.nameMatches; });
     std::stable_partition(results.pages.begin(), results.pages.end(),
                           [](const PageResult& p) { return p.nameMatches; });
     return results;
 }
 
+namespace {
+
+// A page's name as the results list shows it: a name of thousands of bytes
+// would fill screens, so the list cuts it (the link still opens the page).
+constexpr std::size_t NAME_SHOWN_BYTES = 200;
+
+std::string shownName(const std::string& name) {
+    if (name.size() <= NAME_SHOWN_BYTES) return name;
+    return name.substr(0, NAME_SHOWN_BYTES) + "...";
+}
+
+}  // namespace
+
 std::string resultsPageText(const SearchResults& results) {
     std::string out = results.search.regex ? "Search for the regular expression \"" : "Search for \"";
     appendShownAs(out, results.search.typed);
-    out += "\": " + plural(results.hitCount, "hit", "hits") + " in " +
-           plural(std::int64_t(results.pages.size()), "page", "pages") + "\r\n";
+    const std::int64_t found = std::max<std::int64_t>(results.pagesFound, std::int64_t(results.pages.size()));
+    out += "\": " + plural(results.hitCount, "hit", "hits") + " in " + plural(found, "page", "pages") + "\r\n";
     if (results.cancelled)
         out += "Stopped after " + std::to_string(results.pagesScanned) + " of " +
                plural(results.pagesInFile, "page", "pages") + "\r\n";
+    if (results.pagesUnread > 0)
+        out += plural(results.pagesUnread, "page", "pages") + " could not be read\r\n";
     std::int64_t listed = 0;
-    std::int64_t notListed = 0;
+    std::int64_t pagesListed = 0;
     for (std::size_t p = 0; p < results.pages.size(); ++p) {
+        // The page stays within the byte budget of a results page, which
+        // is far inside the caps of any page.
+        if (out.size() >= RESULTS_PAGE_BYTES) break;
         const PageResult& page = results.pages[p];
         out += "\r\n";
-        appendLink(out, "p" + std::to_string(p), page.name);
+        appendLink(out, "p" + std::to_string(p), shownName(page.name));
         out += "  (" + plural(page.hitCount, "hit", "hits") + ")\r\n";
+        ++pagesListed;
+        std::int64_t listedHere = 0;
         for (std::size_t h = 0; h < page.hits.size(); ++h) {
-            if (listed == HIT_LINES_LISTED) break;
+            if (listed == 2 * HIT_LINES_LISTED) break;
             const SearchHit& hit = page.hits[h];
             out += "   ";
             appendLink(out, "h" + std::to_string(p) + "." + std::to_string(h),
                        std::to_string(hit.line + 1) + ": " + hit.context);
             out += "\r\n";
             ++listed;
+            ++listedHere;
         }
+        if (listedHere > 0 && page.hitCount > listedHere)
+            out += "   and " + plural(page.hitCount - listedHere, "more hit", "more hits") + "\r\n";
     }
-    notListed = results.hitCount - listed;
+    if (found > pagesListed) out += "\r\n" + plural(found - pagesListed, "more page is", "more pages are") + " not listed.\r\n";
+    const std::int64_t notListed = results.hitCount - listed;
     if (notListed > 0) out += "\r\n" + plural(notListed, "more hit is", "more hits are") + " not listed.\r\n";
     return out;
 }
@@ -190,9 +286,15 @@ PageRef keepSearchResults(SearchResults results) {
     entry.name = RESULTS_NAME_PREFIX + std::to_string(++resultsSerial);
     entry.text = resultsPageText(results);
     entry.results = std::move(results);
+    entry.bytes = costOf(entry);
     PageRef page{PageKind::SearchResults, entry.name};
     kept.push_back(std::move(entry));
-    if (kept.size() > RESULTS_KEPT) kept.pop_front();
+    std::size_t total = 0;
+    for (const KeptResults& k : kept) total += k.bytes;
+    while (kept.size() > 1 && (kept.size() > RESULTS_KEPT || total > KEPT_RESULTS_BYTES)) {
+        total -= kept.front().bytes;
+        kept.pop_front();
+    }
     return page;
 }
 

@@ -18,7 +18,11 @@
 class HelpFile;
 
 inline constexpr int HITS_PER_PAGE = 5;        // hit lines listed under one page
-inline constexpr int HIT_LINES_LISTED = 1000;  // hit lines listed in all
+inline constexpr int HIT_LINES_LISTED = 1000;  // hit lines listed in all (and as many for matching names)
+// Pages listed in all (and as many whose names match); the rest are counted.
+inline constexpr int MAX_PAGES_LISTED = 10000;
+// A results page's text stops listing at about this many bytes.
+inline constexpr std::size_t RESULTS_PAGE_BYTES = 4 * 1024 * 1024;
 
 struct SearchHit {
     std::int32_t line = 0;
@@ -37,8 +41,10 @@ struct SearchResults {
     SearchText search;
     std::vector<PageResult> pages;  // pages whose names match first, then the index's order
     std::int64_t hitCount = 0;
+    std::int64_t pagesFound = 0;  // pages with hits or a matching name, listed or not
     int pagesScanned = 0;
     int pagesInFile = 0;
+    int pagesUnread = 0;  // pages whose bytes could not be read (damaged)
     bool cancelled = false;
 };
 
@@ -48,8 +54,10 @@ struct ScanProgress {
     std::int64_t hitCount = 0;
 };
 
-// Scans the help file.  `keepGoing` is asked after every page; false stops
-// the scan and keeps what was found.  Holds one page's bytes at a time.
+// Scans the help file.  `keepGoing` is asked after every page and about
+// every millisecond of work inside one; false stops the scan and keeps what
+// was found.  Holds one page's bytes at a time; what it keeps is bounded by
+// the caps above, whatever the file.
 SearchResults searchManual(HelpFile& helpFile, const SearchText& search,
                            const std::function<bool(const ScanProgress&)>& keepGoing);
 

@@ -6,6 +6,7 @@
 #include "helpfile/path_text.h"
 #include "pages/page_cache.h"
 #include "pages/text_document.h"
+#include "toolkit/modal_session.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
 #include "view/scroll_bar.h"
@@ -161,8 +162,13 @@ void restorePosition(HelpView* view, const HistoryEntry& entry) {
 // A notice's box is placed on the screen, not in the view: on a short
 // screen it also covers the frame and the footer, and a dialog does not
 // give back what it covered.  Every window under it is drawn again.
-void noticeOverTopLevel(const std::string& text) {
-    messageBox(text, nullptr, {"OK"});
+void noticeOverTopLevel(HelpView* view, const std::string& text) {
+    if (view->loops != nullptr) {
+        messageBox(*view->loops, text, nullptr, {"OK"});
+    } else {
+        LoopStack none;
+        messageBox(none, text, nullptr, {"OK"});
+    }
     if (topLevelCount() == 0) return;
     ContainerWindow* top = topLevelAt(topLevelCount() - 1);
     for (int i = 0; i < top->childCount; ++i)
@@ -204,13 +210,13 @@ void goToPage(HelpView* view, const PageRef& page) {
     if (view == nullptr) return;
     storeViewPosition(view);
     if (page.name.find("://") != std::string::npos) {
-        noticeOverTopLevel("Internet Link:\n\n" + page.name);
+        noticeOverTopLevel(view, "Internet Link:\n\n" + page.name);
     } else if (loadPage(view, &page, nullptr)) {
         pushHistoryPosition(view);
     } else {
         // A file's path is shown as page text.
-        noticeOverTopLevel("Page not found:\n\n" +
-                           (page.kind == PageKind::TextFile ? pageTextFromPath(page.name) : page.name));
+        noticeOverTopLevel(
+            view, "Page not found:\n\n" + (page.kind == PageKind::TextFile ? pageTextFromPath(page.name) : page.name));
     }
     view->flags |= WF_REDRAW | WF_CURSOR;
 }

@@ -126,9 +126,10 @@ CellAttribute currentMatchAttribute() {
 
 const ScreenCell* highlightMatches(const SearchText& search, std::string_view bytes, int firstColumn, int width) {
     width = rowWidth(width);
-    lineMatches(search, bytes, &rowMatches, &rowShown);
-    const CellAttribute attribute = matchAttribute();
     const std::int64_t rowEnd = std::int64_t(firstColumn) + width;
+    matchesInColumns(search, bytes, firstColumn, std::int32_t(std::min<std::int64_t>(rowEnd, INT32_MAX)), &rowMatches,
+                     &rowShown);
+    const CellAttribute attribute = matchAttribute();
     for (const ColumnRange& match : rowMatches) {
         const std::int64_t from = std::max<std::int64_t>(match.column, firstColumn);
         const std::int64_t to = std::min<std::int64_t>(std::int64_t(match.column) + match.width, rowEnd);

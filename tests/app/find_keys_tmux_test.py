@@ -95,6 +95,14 @@ def expect_match(pane, line_text, colours):
            f"{line_text!r}: \"quixotic\" is not drawn in {colours!r}: {match_colours(pane, line_text)!r}")
 
 
+def open_loops(pane, command):
+    """The viewer started in the pane, on the page Loops."""
+    pane.start(f"{command}; echo EXIT=$?; sleep 60", columns=80, rows=ROWS)
+    pane.wait_for("Loops page")
+    keys(pane, "Tab", "Enter")
+    pane.wait_for("filler 0")
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy(BINARY, os.path.join(tmp, "dravik"))
@@ -103,10 +111,7 @@ def main():
             f.write(SOURCE)
         subprocess.run([COMPILER, "build", "--no-check", source, "-o", os.path.join(tmp, "dravik.dat")], check=True)
         with TmuxPane("findkeys") as pane:
-            pane.start(f"{tmp}/dravik; echo EXIT=$?; sleep 60", columns=80, rows=ROWS)
-            pane.wait_for("Loops page")
-            keys(pane, "Tab", "Enter")
-            pane.wait_for("filler 0")
+            open_loops(pane, f"{tmp}/dravik")
 
             # Line editing in the find bar; Ctrl+Left is a word, not Back.
             keys(pane, "C-s")
@@ -216,10 +221,7 @@ def main():
             keys(pane, "C-x")
             pane.wait_for("EXIT=0")
         with TmuxPane("findkeys-bw") as pane:
-            pane.start(f"{tmp}/dravik /bw; echo EXIT=$?; sleep 60", columns=80, rows=ROWS)
-            pane.wait_for("Loops page")
-            keys(pane, "Tab", "Enter")
-            pane.wait_for("filler 0")
+            open_loops(pane, f"{tmp}/dravik /bw")
             keys(pane, "C-s")
             typed(pane, "quixotic")
             keys(pane, "F3")

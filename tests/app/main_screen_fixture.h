@@ -3,6 +3,7 @@
 // what happens at each point where the loop waits for input.
 #pragma once
 
+#include "app/main_loop.h"
 #include "app/main_screen.h"
 #include "app/program_path.h"
 #include "helpfile/help_file.h"

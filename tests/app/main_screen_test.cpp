@@ -347,7 +347,107 @@ TEST_F(MainScreenTest, HangupEndsTheLoop) {
 
 TEST_F(MainScreenTest, HangupInsideTheExitQuestionEndsTheLoop) {
     build();
-    run({keys({KEY_ESC}), [&] { console.raiseEvents(SCREEN_HANGUP); }});
+    bool asked = false;
+    run({keys({KEY_ESC}), [&] {
+             for (int r = 0; r < 50 && !asked; ++r)
+                 asked = row(r).find("Are you sure you want to exit dravik?") != std::string::npos;
+             console.raiseEvents(SCREEN_HANGUP);
+         }});
+    EXPECT_TRUE(asked) << "the hang-up came while the question was open";
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(screenHungUp(), 1);
+    EXPECT_EQ(topLevelCount(), 1) << "the question's box is gone; the main screen is left";
+}
+
+// Keys already waiting are applied before one drawing.  A burst (a paste,
+// keys typed ahead) must leave the screen as the same keys one by one do,
+// each drawn before the next arrives.
+TEST_F(MainScreenTest, KeysInOneBurstLeaveTheViewAsKeysOneByOne) {
+    helpFile.close();
+    std::string page;
+    for (int i = 0; i < 200; ++i)
+        page += "line " + std::to_string(i) +
+                (i % 7 == 0 ? " \x10"
+                              "Alpha\x02"
+                              "a link\x17"
+                            : "") +
+                std::string(std::size_t(i % 130), '.') + "\r\n";
+    HelpFileImage image;
+    image.pages = {page, ALPHA_PAGE};
+    image.entries = {{"DocToc", 0}, {"Alpha", 1}};
+    ASSERT_TRUE(writeHelpFile(files.path("dravik.dat"), image, false));
+    ASSERT_TRUE(helpFile.open(files.path("dravik.dat")));
+    const auto repeated = [](std::string_view key, int times) { return std::vector<std::string_view>(times, key); };
+    struct Shown {
+        std::vector<std::string> rows;  // all but the footer's, which changes with time
+        int column = -1, line = -1;
+        PageRef page;
+        int topLine = -1, leftColumn = -1, cursorLine = -1, cursorColumn = -1;
+    };
+    // Each case also says where the keys one by one leave the view, so that
+    // a case whose keys did nothing cannot pass.
+    struct Case {
+        const char* what;
+        std::vector<std::string_view> keys;
+        std::function<bool(const Shown&)> arrived;
+    };
+    const Case cases[] = {
+        {"sixty lines down", repeated(KEY_DOWN, 60), [](const Shown& s) { return s.cursorLine == 60; }},
+        {"pages down, then lines up",
+         {KEY_PAGE_DOWN, KEY_PAGE_DOWN, KEY_PAGE_DOWN, KEY_UP, KEY_UP, KEY_UP},
+         [](const Shown& s) { return s.topLine > 100 && s.cursorLine == s.topLine; }},
+        {"to the right and back",
+         {KEY_DOWN, KEY_END, KEY_CTRL_PAGE_DOWN, KEY_CTRL_PAGE_DOWN, KEY_HOME},
+         [](const Shown& s) { return s.cursorLine == 1 && s.cursorColumn == 0 && s.leftColumn == 0; }},
+        {"links forward and back",
+         {KEY_TAB, KEY_TAB, KEY_TAB, KEY_SHIFT_TAB},
+         [](const Shown& s) { return s.cursorLine == 7; }},
+        {"a link followed and Back",
+         {KEY_TAB, KEY_TAB, KEY_ENTER, KEY_DOWN, KEY_BACKSPACE},
+         [](const Shown& s) { return s.page == topicPage("DocToc") && s.cursorLine == 7; }},
+        {"the end, then the top",
+         {KEY_CTRL_END, KEY_UP, KEY_CTRL_HOME},
+         [](const Shown& s) { return s.cursorLine == 0 && s.topLine == 0; }},
+    };
+    const auto runKeys = [&](const Case& c, bool burst) {
+        Shown shown;
+        build();
+        std::vector<std::function<void()>> script;
+        if (burst)
+            script.push_back([&] {
+                for (const std::string_view key : c.keys) console.pushKey(key);
+            });
+        else
+            for (const std::string_view key : c.keys) script.push_back([&, key] { console.pushKey(key); });
+        script.push_back([&] {
+            for (int r = 0; r < 49; ++r) shown.rows.push_back(row(r));
+            getCursorPosition(&shown.column, &shown.line);
+            const HelpView& v = screen.view;
+            shown.page = v.page;
+            shown.topLine = v.topLine;
+            shown.leftColumn = v.leftColumn;
+            shown.cursorLine = v.cursorLine;
+            shown.cursorColumn = v.cursorColumn;
+            console.pushKey(KEY_CTRL_X);
+        });
+        steps.assign(script.begin(), script.end());
+        runMainLoop(screen);
+        return shown;
+    };
+    for (const Case& c : cases) {
+        const Shown oneByOne = runKeys(c, false);
+        const Shown together = runKeys(c, true);
+        EXPECT_TRUE(c.arrived(oneByOne)) << c.what << ": line " << oneByOne.cursorLine << " column "
+                                         << oneByOne.cursorColumn << " top " << oneByOne.topLine << " left "
+                                         << oneByOne.leftColumn << " " << oneByOne.page.name;
+        EXPECT_EQ(together.rows, oneByOne.rows) << c.what;
+        EXPECT_EQ(std::make_pair(together.column, together.line), std::make_pair(oneByOne.column, oneByOne.line))
+            << c.what;
+        EXPECT_EQ(together.page, oneByOne.page) << c.what;
+        EXPECT_EQ(std::vector<int>({together.topLine, together.leftColumn, together.cursorLine, together.cursorColumn}),
+                  std::vector<int>({oneByOne.topLine, oneByOne.leftColumn, oneByOne.cursorLine, oneByOne.cursorColumn}))
+            << c.what;
+    }
 }
 
 // --- saving -----------------------------------------------------------

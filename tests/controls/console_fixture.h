@@ -7,6 +7,7 @@
 #include "controls/title_bar.h"
 #include "toolkit/keys.h"
 #include "toolkit/memory_console.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/module_state.h"
 #include "toolkit/screen.h"
 #include "toolkit/window.h"
@@ -26,6 +27,7 @@ protected:
     explicit ConsoleTest(int columns = 80, int rows = 50) : console(columns, rows) {}
 
     MemoryConsole console;
+    LoopStack loops;  // the dialogs' loops run on it, over none
 
     void SetUp() override {
         screenUseDevice(&console);

@@ -95,10 +95,10 @@ TEST_F(DialogLayoutTest, TheMessageAndEveryButtonShowAndAnswerAtEverySize) {
                     console.pushMouse(caption.first, caption.second, 0, 0);
                 });
                 script.key(KEY_ESC);  // ends a dialog the click missed
-                const int result = n == 1 ? messageBox(q.message, nullptr, {q.captions[0]})
-                                   : n == 2
-                                       ? messageBox(q.message, nullptr, {q.captions[0], q.captions[1]})
-                                       : messageBox(q.message, nullptr, {q.captions[0], q.captions[1], q.captions[2]});
+                const int result =
+                    n == 1   ? messageBox(loops, q.message, nullptr, {q.captions[0]})
+                    : n == 2 ? messageBox(loops, q.message, nullptr, {q.captions[0], q.captions[1]})
+                             : messageBox(loops, q.message, nullptr, {q.captions[0], q.captions[1], q.captions[2]});
                 const std::string what = where(size) + ": " + q.message + ", button " + std::to_string(pick);
                 EXPECT_NE(shown.find(withoutSpaces(q.message.substr(0, q.message.find('\n')))), std::string::npos)
                     << what;
@@ -156,7 +156,7 @@ TEST_F(DialogLayoutTest, WhatIsTypedShowsAndTheButtonsTakeTheKeyboardAtEverySize
             });
             script.key(KEY_ESC);
             std::string text = "name";
-            const int result = inputBox(text, prompt, {"OK", "Cancel"});
+            const int result = inputBox(loops, text, prompt, {"OK", "Cancel"});
             const std::string what = where(size) + ": " + prompt;
             EXPECT_EQ(text, "namexyz") << what;
             EXPECT_NE(shown.find(withoutSpaces(prompt)), std::string::npos) << what << ": the prompt is cut";
@@ -198,9 +198,9 @@ TEST_F(DialogLayoutTest, TheUsualLayoutWhereItFits) {
         });
         const int w = c.size.columns - 10;
         const int left = (w - 2 - (15 * c.buttons - 5)) / 2;
-        if (c.buttons == 1) messageBox("m", nullptr, {captions[0]});
-        if (c.buttons == 2) messageBox("m", nullptr, {captions[0], captions[1]});
-        if (c.buttons == 3) messageBox("m", nullptr, {captions[0], captions[1], captions[2]});
+        if (c.buttons == 1) messageBox(loops, "m", nullptr, {captions[0]});
+        if (c.buttons == 2) messageBox(loops, "m", nullptr, {captions[0], captions[1]});
+        if (c.buttons == 3) messageBox(loops, "m", nullptr, {captions[0], captions[1], captions[2]});
         const std::string what = where(c.size);
         EXPECT_EQ(top.substr(0, 1), "\xDA") << what;
         EXPECT_EQ(top.substr(std::size_t(w - 1)), "\xBF") << what;

@@ -22,7 +22,7 @@ const char* const PROMPT = "Save topic as text - Enter file name:";
 class InputBoxTest : public ConsoleTest {
 protected:
     DialogScript script{console};
-    int ask(std::string& text) { return inputBox(text, PROMPT, {"OK", "Cancel"}); }
+    int ask(std::string& text) { return inputBox(loops, text, PROMPT, {"OK", "Cancel"}); }
 };
 
 TEST_F(InputBoxTest, DrawsPromptFieldAndPlainBorder) {
@@ -105,7 +105,7 @@ TEST_F(InputBoxTest, ThreeButtonsCycleThroughTheField) {
         DialogScript steps(console);
         for (std::string_view k : c.keys) steps.key(k);
         std::string text = "a";
-        EXPECT_EQ(inputBox(text, "p", {"One", "Two", "Three"}), c.result);
+        EXPECT_EQ(inputBox(loops, text, "p", {"One", "Two", "Three"}), c.result);
         EXPECT_EQ(text, c.text);
     }
 }
@@ -141,6 +141,61 @@ TEST_F(InputBoxTest, LongNameStartsScrolledToItsEnd) {
     EXPECT_EQ(shown, initial.substr(67) + std::string(33, ' '));
     EXPECT_EQ(at, std::make_pair(FIELD_X + 33, FIELD_ROW));
     EXPECT_EQ(text, initial);
+}
+
+// Keys that arrive together (a paste, keys typed ahead) are applied before
+// one drawing; the field must then show what the same keys leave when each
+// is drawn: its scroll follows the insertion point at every key.
+TEST_F(InputBoxTest, KeysInOneBurstLeaveTheFieldAsKeysOneByOne) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred.push_back(char('a' + i % 26));
+    const auto repeated = [](std::string_view key, int times) { return std::vector<std::string_view>(times, key); };
+    const auto joined = [](std::vector<std::string_view> first, const std::vector<std::string_view>& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    struct Case {
+        const char* what;
+        std::string initial;
+        std::vector<std::string_view> keys;
+    };
+    const Case cases[] = {
+        {"Home, then 39 Right from the end of 100 bytes", hundred, joined({KEY_HOME}, repeated(KEY_RIGHT, 39))},
+        {"End after Home", hundred, {KEY_HOME, KEY_RIGHT, KEY_END}},
+        {"typing past the right edge", "", repeated("x", 80)},
+        {"Backspaces back into view", hundred, repeated(KEY_BACKSPACE, 70)},
+        {"Left out of view, then Right", hundred, joined(repeated(KEY_LEFT, 40), repeated(KEY_RIGHT, 5))},
+    };
+    struct Shown {
+        std::string field;
+        Cell cursor;
+        std::string text;
+    };
+    const auto runKeys = [&](const Case& c, bool burst) {
+        Shown shown;
+        DialogScript steps(console);
+        if (burst)
+            steps.then([&] {
+                for (const std::string_view key : c.keys) console.pushKey(key);
+            });
+        else
+            for (const std::string_view key : c.keys) steps.key(key);
+        steps.then([&] {
+            shown.field = cells(FIELD_X, FIELD_ROW, 66);
+            shown.cursor = cursor();
+            console.pushKey(KEY_ESC);
+        });
+        shown.text = c.initial;
+        ask(shown.text);
+        return shown;
+    };
+    for (const Case& c : cases) {
+        const Shown oneByOne = runKeys(c, false);
+        const Shown together = runKeys(c, true);
+        EXPECT_EQ(together.field, oneByOne.field) << c.what;
+        EXPECT_EQ(together.cursor, oneByOne.cursor) << c.what;
+        EXPECT_EQ(together.text, oneByOne.text) << c.what;
+    }
 }
 
 TEST_F(InputBoxTest, MouseOnButtonsAndField) {
@@ -245,7 +300,7 @@ TEST_F(OddScreenInputBoxTest, NarrowScreenDrawsOnlyOnScreen) {
     DialogScript script(console);
     script.key("q").key(KEY_TAB).key(KEY_TAB).key(KEY_ESC);
     std::string text(40, 'w');
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK", "Cancel", "Later"}), 0);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK", "Cancel", "Later"}), 0);
     EXPECT_EQ(text, std::string(40, 'w') + "q");
 }
 
@@ -258,7 +313,7 @@ TEST_F(OddScreenInputBoxTest, AFieldThatWidensShowsItsTextFromTheStart) {
         console.pushKey(KEY_ENTER);
     });
     std::string text = "/tmp/DocToc.txt-long";
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK", "Cancel"}), 1);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK", "Cancel"}), 1);
     EXPECT_EQ(before, "txt-long        ") << "scrolled to show the insertion point";
     ASSERT_GE(after.size(), 28u) << "the start of the text is not shown";
     EXPECT_EQ(after.substr(7, 21), "/tmp/DocToc.txt-long ") << "room for the whole text: nothing hidden";
@@ -274,7 +329,7 @@ TEST_F(OddScreenInputBoxTest, WideScreenPadsTheWholeField) {
         console.pushKey(KEY_ENTER);
     });
     std::string text = "wide";
-    EXPECT_EQ(inputBox(text, PROMPT, {"OK"}), 1);
+    EXPECT_EQ(inputBox(loops, text, PROMPT, {"OK"}), 1);
     // Frame 290 wide, field 286 cells from column 7.
     EXPECT_EQ(row.substr(7, 286), "wide" + std::string(282, ' '));
     EXPECT_EQ(attributes(7, FIELD_ROW, 286), run(286, INVERSE));

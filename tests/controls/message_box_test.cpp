@@ -33,7 +33,7 @@ TEST_F(MessageBoxTest, DrawsFrameMessageAndButtons) {
         console.pushKey(KEY_ESC);
     });
     fillScreen('.');
-    messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"});
+    messageBox(loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No"});
     ASSERT_EQ(rows.size(), 12u);
 
     EXPECT_EQ(rows[0],
@@ -88,7 +88,7 @@ TEST_F(MessageBoxTest, ButtonRowPositions) {
             });
         }
         steps.key(KEY_ESC);
-        messageBox("m", "t", c.captions);
+        messageBox(loops, "m", "t", c.captions);
         EXPECT_EQ(seen, c.columns);
     }
 }
@@ -129,7 +129,7 @@ TEST_F(MessageBoxTest, KeyTable) {
                 console.pushKey(k);
             });
         }
-        EXPECT_EQ(messageBox("question", nullptr, c.captions), c.result) << c.what;
+        EXPECT_EQ(messageBox(loops, "question", nullptr, c.captions), c.result) << c.what;
         EXPECT_EQ(columns, c.focusColumns) << c.what;
     }
 }
@@ -155,7 +155,7 @@ TEST_F(MessageBoxTest, MouseTable) {
         DialogScript steps(console);
         for (const Reading& r : c.readings) steps.mouse(r.x, r.y, r.buttons);
         steps.key(KEY_ESC);
-        EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), c.result < 0 ? 0 : c.result) << c.what;
+        EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), c.result < 0 ? 0 : c.result) << c.what;
         const std::size_t stepsLeft = c.result < 0 ? 0 : 1;  // a click that ends it leaves the Esc unused
         EXPECT_EQ(steps.left(), stepsLeft) << c.what;
     }
@@ -176,7 +176,7 @@ TEST_F(MessageBoxTest, DraggedOffButtonShowsReleased) {
             looks.push_back(attributes(41, 14, 10));
             console.pushKey(KEY_ESC);
         });
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 0);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 0);
     EXPECT_EQ(looks, (std::vector<std::string>{run(10, NORMAL), run(10, INVERSE), run(10, NORMAL)}));
 }
 
@@ -193,7 +193,7 @@ TEST_F(MessageBoxTest, GivesBackCursorVisibilityAndFocus) {
             focusDuring = getFocusWindow();
             console.pushKey(KEY_ENTER);
         });
-        EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 1);
+        EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 1);
         EXPECT_EQ(during.first, BUTTON_1_OF_2);
         EXPECT_EQ(during.second, 1) << "shown while open";
         EXPECT_NE(focusDuring, &outside);
@@ -209,7 +209,7 @@ TEST_F(MessageBoxTest, EnterDuringAPressLeavesNoPressBehind) {
     initWindow(nullptr, &desktop, 0, 0, 80, 50, 7, 0, WF_VISIBLE | WF_REDRAW, 0);
     pushTopLevel(&desktop);
     script.mouse(30, 14, 1).key(KEY_ENTER);
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 1);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 1);
     EXPECT_EQ(getCaptureWindow(), nullptr);
     EXPECT_EQ(buttonArmed, 0);
     EXPECT_EQ(topLevelCount(), 1);
@@ -219,7 +219,7 @@ TEST_F(MessageBoxTest, EnterDuringAPressLeavesNoPressBehind) {
 TEST_F(MessageBoxTest, WaitsOnlyWhenIdle) {
     // A burst of keys is handled without waiting between them.
     for (std::string_view k : {KEY_TAB, KEY_TAB, KEY_TAB, KEY_ENTER}) console.pushKey(k);
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 2);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 2);
     EXPECT_EQ(console.waitCount(), 0);
 
     // Held still on a button, the loop wakes every 0.03 seconds; without a
@@ -230,7 +230,7 @@ TEST_F(MessageBoxTest, WaitsOnlyWhenIdle) {
         EXPECT_NEAR(console.now() - pressedAt, 0.06, 1e-9);
         console.pushMouse(45, 14, 0, 0);
     });
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 2);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 2);
     EXPECT_EQ(console.waitCount() - before, 4);
 }
 
@@ -241,7 +241,7 @@ TEST_F(MessageBoxTest, MessageRowsAndWrapping) {
         console.pushKey(KEY_ESC);
     });
     const std::string wide(70, 'w');  // 66 on one row, 4 on the next
-    messageBox("1\n2\n3\n4\n5\n" + wide + "\n7", nullptr, {"OK"});
+    messageBox(loops, "1\n2\n3\n4\n5\n" + wide + "\n7", nullptr, {"OK"});
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].substr(32, 2), "1 ");
     EXPECT_EQ(rows[5], std::string(66, 'w'));
@@ -256,7 +256,7 @@ TEST_F(MessageBoxTest, ResizeLaysTheDialogOutAgain) {
         focusAfter = cursor();
         console.pushKey(KEY_ESC);
     });
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 0);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 0);
     ASSERT_EQ(row14.size(), 1u);
     // Frame 90 wide: the row starts (88 - 25) / 2 = 31 columns in.
     EXPECT_EQ(row14[0].substr(35, 12), "\xDB   Yes    \xDB");
@@ -267,7 +267,7 @@ TEST_F(MessageBoxTest, ResizeLaysTheDialogOutAgain) {
 
 TEST_F(MessageBoxTest, HangupEndsAsEsc) {
     script.key(KEY_TAB).pause([&] { console.raiseEvents(SCREEN_HANGUP); });
-    EXPECT_EQ(messageBox("m", nullptr, {"Yes", "No"}), 0);
+    EXPECT_EQ(messageBox(loops, "m", nullptr, {"Yes", "No"}), 0);
     EXPECT_EQ(topLevelCount(), 0);
 }
 
@@ -296,7 +296,7 @@ TEST_F(NarrowMessageBoxTest, OpensAndClosesOnTheSmallestScreen) {
         console.pushKey(KEY_LEFT);
     });
     script.key(KEY_ENTER);
-    EXPECT_EQ(messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No", "Maybe"}), 2);
+    EXPECT_EQ(messageBox(loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No", "Maybe"}), 2);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[1], "\xB3 Are you sure you \xB3");
     EXPECT_EQ(rows[3], "\xB3      avik?       \xB3");

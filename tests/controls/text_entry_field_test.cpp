@@ -85,16 +85,18 @@ TEST_F(TextFieldTest, ScrollsOnlyWhenTheInsertionPointLeavesTheView) {
     EXPECT_EQ(cursor(), std::make_pair(7 + 33, 11));
 }
 
+// One key on a text with the insertion point at `cursor`.
+struct EditCase {
+    const char* what;
+    std::string start;
+    int cursor;
+    std::string_view key;
+    std::string text;
+    int cursorAfter;
+};
+
 TEST_F(TextFieldTest, EditingKeys) {
-    struct Case {
-        const char* what;
-        std::string start;
-        int cursor;
-        std::string_view key;
-        std::string text;
-        int cursorAfter;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"letter inserts", "ac", 1, "b", "abc", 2},
         {"space inserts", "ab", 2, " ", "ab ", 3},
         {"tilde inserts", "", 0, "~", "~", 1},
@@ -108,7 +110,7 @@ TEST_F(TextFieldTest, EditingKeys) {
         {"delete", "abc", 1, KEY_DELETE, "ac", 1},
         {"delete at the end", "abc", 3, KEY_DELETE, "abc", 3},
     };
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         setText(c.start);
         ebSetCursor(buffer.get(), c.cursor);
         field.flags &= ~(WF_REDRAW | WF_CURSOR);
@@ -122,15 +124,7 @@ TEST_F(TextFieldTest, EditingKeys) {
 // The shells' line editing: a word is a run of letters and digits, and the
 // blanks and punctuation before the insertion point go with the word before.
 TEST_F(TextFieldTest, LineEditingKeys) {
-    struct Case {
-        const char* what;
-        std::string start;
-        int cursor;
-        std::string_view key;
-        std::string text;
-        int cursorAfter;
-    };
-    const Case cases[] = {
+    const EditCase cases[] = {
         {"ctrl+a", "abc", 2, KEY_CTRL_A, "abc", 0},
         {"ctrl+e", "abc", 1, KEY_CTRL_E, "abc", 3},
         {"ctrl+u deletes to the start", "one two", 4, KEY_CTRL_U, "two", 0},
@@ -151,7 +145,7 @@ TEST_F(TextFieldTest, LineEditingKeys) {
         {"ctrl+right at the end", "one", 3, KEY_CTRL_RIGHT, "one", 3},
     };
     field.flags |= TF_LINE_EDITING;
-    for (const Case& c : cases) {
+    for (const EditCase& c : cases) {
         setText(c.start);
         ebSetCursor(buffer.get(), c.cursor);
         ebClearChanged(buffer.get());

@@ -45,14 +45,13 @@ TEST(FileText, PageBytesBecomeUtf8WithTheirLineEnds) {
     EXPECT_EQ(pageTextToUtf8(std::string("\x01\x00", 2)), "\xE2\x98\xBA ");
 }
 
-TEST(FileText, TheSystemDecidesWritingTheContentReading) {
+// A saved page follows the system; how a text file is read is the content's
+// (utf8ToPageText above, whatever the encoding in force).
+TEST(FileText, TheEncodingInForceDecidesWhatIsWritten) {
     setFileTextEncoding(FileTextEncoding::RAW);
     EXPECT_EQ(pageTextToFileText("Caf\x82"), "Caf\x82");
-    EXPECT_EQ(fileTextToPageText("Caf\xC3\xA9"), "Caf\x82") << "the content decides, not the system";
     setFileTextEncoding(FileTextEncoding::UTF8);
     EXPECT_EQ(pageTextToFileText("Caf\x82"), "Caf\xC3\xA9");
-    EXPECT_EQ(fileTextToPageText("Caf\xC3\xA9"), "Caf\x82");
-    EXPECT_EQ(fileTextToPageText("Caf\x82"), "Caf\x82") << "a file that is not UTF-8 is read raw";
     setFileTextEncoding(FileTextEncoding::RAW);
 }
 

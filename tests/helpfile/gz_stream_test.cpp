@@ -130,6 +130,49 @@ TEST(GzStream, SeveralMembersReadAsGzreadReadsThem) {
     }
 }
 
+// Many small members, most of them empty, falling at every place of the
+// reader's input buffer: every byte comes as gzread gives it.  Each member
+// costs a share of the decompression allowance though it holds nothing, so
+// a file of millions of empty members spends an allowance as soon as one of
+// real data would (and far sooner than the seconds it took to pass them).
+TEST(GzStream, EveryMemberIsReadOnceAndChargedToTheAllowance) {
+    TempFiles files;
+    const std::string empty = gzipMember(files, "");
+    std::vector<std::string> texts, made;
+    for (int level = 1; level <= 9; ++level) {
+        texts.push_back("member of level " + std::to_string(level) + std::string(std::size_t(level), '+') + "\n");
+        made.push_back(gzipMember(files, texts.back(), level));
+    }
+    std::string joined, expected;
+    for (int m = 0; m < 20000; ++m) {
+        if (m % 7 == 0) {
+            joined += made[std::size_t(m % 9)];
+            expected += texts[std::size_t(m % 9)];
+        } else {
+            joined += empty;
+        }
+    }
+    const std::string path = files.write(joined);
+    ASSERT_EQ(throughGzread(path), expected);
+    expectScatteredReads(path, expected);
+
+    std::string members;
+    for (int m = 0; m < 50000; ++m) members += empty;
+    const std::string front = files.write(members + gzipMember(files, "end"));
+    for (const bool enough : {false, true}) {
+        GzStream stream;
+        ASSERT_EQ(stream.open(front), 1);
+        ASSERT_TRUE(stream.hasAccessPoints());
+        // Each member is charged more than its header and trailer: an
+        // allowance of those and a little more runs out.
+        const std::int64_t perMember = enough ? 1024 : std::int64_t(empty.size()) + 16;
+        stream.allowWork(50000 * perMember);
+        char end[3] = {};
+        EXPECT_EQ(stream.read(end, 3), enough ? 3u : 0u);
+        EXPECT_EQ(stream.workSpent(), !enough);
+    }
+}
+
 // A cut or a flipped byte ends the stream where it shows: at once in the
 // compressed data, else at the member's check.  Whatever the order of the
 // reads, the bytes delivered are those one forward pass delivers, and they

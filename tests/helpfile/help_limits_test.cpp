@@ -162,6 +162,61 @@ TEST(HelpStreamLimit, PagesPastTheLimitDoNotExist) {
     }
 }
 
+// A page that starts before the stream limit and runs past it would come
+// back cut ("to" for "toc"): it is refused, by the lookup and by the
+// scan's read alike; the page that ends right at the limit reads whole.
+TEST(HelpStreamLimit, APageTheLimitWouldCutIsRefused) {
+    TempFiles files;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    for (const std::int64_t past : {0, 1}) {
+        SCOPED_TRACE(past);
+        const std::int64_t at = MAX_HELP_STREAM_BYTES - 8 - 3 + past;  // the chunk's header, then "toc"
+        const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
+        const std::string path = files.write(header(36 + std::int64_t(names.size()), 36, 0) + names +
+                                             chunk("INDX", 1, word(0) + word(at)));
+        {
+            std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string page = chunk("PAGE", 3, "toc");
+            out.seekp(std::streamoff(at));
+            out.write(page.data(), std::streamsize(page.size()));
+            ASSERT_TRUE(out.good());
+        }
+        ASSERT_EQ(helpFile.open(path), 1);
+        std::vector<char> text;
+        if (past == 0) {
+            EXPECT_EQ(readPage(helpFile, "DocToc").text, "toc");
+            EXPECT_EQ(helpFile.readPageChunk(helpFile.entryChunk(0), &text), 3);
+        } else {
+            EXPECT_FALSE(readPage(helpFile, "DocToc").found);
+            EXPECT_EQ(helpFile.readPageChunk(helpFile.entryChunk(0), &text), -1);
+        }
+    }
+}
+
+// Every page read of the whole-manual scan has an allowance of its own: a
+// large page read again and again (each read of a stored page costs about a
+// fifth of one allowance, its bytes in and out) reads whole every time.
+TEST(HelpStreamLimit, EachPageReadHasItsOwnAllowance) {
+    TempFiles files;
+    HelpFile helpFile;  // closed when the test ends, whatever it asserted
+    constexpr std::int64_t PAGE = std::int64_t(60) << 20;
+    HelpFileImage image;
+    image.pages = {std::string(std::size_t(PAGE), 'a')};
+    image.entries = {{"Big", 0}};
+    const std::string path = files.path("noise.daz");
+    gzFile out = gzopen(path.c_str(), "wb0");  // stored: quick to write, and a read costs its bytes twice
+    const std::string bytes = buildHelpFileImage(image);
+    ASSERT_EQ(gzwrite(out, bytes.data(), unsigned(bytes.size())), int(bytes.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+    ASSERT_EQ(helpFile.open(path), 1);
+    std::vector<char> text;
+    const int reads = int(MAX_INFLATE_WORK / (2 * PAGE)) + 2;
+    for (int read = 0; read < reads; ++read) {
+        SCOPED_TRACE(read);
+        ASSERT_EQ(helpFile.readPageChunk(helpFile.entryChunk(0), &text), PAGE);
+    }
+}
+
 // The decompression allowance: once spent, reads deliver nothing and say so;
 // a new allowance goes on from where the passes stand.
 TEST(HelpStreamLimit, SpentWorkStopsReadsUntilTheNextAllowance) {

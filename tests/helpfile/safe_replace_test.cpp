@@ -27,12 +27,7 @@ using namespace helpfixture;
 namespace {
 
 ContentWriter writing(const std::string& text) {
-    return [text](const std::string& path) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr) return 0;
-        const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        return std::fclose(f) == 0 && ok ? 1 : 0;
-    };
+    return [text](int fd) { return ::write(fd, text.data(), text.size()) == ssize_t(text.size()) ? 1 : 0; };
 }
 
 struct stat statOf(const std::string& path, bool follow = true) {
@@ -85,7 +80,10 @@ TEST_F(SafeReplace, RegularFilesAndLinksKeepWhatTheyAre) {
     const std::string target = make("elsewhere/target.txt", "old");
     const std::string link = files.path("link.txt");
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-    EXPECT_EQ(symbolicLinkTarget(link), target);
+    ReplaceTarget resolved;
+    ASSERT_EQ(resolveReplaceTarget(link, &resolved, &problem), 1) << problem;
+    EXPECT_EQ(resolved.linkTarget, target);
+    EXPECT_TRUE(resolved.overwrites);
     ASSERT_EQ(replaceFileSafely(link, writing("through the link"), &problem), 1) << problem;
     EXPECT_TRUE(S_ISLNK(statOf(link, false).st_mode));
     EXPECT_EQ(TempFiles::readAll(target), "through the link");
@@ -122,7 +120,7 @@ TEST_F(SafeReplace, WhatCannotBeWrittenSafelyIsRefused) {
         {"a directory", files.path(""), writing("x"), "a directory"},
         {"a dangling link", dangling, writing("x"), "does not exist"},
         {"a missing directory", files.path("none/x.txt"), writing("x"), "cannot create a file in"},
-        {"a content that cannot be written", kept, [](const std::string&) { return 0; }, "could not be written"},
+        {"a content that cannot be written", kept, [](int) { return 0; }, "could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -185,6 +187,74 @@ TEST(TextSearchTest, ScanningStopsWhenAskedAndSpansSlices) {
     EXPECT_EQ(scanPage(
                   page, makeSearchText("needle"), [&](const PageHit&) { return ++seen < 2; }, &scratch),
               2);
+}
+
+// One long line of nothing but matches: every hit's column is right (the
+// columns are counted on from the hit before, TABs three), and keepGoing is
+// asked while the line is still being scanned, so a stop takes effect
+// inside it.
+TEST(TextSearchTest, ALineOfManyHitsIsScannedOnceAndCanBeStoppedInside) {
+    constexpr int PAIRS = 1 << 20;
+    std::string line;
+    for (int i = 0; i < PAIRS; ++i) line += "\ta";
+    std::string scratch;
+    std::int64_t hits = 0;
+    bool columnsRight = true;
+    int asked = 0;
+    const std::int64_t count = scanPage(
+        line, makeSearchText("a"),
+        [&](const PageHit& hit) {
+            columnsRight = columnsRight && hit.line == 0 && hit.range.column == 4 * hits + 3 && hit.range.width == 1;
+            ++hits;
+            return true;
+        },
+        &scratch, [&] { return ++asked > 0; });
+    EXPECT_EQ(count, PAIRS);
+    EXPECT_TRUE(columnsRight);
+    EXPECT_GT(asked, 2) << "asked inside the one line";
+
+    int askedBeforeStop = 0;
+    const std::int64_t stopped = scanPage(
+        line, makeSearchText("a"), [](const PageHit&) { return true; }, &scratch,
+        [&] { return ++askedBeforeStop < 2; });
+    EXPECT_LT(stopped, PAIRS) << "the stop took effect inside the line";
+    EXPECT_EQ(askedBeforeStop, 2);
+}
+
+// The matches of a window of columns are those of the whole line that touch
+// it, for lines longer than the pieces the window search converts at a
+// time, needles that overlap themselves, TABs, colours and hidden spans.
+TEST(TextSearchTest, TheMatchesOfAWindowAreTheLinesMatchesThatTouchIt) {
+    std::mt19937 random(20);
+    const char* const pieces[] = {"a", "aa", "b", "\t", "\x1b\x8c", "\x1b\x1b", "\x10hidden aa\x02", "\x17", "A", "ab"};
+    const char* const needles[] = {"a", "aa", "aab", "ba", "aaa"};
+    std::string scratch;
+    std::vector<ColumnRange> whole, window;
+    for (int round = 0; round < 60; ++round) {
+        std::string line;
+        const int length = round % 3 == 0 ? 40000 : 200;
+        while (int(line.size()) < length) line += pieces[random() % std::size(pieces)];
+        const SearchText search = makeSearchText(needles[round % std::size(needles)]);
+        lineMatches(search, line, &whole, &scratch);
+        const std::int32_t lineColumns = whole.empty() ? 100 : whole.back().column + 10;
+        for (int view = 0; view < 8; ++view) {
+            const std::int32_t from = std::int32_t(random() % std::uint32_t(lineColumns));
+            const std::int32_t to = from + 1 + std::int32_t(random() % 300);
+            matchesInColumns(search, line, from, to, &window, &scratch);
+            std::vector<std::pair<int, int>> expected, got;
+            for (const ColumnRange& r : whole)
+                if (r.column < to && r.column + r.width > from) expected.push_back({r.column, r.width});
+            for (const ColumnRange& r : window) got.push_back({r.column, r.width});
+            ASSERT_EQ(got, expected) << "round " << round << ", columns " << from << " to " << to;
+        }
+    }
+    // A row of a line of 8 MiB of matches keeps the row's matches and one
+    // piece of the line, not the line's.
+    const std::string huge(8 << 20, 'a');
+    std::string small;
+    matchesInColumns(makeSearchText("a"), huge, 100, 180, &window, &small);
+    EXPECT_EQ(window.size(), 80u);
+    EXPECT_LT(small.capacity(), std::size_t(256 << 10));
 }
 
 TEST(TextSearchTest, NamesHoldTheTextWithSmartCase) {

@@ -132,7 +132,6 @@ TEST(TerminalDescription, FromTheTerminfoDatabase) {
         const TerminalDescription description = readTerminalDescription(mono);
         ASSERT_TRUE(description.found);
         EXPECT_EQ(description.colours, -1);
-        EXPECT_TRUE(description.reverse);
         TerminalProfile monoProfile = profileFor(mono, "UTF-8");
         applyDescription(monoProfile, description);
         EXPECT_FALSE(monoProfile.colours);

@@ -69,7 +69,12 @@ class Screen(pyte.Screen):
 
 
 def run(*command, **options):
-    return subprocess.run(command, capture_output=True, text=True, **options)
+    """A helper program, which must not hang the test (xdotool's --sync
+    waits for an X event that may never come)."""
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=DEADLINE, **options)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{' '.join(command)}: no answer in {DEADLINE} s")
 
 
 def wait_until(condition, what, deadline=DEADLINE, describe=lambda: ""):
@@ -352,6 +357,11 @@ def stock_xterm(xserver, tmp, program):
         known = dict(line.split("=") for line in modes.splitlines() if "=" in line)
         if any(known.get(str(mode), "0") == "0" for mode in (1036, 1049, 1000, 25, 1)):
             raise Failure(f"xterm left modes unanswered:\n{modes}")
+        # Asked once whether xterm has synchronized output; it has not, so
+        # no frame is wrapped.
+        viewer = term.raw[term.raw.find(b"\x1b[?1049h"):term.raw.find(b"viewer-ended")]
+        if viewer.count(b"\x1b[?2026$p") != 1 or b"\x1b[?2026h" in viewer:
+            raise Failure("synchronized output: not asked once, or used where xterm said it had none")
         if b"\x1b[?1036l" in term.raw:
             raise Failure("meta sends escape was reset rather than restored")
         for wanted in (b"\x1b[?1036s", b"\x1b[?1036h", b"\x1b[?1036r", b"\x1b[?1h\x1b=", b"\x1b[?1l\x1b>"):

@@ -6,6 +6,9 @@
 #include "tools/manual_image.h"
 #include "tools/source_writer.h"
 #include "tools_test_support.h"
+#ifndef _WIN32
+#include "helpfile/replace_race.h"
+#endif
 
 #include <random>
 
@@ -435,3 +438,54 @@ TEST(DravikcCommandLine, AnswersHelpVersionAndMistakes) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// build -o and extract as root in a directory that nobody owns, with every
+// name in play swapped between the steps of the write (see
+// tests/helpfile/replace_race.h).
+TEST_F(Dravikc, BuildAndExtractWriteOnlyTheirOwnFilesWhateverIsSwapped) {
+    if (::geteuid() != 0) GTEST_SKIP() << "the race needs root, to write in a directory that nobody owns";
+    writeFile(path("m.dvs"), SOURCE);
+    ASSERT_EQ(runTool({"build", path("m.dvs"), "-o", path("target.dat")}).status, 0);
+    const std::string built = readFile(path("target.dat"));
+    replacerace::raceEverywhere(
+        [&](const std::string& name, const ReplaceStepHook& hook) {
+            std::ostringstream out, err;
+            return runDravikc({"build", path("m.dvs"), "-o", name}, out, err, hook) == 0 ? 1 : 0;
+        },
+        built, std::vector<ReplaceStep>(std::begin(replacerace::STEPS), std::end(replacerace::STEPS)), "target.dat");
+
+    ASSERT_EQ(runTool({"extract", path("target.dat"), "-o", path("x")}).status, 0);
+    const std::string source = readFile(path("x/target.dvs"));
+    replacerace::raceEverywhere(
+        [&](const std::string& name, const ReplaceStepHook& hook) {
+            std::ostringstream out, err;
+            const std::string directory = name.substr(0, name.rfind('/'));
+            return runDravikc({"extract", path("target.dat"), "-o", directory}, out, err, hook) == 0 ? 1 : 0;
+        },
+        source, {ReplaceStep::DirectoryOpened, ReplaceStep::ScratchMade, ReplaceStep::ContentWritten}, "target.dvs");
+}
+#endif
+
+// cat to a terminal writes no byte the terminal would act on: ESC, BEL and
+// the other controls but TAB, LF and CR show as their glyphs where the
+// locale has them, else as "?" (the C locale here); to a file or a pipe, or
+// with --raw, the bytes stay.
+TEST_F(Dravikc, CatToATerminalShowsControlBytesInsteadOfSendingThem) {
+    HelpFileImage image;
+    // A literal ESC (27 27), then an escape sequence's text, a BEL, a DEL,
+    // a C1 CSI, a TAB, and the line end.
+    image.pages = {std::string("title\x1b\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n")};
+    image.entries = {{"DocToc", 0}};
+    ASSERT_EQ(writeHelpFile(path("esc.dat"), image, false), 1);
+    const auto cat = [&](std::vector<std::string> args, bool terminal) {
+        std::ostringstream out, err;
+        runDravikc(args, out, err, {}, terminal);
+        return out.str();
+    };
+    const std::string raw = "title\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n";
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, false), raw);
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, true), "title?]0;owned? ??2J\tok\r\n");
+    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc", "--raw"}, true), image.pages[0]);
+    EXPECT_EQ(cat({"cat", "--utf8", path("esc.dat"), "DocToc"}, true), "title←]0;owned• ⌂¢2J\tok\r\n");
+}

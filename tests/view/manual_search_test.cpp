@@ -3,6 +3,8 @@
 #include "view/results_page.h"
 #include "view_fixture.h"
 
+#include "helpfile/page_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -86,6 +88,9 @@ TEST_F(ManualSearchTest, ResultsListEachPageOnceWithNameMatchesFirst) {
     const std::string text = resultsPageText(results);
     EXPECT_NE(text.find("Search for \"while\": 9 hits in 3 pages"), std::string::npos);
     EXPECT_NE(text.find("2 more hits are not listed"), std::string::npos) << "5 + 1 + 1 of 9 listed";
+    EXPECT_NE(text.find("   and 2 more hits\r\n"), std::string::npos) << "under the page whose hits were cut";
+    EXPECT_EQ(results.pagesUnread, 1);
+    EXPECT_NE(text.find("1 page could not be read"), std::string::npos) << "the damaged chunk";
 }
 
 TEST_F(ManualSearchTest, AStoppedScanKeepsWhatItFound) {
@@ -99,6 +104,48 @@ TEST_F(ManualSearchTest, AStoppedScanKeepsWhatItFound) {
     ASSERT_EQ(results.pages.size(), 1u);
     EXPECT_EQ(results.pages[0].name, "Loops");
     EXPECT_NE(resultsPageText(results).find("Stopped after 2 of 6 pages"), std::string::npos);
+}
+
+// Hostile files: one line of a million hits is scanned with Esc read inside
+// it and keeps five; twenty thousand pages whose names match are counted
+// but list only up to the caps, on a results page within its budget.
+TEST_F(ManualSearchTest, WhatASearchKeepsIsBoundedWhateverTheFile) {
+    HelpFileImage image;
+    image.pages = {"contents", std::string(1 << 20, 'a')};
+    image.entries = {{"DocToc", 0}, {"Line", 1}};
+    constexpr int NAMED = 2 * MAX_PAGES_LISTED + 1;
+    for (int p = 0; p < NAMED; ++p) {
+        image.pages.push_back("x");
+        image.entries.push_back({"many " + std::to_string(p), int(image.pages.size()) - 1});
+    }
+    const std::string path = directory + "/hostile.daz";
+    ASSERT_EQ(writeHelpFile(path, image, true), 1);
+    ASSERT_EQ(helpFile.open(path), 1);
+
+    int askedInside = 0;
+    const SearchResults line = searchManual(helpFile, makeSearchText("a"), [&](const ScanProgress& p) {
+        askedInside += p.pagesScanned == 1 ? 1 : 0;  // DocToc done, the long line under way
+        return true;
+    });
+    EXPECT_GT(askedInside, 1) << "asked inside the page, not only after it";
+    EXPECT_EQ(line.hitCount, 1 << 20) << "no other page holds an a";
+    ASSERT_FALSE(line.pages.empty());
+    const auto longLine =
+        std::find_if(line.pages.begin(), line.pages.end(), [](const PageResult& p) { return p.name == "Line"; });
+    ASSERT_NE(longLine, line.pages.end());
+    EXPECT_EQ(longLine->hitCount, 1 << 20);
+    EXPECT_EQ(longLine->hits.size(), std::size_t(HITS_PER_PAGE));
+    EXPECT_EQ(longLine->hits.back().range.column, HITS_PER_PAGE - 1);
+    EXPECT_NE(resultsPageText(line).find("   and " + std::to_string((1 << 20) - HITS_PER_PAGE) + " more hits"),
+              std::string::npos);
+
+    const SearchResults names = searchManual(helpFile, makeSearchText("many"), nullptr);
+    EXPECT_EQ(names.pagesFound, NAMED);
+    EXPECT_EQ(names.pages.size(), std::size_t(MAX_PAGES_LISTED));
+    const std::string text = resultsPageText(names);
+    EXPECT_LE(text.size(), RESULTS_PAGE_BYTES + 4096);
+    EXPECT_TRUE(pageWithinLimits(text));
+    EXPECT_NE(text.find(std::to_string(NAMED - MAX_PAGES_LISTED) + " more pages are not listed."), std::string::npos);
 }
 
 TEST_F(ManualSearchTest, AHitOpensItsPageOnTheMatchAndTheHistoryComesBack) {

@@ -145,6 +145,9 @@ protected:
             image.pages.push_back(text);
         }
         const std::string path = directory + "/fixture.dat";
+        // The file is replaced whole, by a rename, which Windows refuses
+        // over a file the reader holds open.
+        helpFile.close();
         ASSERT_EQ(writeHelpFile(path, image, false), 1);
         ASSERT_EQ(helpFile.open(path), 1);
         view.helpFile = &helpFile;

@@ -21,53 +21,43 @@ SGR = re.compile(r"\x1b\[([0-9;]*)m")
 OTHER_ESCAPE = re.compile(r"\x1b[()][0-9A-Za-z]|\x1b\[[0-9;?]*[A-Za-z]")
 
 
+RESET = {"fore": "default", "back": "default", "bold": False, "reverse": False}
+# SGR codes that set one field of the state to one value.
+SGR_SETTINGS = {1: ("bold", True), 22: ("bold", False), 7: ("reverse", True), 27: ("reverse", False),
+                39: ("fore", "default"), 49: ("back", "default")}
+# The eight codes from each first code set a colour, counting from a base.
+SGR_COLOURS = [(30, "fore", 0), (90, "fore", 8), (40, "back", 0), (100, "back", 8)]
+
+
 def apply_sgr(state, parameters):
-    """The colour state (foreground, background, bold, reverse) after one
-    SGR sequence as tmux writes it back (capture-pane -e)."""
-    fore, back, bold, reverse = state
+    """The colour state (fore, back, bold, reverse) after one SGR sequence
+    as tmux writes it back (capture-pane -e)."""
+    state = dict(state)
     codes = [int(p) if p else 0 for p in parameters.split(";")] if parameters else [0]
     i = 0
     while i < len(codes):
         c = codes[i]
         if c == 0:
-            fore, back, bold, reverse = "default", "default", False, False
-        elif c == 1:
-            bold = True
-        elif c == 22:
-            bold = False
-        elif c == 7:
-            reverse = True
-        elif c == 27:
-            reverse = False
-        elif 30 <= c <= 37:
-            fore = c - 30
-        elif 90 <= c <= 97:
-            fore = c - 90 + 8
-        elif c == 39:
-            fore = "default"
-        elif 40 <= c <= 47:
-            back = c - 40
-        elif 100 <= c <= 107:
-            back = c - 100 + 8
-        elif c == 49:
-            back = "default"
+            state = dict(RESET)
+        elif c in SGR_SETTINGS:
+            field, value = SGR_SETTINGS[c]
+            state[field] = value
         elif c in (38, 48) and i + 1 < len(codes):
             # 256 colours (5;n) or direct colour (2;r;g;b), kept as given.
             width = 2 if codes[i + 1] == 5 else 4
-            value = tuple(codes[i + 1:i + 1 + width])
-            if c == 38:
-                fore = value
-            else:
-                back = value
+            state["fore" if c == 38 else "back"] = tuple(codes[i + 1:i + 1 + width])
             i += width
+        for first, field, base in SGR_COLOURS:
+            if first <= c < first + 8:
+                state[field] = base + c - first
         i += 1
-    return fore, back, bold, reverse
+    return state
 
 
 def cells(capture):
     """Rows of (character, foreground, background) from capture-pane -e."""
     grid = []
-    state = ("default", "default", False, False)
+    state = dict(RESET)
     for line in capture.split("\n")[:ROWS]:
         row = []
         at = 0
@@ -81,7 +71,7 @@ def cells(capture):
             if other:
                 at = other.end()
                 continue
-            fore, back, bold, reverse = state
+            fore, back, bold, reverse = state["fore"], state["back"], state["bold"], state["reverse"]
             # Wine's renderer writes the console's light grey on black as
             # the terminal's own colours, the Linux build names them.
             fore = 7 if fore == "default" else fore

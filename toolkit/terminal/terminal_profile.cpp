@@ -63,7 +63,6 @@ void applyDescription(TerminalProfile& profile, const TerminalDescription& descr
     if (!description.found) return;
     profile.colours = description.colours >= 8;
     profile.bold = description.bold;
-    profile.reverse = description.reverse;
     profile.keypadOn = description.keypadOn;
     profile.keypadOff = description.keypadOff;
     profile.keys = description.keys;

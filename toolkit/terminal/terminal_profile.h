@@ -31,7 +31,6 @@ struct TerminalProfile {
     // the viewer draw as with /bw, in reverse video and bold alone.
     bool colours = true;
     bool bold = true;
-    bool reverse = true;
     // The description's keypad-transmit strings (smkx, rmkx) and the keys
     // its entries say the terminal sends in that mode.
     std::string keypadOn;

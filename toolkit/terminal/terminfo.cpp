@@ -111,7 +111,6 @@ TerminalDescription readTerminalDescription(std::string_view term) {
     description.colours = tigetnum(const_cast<char*>("colors"));
     if (description.colours < 0) description.colours = -1;
     description.bold = !stringCapability("bold").empty();
-    description.reverse = !stringCapability("rev").empty();
     description.keypadOn = stringCapability("smkx");
     description.keypadOff = stringCapability("rmkx");
     for (const KeyCapability& capability : KEY_CAPABILITIES)

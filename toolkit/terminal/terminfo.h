@@ -1,5 +1,5 @@
 // What the terminfo database says of a terminal type: the keys it sends,
-// whether it shows colours, bold and reverse video, and the strings that
+// whether it shows colours and bold, and the strings that
 // switch its keypad into the mode its key descriptions hold for.
 #pragma once
 
@@ -13,7 +13,6 @@ struct TerminalDescription {
     bool found = false;
     int colours = -1;  // colors#; -1 where the entry gives none
     bool bold = false;
-    bool reverse = false;
     std::string keypadOn;   // smkx
     std::string keypadOff;  // rmkx
     // The sequences starting with ESC that the entry gives to a key the

@@ -4,6 +4,7 @@
 // by the only argument, if any, for the end-to-end script.
 #include "controls/input_box.h"
 #include "controls/message_box.h"
+#include "toolkit/modal_session.h"
 #include "toolkit/screen.h"
 #include "toolkit/terminal/terminal_console.h"
 
@@ -32,16 +33,17 @@ int main(int argc, char** argv) {
     }
     screenUseDevice(console.get());
     screenInit();
+    LoopStack loops;  // the boxes run over no loop of their own
 
     drawBackground();
-    const int question = messageBox("Are you sure you want to exit dravik?", nullptr, {"Yes", "No"});
+    const int question = messageBox(loops, "Are you sure you want to exit dravik?", nullptr, {"Yes", "No"});
     drawBackground();
     std::string name = "DocToc.txt";
-    const int saved = inputBox(name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
+    const int saved = inputBox(loops, name, "Save topic as text - Enter file name:", {"OK", "Cancel"});
     drawBackground();
     const std::string summary =
         "question " + std::to_string(question) + "\ninput " + std::to_string(saved) + "\nname " + name;
-    messageBox(summary, "Results", {"OK"});
+    messageBox(loops, summary, "Results", {"OK"});
 
     screenRestore();
     screenUseDevice(nullptr);
