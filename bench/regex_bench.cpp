@@ -4,13 +4,16 @@
 // the manuals' text repeated to 50 MB (DRAVIK_REAL_PAGE), from the top with
 // nothing found, so that the whole page is read.  Each case runs as plain
 // text and as an expression, or as an expression only where plain text
-// has no equivalent; the pairs run one after the other.
+// has no equivalent; the pairs run one after the other.  Last, the worst
+// cases: every match of a pattern in one line of 1 MiB of "a", as the
+// highlight of that line asks for them.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "helpfile/help_file.h"
 #include "pages/text_document.h"
@@ -103,6 +106,27 @@ void pageStep(benchmark::State& state, const Case& c) {
     state.counters["MB"] = double(view->document.textLength) / 1e6;
 }
 
+constexpr Case LONG_LINE_CASES[] = {
+    {"plain:b", "b", false},           // nothing found: one pass
+    {"regex:(a*)*b", "(a*)*b", true},  // exponential for a backtracking engine
+    {"regex:a+", "a+", true},          // one match, found a window at a time
+    {"regex:x*", "x*", true},          // an empty match at every byte, each passed over
+    {"regex:a", "a", true},            // a match at every byte
+    {"regex:a(.*b)?", "a(.*b)?", true},  // the same, each looking to the end of its window
+};
+
+void longLine(benchmark::State& state, const Case& c) {
+    static const std::string line(1 << 20, 'a');
+    const SearchText search = makeSearchText(c.typed, c.regex);
+    std::vector<ColumnRange> matches;
+    std::string scratch;
+    for (auto _ : state) {
+        lineMatches(search, line, &matches, &scratch);
+        benchmark::DoNotOptimize(matches.data());
+    }
+    state.counters["matches"] = double(matches.size());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +137,10 @@ int main(int argc, char** argv) {
     for (const Case& c : PAGE_CASES)
         benchmark::RegisterBenchmark((std::string("FindBarStep50MB/") + c.label).c_str(),
                                      [c](benchmark::State& s) { pageStep(s, c); })
+            ->Unit(benchmark::kMillisecond);
+    for (const Case& c : LONG_LINE_CASES)
+        benchmark::RegisterBenchmark((std::string("LongLine1MiB/") + c.label).c_str(),
+                                     [c](benchmark::State& s) { longLine(s, c); })
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,6 +8,13 @@ struct CompiledPattern {
     explicit CompiledPattern(std::string_view pattern, const RE2::Options& options)
         : re(re2::StringPiece(pattern.data(), pattern.size()), options) {}
     RE2 re;
+    // The same pattern over many lines at once, ^ and $ at each line feed:
+    // every match of `re` in a line is one of its matches in the lines
+    // joined by line feeds, so where it finds nothing no line holds a
+    // match.  Null where that does not hold: \A and \z stand at the ends
+    // of a line but of the joined text only, and a flag group could turn
+    // the line mode off.
+    std::unique_ptr<RE2> joined;
 };
 
 namespace {
@@ -74,7 +81,21 @@ PatternPtr compilePattern(std::string_view pattern, std::string* error) {
         return nullptr;
     }
     if (error) error->clear();
+    const bool lineBound = pattern.find("\\A") != std::string_view::npos ||
+                           pattern.find("\\z") != std::string_view::npos ||
+                           pattern.find("(?") != std::string_view::npos;
+    if (!lineBound) {
+        auto joined = std::make_unique<RE2>("(?m)" + std::string(pattern), patternOptions());
+        if (joined->ok()) compiled->joined = std::move(joined);
+    }
     return compiled;
+}
+
+bool patternMayMatch(const CompiledPattern& pattern, std::string_view lines) {
+    if (pattern.joined == nullptr) return true;
+    // No place asked for: the engine stops at the first match it reaches.
+    return pattern.joined->Match(re2::StringPiece(lines.data(), lines.size()), 0, lines.size(), RE2::UNANCHORED,
+                                 nullptr, 0);
 }
 
 bool patternHasCapital(std::string_view p) {

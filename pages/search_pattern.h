@@ -41,6 +41,12 @@ struct PatternHit {
     std::size_t length = 0;  // at least 1
 };
 
+// Whether any line of `lines` (lines each ended by a line feed, as the
+// page scan gathers them) may hold a match: false only when none does.
+// One pass over them, cheaper than a search of each line where matches
+// are rare.
+bool patternMayMatch(const CompiledPattern& pattern, std::string_view lines);
+
 // The first match of at least one byte that begins at or after `from` in
 // `line`; a match of no bytes is passed over.  The whole line is the
 // context: ^ and $ stand at its ends, \b sees the bytes on either side.

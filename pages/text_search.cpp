@@ -375,10 +375,25 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
         return !stopped;
     };
 
-    // An expression is matched a line at a time, each line its own context.
+    // An expression is matched a line at a time, each line its own context;
+    // a run of lines in which the expression finds nothing at all is passed
+    // over whole.
+    constexpr std::size_t RUN_BYTES = 4096;
     const auto matchSliceLines = [&]() {
         const std::string_view shown(slice.data(), used);
+        std::size_t runEnd = 0;  // lines before it are known to hold a match, or passed over
         for (std::size_t k = 0; k < lines.size(); ++k) {
+            if (k == runEnd) {
+                while (runEnd < lines.size() && lines[runEnd].shownEnd - lines[k].shownStart < RUN_BYTES) ++runEnd;
+                runEnd = std::max(runEnd, k + 1);
+                const std::size_t from = lines[k].shownStart;
+                const std::string_view run = shown.substr(from, lines[runEnd - 1].shownEnd + 1 - from);
+                if (!patternMayMatch(*search.pattern, run)) {
+                    if (!worked(run.size())) return false;
+                    k = runEnd - 1;
+                    continue;
+                }
+            }
             const SliceLine& line = lines[k];
             const std::string_view text = shown.substr(line.shownStart, line.shownEnd - line.shownStart);
             bool stop = false;

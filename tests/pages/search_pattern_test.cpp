@@ -73,6 +73,13 @@ TEST(SearchPatternTest, PathologicalPatternsStayLinearOnLongLines) {
     ASSERT_EQ(each.size(), longLine.size());
     EXPECT_EQ(each.back(), std::make_pair(int(longLine.size()) - 1, 1));
 
+    // A row's highlight asks only for the matches left of the row's end.
+    std::vector<ColumnRange> row;
+    std::string scratch;
+    matchesInColumns(makeSearchText("a(.*b)?", true), as, 0, 80, &row, &scratch);
+    ASSERT_EQ(row.size(), 80u);
+    EXPECT_EQ(row.back().column, 79);
+
     // Past the window a long match is found in pieces, none lost.
     const auto pieces = matchesOf("a+", as);
     int covered = 0;
@@ -147,6 +154,39 @@ TEST(SearchPatternTest, PagesAndNamesAreSearchedLineByLine) {
         &scratch);
     EXPECT_EQ(hits, (std::vector<std::pair<int, int>>{{0, 9}, {1, 0}, {2, 4}, {3, 0}}));
     EXPECT_EQ(scanPage(page, makeSearchText("e.l", true), [](const PageHit&) { return true; }, &scratch), 0);
+
+    // The page scan passes over runs of lines in which the expression, run
+    // over the lines joined, finds nothing: it must find in each line what a
+    // search of that line alone finds, in runs of every size, with a line
+    // that shows a line feed (a literal pair) and a line over 4 kB.
+    std::string big;
+    std::vector<std::string> bigLines;
+    for (int n = 0; n < 400; ++n) {
+        std::string line = n % 50 == 7   ? "line " + std::to_string(n) + " holds a\x1b\nliteral feed"
+                           : n % 97 == 3 ? std::string(5000, 'x') + " tail"
+                                         : "filler text " + std::to_string(n) + (n % 13 == 0 ? " the end" : "");
+        bigLines.push_back(line);
+        big += line + "\r\n";
+    }
+    for (const char* pattern : {"^line", "end$", "\\bthe\\b", "\\Aline", "\\zd", "(?i)TAIL", "a[^x]*feed",
+                                "\\n", "x{4000}", "3 h", "^$", "z"}) {
+        const SearchText each = makeSearchText(pattern, true);
+        std::vector<std::pair<int, int>> want;
+        std::vector<ColumnRange> ranges;
+        for (std::size_t n = 0; n < bigLines.size(); ++n) {
+            lineMatches(each, bigLines[n], &ranges, &scratch);
+            for (const ColumnRange& r : ranges) want.push_back({int(n), r.column});
+        }
+        std::vector<std::pair<int, int>> got;
+        scanPage(
+            big, each,
+            [&](const PageHit& hit) {
+                got.push_back({hit.line, hit.range.column});
+                return true;
+            },
+            &scratch);
+        EXPECT_EQ(got, want) << pattern;
+    }
 
     EXPECT_TRUE(textContains(makeSearchText("^doc[a-z]+$", true), "DocToc"));
     EXPECT_FALSE(textContains(makeSearchText("^Doc[a-z]+$", true), "DocToc"));
