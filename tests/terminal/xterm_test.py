@@ -116,12 +116,11 @@ class XServer:
 
 
 class Terminal:
-    """One terminal window running `script` (a shell script), its output
-    read back from `log` through pyte."""
+    """One terminal window running `command` in the directory `work`, its
+    output read back from `log` through pyte."""
 
     def __init__(self, xserver, work, name, command, log):
         self.env = dict(os.environ, DISPLAY=xserver.display)
-        self.work = work
         self.name = name
         self.log = log
         self.offset = 0
