@@ -159,6 +159,96 @@ BENCHMARK(BM_ZgrepHits)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchGzipNone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZgrepNone)->Unit(benchmark::kMillisecond);
 
+// The same on real text: the machine's info manuals, one page a node
+// (DRAVIK_REAL_MANUAL, made by run.sh), stored plain and gzip at the
+// default level, beside grep and zgrep on the text they show, exported to
+// one file and its gzip -6 form.  "lexicographic" stands on a few nodes.
+const char* const REAL_RARE_WORD = "lexicographic";
+
+struct RealFiles {
+    std::string plain, compressed, text, textGz;
+    bool made = false;
+    RealFiles() {
+        const char* manual = std::getenv("DRAVIK_REAL_MANUAL");
+        HelpFileImage image;
+        if (manual == nullptr || *manual == 0 || !readHelpFileImage(manual, &image, nullptr)) return;
+        const std::string stem = "/tmp/dravik-search-bench-real-" + std::to_string(getpid());
+        plain = manual;
+        compressed = stem + ".daz";
+        text = stem + ".txt";
+        textGz = text + ".gz";
+        std::ofstream exported(text, std::ios::binary);
+        std::string shown;
+        for (const std::string& page : image.pages) {
+            std::size_t start = 0;
+            while (start <= page.size()) {
+                std::size_t end = page.find_first_of("\r\n", start);
+                if (end == std::string::npos) end = page.size();
+                shownCharacters(std::string_view(page).substr(start, end - start), false, &shown);
+                exported << shown << "\n";
+                start = end + (page.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+            }
+        }
+        exported.close();
+        made = writeHelpFile(compressed, image, true) == 1 &&
+               std::system(("gzip -6 -c " + text + " > " + textGz).c_str()) == 0;
+    }
+    ~RealFiles() {
+        for (const std::string* f : {&compressed, &text, &textGz})
+            if (!f->empty()) std::remove(f->c_str());
+    }
+};
+
+const RealFiles& realFiles() {
+    static RealFiles f;
+    return f;
+}
+
+void realSearchBench(benchmark::State& state, bool gzip, const char* word) {
+    if (!realFiles().made) {
+        state.SkipWithError("DRAVIK_REAL_MANUAL names no help file (see bench/run.sh)");
+        return;
+    }
+    HelpFile helpFile;
+    if (!helpFile.open(gzip ? realFiles().compressed : realFiles().plain)) {
+        state.SkipWithError("cannot open the help file");
+        return;
+    }
+    std::int64_t hits = 0;
+    for (auto _ : state) {
+        const SearchResults results = searchManual(helpFile, makeSearchText(word), nullptr);
+        hits = results.hitCount;
+        benchmark::DoNotOptimize(results.pages.data());
+    }
+    state.counters["hits"] = double(hits);
+}
+
+void realGrep(benchmark::State& state, bool gzip, const char* word) {
+    if (!realFiles().made) {
+        state.SkipWithError("DRAVIK_REAL_MANUAL names no help file (see bench/run.sh)");
+        return;
+    }
+    runProgram(state, {gzip ? "zgrep" : "grep", "-c", "-i", word, gzip ? realFiles().textGz : realFiles().text});
+}
+
+void BM_RealSearchPlainHits(benchmark::State& s) { realSearchBench(s, false, REAL_RARE_WORD); }
+void BM_RealGrepHits(benchmark::State& s) { realGrep(s, false, REAL_RARE_WORD); }
+void BM_RealSearchPlainNone(benchmark::State& s) { realSearchBench(s, false, ABSENT_WORD); }
+void BM_RealGrepNone(benchmark::State& s) { realGrep(s, false, ABSENT_WORD); }
+void BM_RealSearchGzipHits(benchmark::State& s) { realSearchBench(s, true, REAL_RARE_WORD); }
+void BM_RealZgrepHits(benchmark::State& s) { realGrep(s, true, REAL_RARE_WORD); }
+void BM_RealSearchGzipNone(benchmark::State& s) { realSearchBench(s, true, ABSENT_WORD); }
+void BM_RealZgrepNone(benchmark::State& s) { realGrep(s, true, ABSENT_WORD); }
+
+BENCHMARK(BM_RealSearchPlainHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealGrepHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealSearchPlainNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealGrepNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealSearchGzipHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealZgrepHits)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealSearchGzipNone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealZgrepNone)->Unit(benchmark::kMillisecond);
+
 // 100,000 names; each keystroke of "section" refilters all of them.
 const TopicNames& manyNames() {
     static const TopicNames names = [] {

@@ -5,6 +5,7 @@
 
 #include "helpfile/ascii_case.h"
 #include "pages/byte_words.h"
+#include "pages/raw_prefilter.h"
 #include "pages/text_document.h"
 
 #include <algorithm>
@@ -349,6 +350,9 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
 std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
                       std::string* scratch, const std::function<bool()>& keepGoing) {
     if (search.empty() || scratch == nullptr) return 0;
+    // Most pages of a manual lack the text's rarest byte: they are passed
+    // over without their text being taken out of the markup.
+    if (!pageMayHold(page, search)) return 0;
     struct SliceLine {
         std::string_view raw;
         std::size_t shownStart;  // in the slice

@@ -9,7 +9,13 @@ Import it from a harness elsewhere in the tree with
 A shell harness runs it as a command on its own server's pane:
     python3 tests/tmux_helper.py SOCKET SESSION wait-for [--regex] [--timeout S] -- TEXT
     python3 tests/tmux_helper.py SOCKET SESSION click COLUMN ROW
-wait-for ends with status 1, silently, when the text never shows.
+wait-for ends with status 1, silently, when the text never shows.  A harness
+that waits often starts it once, as a coprocess, and sends it requests:
+    python3 tests/tmux_helper.py SOCKET SESSION serve
+reads lines of tab-separated fields from standard input, "wait-for", 1 for
+a regular expression (else 0), the timeout in seconds and the text, or
+"click", the column and the row; it answers each with a line "0" (done) or
+"1" (never shown), and ends at the end of its input.
 """
 import argparse
 import os
@@ -73,8 +79,7 @@ class TmuxPane:
         """A left click on the 0-based cell, as the SGR press and release
         reports (ESC [ < 0 ; column ; row M, then m) a terminal sends."""
         for final in ("M", "m"):
-            self.send_bytes(f"\x1b[<0;{column + 1};{row + 1}{final}".encode())
-            time.sleep(pause)
+            self.mouse_report(0, column, row, final, pause)
 
     def shows(self, text, regex=False):
         """Whether the pane shows `text` now; a `regex` is matched with ^ and $
@@ -94,10 +99,81 @@ class TmuxPane:
                 raise AssertionError(f"never shown: {text!r}\n--- pane ---\n{shown}")
             time.sleep(0.05)
 
+    def wait_steady(self, escapes=False, timeout=8.0, interval=0.1):
+        """The pane's screen once two looks `interval` seconds apart agree: a
+        large frame may reach the pane in more than one read.  Raises
+        AssertionError when it is still changing at the deadline."""
+        deadline = time.monotonic() + timeout
+        shown = self.screen(escapes)
+        while True:
+            time.sleep(interval)
+            again = self.screen(escapes)
+            if again == shown:
+                return shown
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"the pane never settled in {timeout} s\n--- pane ---\n{self.screen()}")
+            shown = again
+
     def cursor(self):
         """The terminal cursor's (column, row), from 0."""
         x, y = self.tmux("display", "-p", "-t", self.session, "#{cursor_x} #{cursor_y}").split()
         return int(x), int(y)
+
+    def cursor_state(self):
+        """The terminal cursor's column and row, and whether it is shown."""
+        x, y, shown = self.tmux("display", "-p", "-t", self.session,
+                                "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
+        return int(x), int(y), shown == "1"
+
+    def wait_cursor(self, column, row, shown=None, timeout=4.0):
+        """Polls until the cursor stands on (column, row), and is shown or
+        hidden when `shown` says which; raises AssertionError otherwise."""
+        def there():
+            x, y, visible = self.cursor_state()
+            return (x, y) == (column, row) and (shown is None or visible == shown)
+        if not wait_until(there, timeout):
+            raise AssertionError(f"cursor at {self.cursor_state()}, want ({column}, {row})"
+                                 f"{'' if shown is None else ' shown' if shown else ' hidden'}\n"
+                                 f"--- pane ---\n{self.screen()}")
+
+    def expect(self, condition, what):
+        """Raises AssertionError saying `what`, with the pane, unless
+        `condition` holds."""
+        if not condition:
+            raise AssertionError(f"{what}\n--- pane ---\n{self.screen()}")
+
+    def settle(self, key, shows, close):
+        """Waits until the program has taken everything sent before: sends
+        `key`, which opens something that shows `shows`, waits for it, then
+        closes it with `close` and waits until it is gone.  Input is read in
+        order, so once `shows` is there all that came before has been taken,
+        and what it did (or did not do) can be looked at."""
+        self.keys(key)
+        self.wait_for(shows, timeout=20)
+        self.keys(close)
+        self.wait_without(shows)
+
+    # The mouse as SGR reports (ESC [ < button ; column ; row M or m), each
+    # followed by a short pause so that terminals pass them on one by one.
+    def mouse_report(self, code, column, row, final, pause=0.1):
+        self.send_bytes(f"\x1b[<{code};{column + 1};{row + 1}{final}".encode())
+        time.sleep(pause)
+
+    def mouse_down(self, column, row):
+        """The left button pressed on the 0-based cell."""
+        self.mouse_report(0, column, row, "M")
+
+    def mouse_drag(self, column, row):
+        """The pointer moved to the cell with the left button held."""
+        self.mouse_report(32, column, row, "M")
+
+    def mouse_up(self, column, row):
+        """The left button released on the cell."""
+        self.mouse_report(0, column, row, "m")
+
+    def wheel_toward(self, column, row):
+        """One notch of the wheel turned toward the user (down the page)."""
+        self.mouse_report(65, column, row, "M")
 
     def press(self, *names, pause=0.05):
         """Keys one at a time, as a person types them."""
@@ -124,6 +200,25 @@ def wait_until(condition, timeout=4.0):
     return True
 
 
+def serve(pane, requests, answers):
+    """The requests of a shell harness, one a line, each answered at once."""
+    for line in requests:
+        fields = line.rstrip(b"\n").decode("utf-8", "replace").split("\t")
+        status = 1
+        if fields[0] == "wait-for" and len(fields) == 4:
+            try:
+                pane.wait_for(fields[3], timeout=float(fields[2]), regex=fields[1] == "1")
+                status = 0
+            except AssertionError:
+                pass
+        elif fields[0] == "click" and len(fields) == 3:
+            pane.click(int(fields[1]), int(fields[2]))
+            status = 0
+        answers.write(f"{status}\n")
+        answers.flush()
+    return 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="wait for or click on a tmux pane")
     parser.add_argument("socket")
@@ -136,9 +231,12 @@ def main(argv):
     click = commands.add_parser("click")
     click.add_argument("column", type=int)
     click.add_argument("row", type=int)
+    commands.add_parser("serve")
     args = parser.parse_args(argv)
 
     pane = TmuxPane(None, args.session, socket=args.socket)
+    if args.command == "serve":
+        return serve(pane, sys.stdin.buffer, sys.stdout)
     if args.command == "click":
         pane.click(args.column, args.row)
         return 0

@@ -25,27 +25,6 @@ SOURCE = "\n".join(
 ) + "\n"
 
 
-class Mouse:
-    def __init__(self, pane):
-        self.pane = pane
-
-    def report(self, code, column, row, final):
-        self.pane.send_bytes(f"\x1b[<{code};{column + 1};{row + 1}{final}".encode())
-        time.sleep(0.1)
-
-    def press(self, column, row):
-        self.report(0, column, row, "M")
-
-    def drag(self, column, row):
-        self.report(32, column, row, "M")
-
-    def release(self, column, row):
-        self.report(0, column, row, "m")
-
-    def wheel_toward(self, column, row):
-        self.report(65, column, row, "M")
-
-
 def row(pane, r):
     return pane.screen().splitlines()[r]
 
@@ -55,13 +34,10 @@ def thumb_row(pane):
     return next(r for r in range(2, 23) if rows[r][79] == "█")
 
 
-def cursor(pane):
-    return int(pane.flag("cursor_x")), int(pane.flag("cursor_y")), pane.flag("cursor_flag")
-
-
-def expect(condition, what, pane):
-    if not condition:
-        raise AssertionError(f"{what}\n--- pane ---\n{pane.screen()}")
+def settled(pane):
+    """Waits until the viewer has taken every key and mouse report sent so
+    far, on the main screen; the search box it opens leaves nothing."""
+    pane.settle("M-s", "Search the manual for:", "Escape")
 
 
 def main():
@@ -79,15 +55,14 @@ def main():
         with TmuxPane("mouse", "m") as pane:
             pane.start(f"cd {work} && {program_dir}/dravik; echo EXIT=$?; sleep 60", columns=80, rows=25)
             pane.wait_for("Go to two")
-            mouse = Mouse(pane)
 
             # Press on a link, drag away and release: nothing followed, the
             # cursor where the button came up.  A click on it follows it.
-            mouse.press(3, 1)
-            mouse.drag(20, 2)
-            mouse.release(20, 2)
-            expect(wait_until(lambda: cursor(pane) == (20, 2, "1")), "the cursor where the button came up", pane)
-            expect(pane.shows("Go to two"), "a press released elsewhere followed the link", pane)
+            pane.mouse_down(3, 1)
+            pane.mouse_drag(20, 2)
+            pane.mouse_up(20, 2)
+            pane.wait_cursor(20, 2, shown=True)  # where the button came up
+            pane.expect(pane.shows("Go to two"), "a press released elsewhere followed the link")
             pane.click(3, 1)
             pane.wait_for("Go to three")
             pane.keys("BSpace")
@@ -95,67 +70,71 @@ def main():
 
             # A press on a link, then Enter (which follows it) and the release
             # on the same cell: the page Enter reached, not the next one.
-            mouse.press(3, 1)
+            pane.mouse_down(3, 1)
             pane.keys("Enter")
             pane.wait_for("Go to three")
-            mouse.release(3, 1)
-            time.sleep(0.5)
-            expect(pane.shows("Go to three"), "a release after Enter followed the new page's link", pane)
+            pane.mouse_up(3, 1)
+            settled(pane)
+            pane.expect(pane.shows("Go to three"), "a release after Enter followed the new page's link")
             pane.keys("BSpace")
             pane.wait_for("Go to two")
 
             # A press on a link held while Ctrl+W opens the Save box and
             # released inside the box: the page stays and the save writes it.
-            mouse.press(3, 1)
+            pane.mouse_down(3, 1)
             pane.keys("C-w")
             pane.wait_for("Save topic as text - Enter file name:")
-            mouse.release(3, 1)
-            time.sleep(0.3)
-            # A click in the field puts its cursor on the cell clicked.
             field = next(r for r, line in enumerate(pane.screen().splitlines()) if "DocToc.txt" in line)
             start = row(pane, field).index(work[:1])
+            pane.mouse_up(3, 1)
+            # Home brings the field's cursor from the end of the name to its
+            # start once the release before it has been taken.
+            pane.keys("Home")
+            pane.wait_cursor(start, field)
+            # A click in the field puts its cursor on the cell clicked.
             pane.click(start + 2, field)
-            expect(wait_until(lambda: cursor(pane)[:2] == (start + 2, field)), "click in the field", pane)
+            pane.wait_cursor(start + 2, field)
             pane.keys("End", "Enter")
             pane.wait_without("Save topic as text")
             saved = os.path.join(work, "DocToc.txt")
-            expect(wait_until(lambda: os.path.exists(saved)), "nothing saved", pane)
+            pane.expect(wait_until(lambda: os.path.exists(saved)), "nothing saved")
             with open(saved, "rb") as f:
                 text = f.read().replace(b"\r\n", b"\n")
-            expect(text == b"Go to two first\nThe long page\n", f"saved {text!r}", pane)
-            expect(pane.shows("Go to two"), "the page changed under the Save box", pane)
+            pane.expect(text == b"Go to two first\nThe long page\n", f"saved {text!r}")
+            pane.expect(pane.shows("Go to two"), "the page changed under the Save box")
 
             # The long page: the wheel scrolls the view one line a notch.
             pane.click(3, 2)
             pane.wait_for("long line 0")
-            mouse.wheel_toward(30, 10)
-            mouse.wheel_toward(30, 10)
-            expect(wait_until(lambda: "long line 2" in row(pane, 1)), "two notches of the wheel", pane)
-            expect(cursor(pane)[2] == "0", "the cursor scrolled out of view shows", pane)
+            pane.wheel_toward(30, 10)
+            pane.wheel_toward(30, 10)
+            pane.expect(wait_until(lambda: "long line 2" in row(pane, 1)), "two notches of the wheel")
+            pane.expect(not pane.cursor_state()[2], "the cursor scrolled out of view shows")
 
             # The track below the thumb, held: the thumb steps to the pointer
             # and stops there.
-            mouse.press(79, 15)
-            expect(wait_until(lambda: thumb_row(pane) == 15), "held track", pane)
-            time.sleep(0.4)
-            expect(thumb_row(pane) == 15, "the thumb went past the pointer", pane)
-            mouse.release(79, 15)
+            pane.mouse_down(79, 15)
+            pane.expect(wait_until(lambda: thumb_row(pane) == 15), "held track")
+            time.sleep(0.4)  # the button stays held: its repeats have this long to go too far
+            pane.expect(thumb_row(pane) == 15, "the thumb went past the pointer")
+            pane.mouse_up(79, 15)
 
             # The thumb dragged to the last track cell: the page's last line
             # (the empty one after "long line 59") shows above one blank row.
-            mouse.press(79, thumb_row(pane))
-            mouse.drag(79, 22)
-            expect(wait_until(lambda: "long line 59" in row(pane, 21)), "thumb dragged to the end", pane)
-            mouse.release(79, 22)
+            pane.mouse_down(79, thumb_row(pane))
+            pane.mouse_drag(79, 22)
+            pane.expect(wait_until(lambda: "long line 59" in row(pane, 21)), "thumb dragged to the end")
+            pane.mouse_up(79, 22)
 
             # The up arrow held scrolls back line by line, at most 20 a second.
             top = lambda: int(row(pane, 1).split("long line ")[1].split()[0])  # noqa: E731
             before = top()
-            mouse.press(79, 1)
-            time.sleep(1.0)
-            mouse.release(79, 1)
+            pane.mouse_down(79, 1)
+            time.sleep(1.0)  # held for a second
+            pane.mouse_up(79, 1)
+            settled(pane)  # the release taken, no step of the arrow still to come
             moved = before - top()
-            expect(3 <= moved <= 25, f"held arrow moved {moved} lines", pane)
+            pane.expect(3 <= moved <= 25, f"held arrow moved {moved} lines")
 
             # The topic finder: a press on a name held while typing narrows
             # the list, released: nothing opens.  A click on a name opens it.
@@ -163,13 +142,17 @@ def main():
             pane.wait_for("Go to topic")
             names = pane.screen().splitlines()
             item = next(r for r, line in enumerate(names) if "Three" in line and r > 3)
-            mouse.press(10, item)
+            pane.mouse_down(10, item)
             pane.literal("o")  # three names are left: another one on that row
             pane.wait_without("Three")
-            expect(row(pane, item)[5:].strip("│ ") != "", "no name on the row pressed", pane)
-            mouse.release(10, item)
-            time.sleep(0.5)
-            expect(pane.shows("Go to topic"), "a release on a changed list opened a page", pane)
+            pane.expect(row(pane, item)[5:].strip("│ ") != "", "no name on the row pressed")
+            typed_end, field_row = pane.cursor()  # after the "o" in the field
+            pane.mouse_up(10, item)
+            # Home brings the field's cursor back before the "o" once the
+            # release before it has been taken.
+            pane.keys("Home")
+            pane.wait_cursor(typed_end - 1, field_row)
+            pane.expect(pane.shows("Go to topic"), "a release on a changed list opened a page")
             item = next(r for r, line in enumerate(pane.screen().splitlines()) if "Two" in line and r > 3)
             pane.click(10, item)
             pane.wait_without("Go to topic")
@@ -180,15 +163,19 @@ def main():
             pane.click(76, 0)
             pane.wait_for("Are you sure you want to exit dravik?")
             no = next((r, line.index("No")) for r, line in enumerate(pane.screen().splitlines()) if " No " in line)
-            mouse.press(no[1], no[0])
-            mouse.drag(no[1], no[0] - 2)
-            mouse.release(no[1], no[0] - 2)
-            time.sleep(0.3)
-            expect(pane.shows("Are you sure"), "a release off the button chose it", pane)
-            mouse.press(no[1], no[0])
-            mouse.drag(no[1], no[0] - 2)
-            mouse.drag(no[1] + 1, no[0])
-            mouse.release(no[1] + 1, no[0])
+            pane.mouse_down(no[1], no[0])
+            pane.mouse_drag(no[1], no[0] - 2)
+            focus = pane.cursor()
+            pane.mouse_up(no[1], no[0] - 2)
+            # Tab moves the box's cursor to the other button once the release
+            # before it has been taken.
+            pane.keys("Tab")
+            pane.expect(wait_until(lambda: pane.cursor() != focus), "Tab was not taken")
+            pane.expect(pane.shows("Are you sure"), "a release off the button chose it")
+            pane.mouse_down(no[1], no[0])
+            pane.mouse_drag(no[1], no[0] - 2)
+            pane.mouse_drag(no[1] + 1, no[0])
+            pane.mouse_up(no[1] + 1, no[0])
             pane.wait_without("Are you sure")
             pane.wait_for("Go to three")
 

@@ -10,7 +10,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 BINARY, COMPILER = (os.path.realpath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -33,17 +32,6 @@ NOTES = (b"Notes file\r\nsee \x10Beta\x02beta link\x17 and \x10#n2\x02jump\x17\r
          + b"".join(b"notes filler %d\r\n" % n for n in range(40)) + b"\x10\x1dn2\x17anchor two\r\n")
 
 
-def cursor(pane):
-    """The terminal cursor's column and row, and whether it is shown."""
-    x, y, shown = pane.tmux("display", "-p", "-t", pane.session, "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
-    return int(x), int(y), shown == "1"
-
-
-def wait_cursor(pane, column, row):
-    if not wait_until(lambda: cursor(pane) == (column, row, True)):
-        raise AssertionError(f"cursor at {cursor(pane)}, want ({column}, {row}) shown\n{pane.screen()}")
-
-
 def page_rows(pane):
     """The screen without its footer row, which changes by itself."""
     return pane.screen().splitlines()[:-2]
@@ -58,20 +46,11 @@ def wait_top(pane, text):
         raise AssertionError(f"first row is not {text!r}\n{pane.screen()}")
 
 
-def keys(pane, *names):
-    for name in names:
-        pane.keys(name)
-        time.sleep(0.03)
-
-
 def settled(pane):
     """Waits until every key sent before has been taken: the keys are read
     in order, so once the manual search's dialog opens they all have been.
     Esc closes it without touching the history."""
-    pane.keys("M-s")
-    pane.wait_for("Search the manual for:", timeout=20)
-    pane.keys("Escape")
-    pane.wait_without("Search the manual for:")
+    pane.settle("M-s", "Search the manual for:", "Escape")
 
 
 def notice(pane, title, text):
@@ -101,105 +80,105 @@ def main():
             pane.wait_for("Alpha page")
 
             # A page, then every Back and every Forward key.
-            keys(pane, "Tab", "Enter")
+            pane.press("Tab", "Enter", pause=0.03)
             wait_top(pane, "Alpha text")
             for back, forward in (("BSpace", "C-f"), ("DC", "C-Right"), ("C-Left", "C-f")):
-                keys(pane, back)
+                pane.press(back, pause=0.03)
                 wait_top(pane, "Contents")
-                wait_cursor(pane, 1, 2)  # on the link followed
-                keys(pane, forward)
+                pane.wait_cursor(1, 2, shown=True)  # on the link followed
+                pane.press(forward, pause=0.03)
                 wait_top(pane, "Alpha text")
-            keys(pane, "C-f")  # at the newest place: nothing
-            time.sleep(0.2)
+            pane.press("C-f", pause=0.03)  # at the newest place: nothing
+            settled(pane)
             wait_top(pane, "Alpha text")
-            keys(pane, "BSpace")
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Contents")
 
             # What cannot be followed is told, and the page stays.
-            keys(pane, "Tab", "Enter")
+            pane.press("Tab", "Enter", pause=0.03)
             notice(pane, "Page not found:", "Missing")
-            keys(pane, "Tab", "Enter")
+            pane.press("Tab", "Enter", pause=0.03)
             notice(pane, "Internet Link:", "https://example.org/x")
-            keys(pane, "Tab", "Tab", "Enter")
+            pane.press("Tab", "Tab", "Enter", pause=0.03)
             notice(pane, "Page not found:", os.path.join(tmp, "gone.txt"))
             wait_top(pane, "Contents")
-            wait_cursor(pane, 35, 2)
+            pane.wait_cursor(35, 2, shown=True)
 
             # A text file beside the program; its anchor and its link work.
-            keys(pane, "BTab", "Enter")
+            pane.press("BTab", "Enter", pause=0.03)
             wait_top(pane, "Notes file")
-            keys(pane, "Tab", "Tab", "Enter")
+            pane.press("Tab", "Tab", "Enter", pause=0.03)
             pane.wait_for("anchor two")
-            keys(pane, "BTab", "BTab")
-            wait_cursor(pane, 5, 1)  # "beta link", line 1 at the view's top
-            keys(pane, "Enter")
+            pane.press("BTab", "BTab", pause=0.03)
+            pane.wait_cursor(5, 1, shown=True)  # "beta link", line 1 at the view's top
+            pane.press("Enter", pause=0.03)
             wait_top(pane, "Beta text")
             # The file shrinks while it is not shown: Back reads it again.
             with open(notes, "wb") as f:
                 f.write(b"Notes now short\r\nsecond\r\nthird\r\n")
-            keys(pane, "BSpace")
+            pane.press("BSpace", pause=0.03)
             pane.wait_for("third")
-            wait_cursor(pane, 5, 1)
-            keys(pane, "BSpace")
+            pane.wait_cursor(5, 1, shown=True)
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Contents")
-            wait_cursor(pane, 29, 2)
+            pane.wait_cursor(29, 2, shown=True)
 
             # F1 and F2 are new places; Back returns from each.
-            keys(pane, "F1")
+            pane.press("F1", pause=0.03)
             wait_top(pane, "Keys of the viewer")
-            keys(pane, "F2")
+            pane.press("F2", pause=0.03)
             wait_top(pane, "Contents")
-            wait_cursor(pane, 1, 1)
-            keys(pane, "BSpace")
+            pane.wait_cursor(1, 1, shown=True)
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Keys of the viewer")
-            keys(pane, "BSpace")
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Contents")
-            wait_cursor(pane, 29, 2)
+            pane.wait_cursor(29, 2, shown=True)
 
             # An anchor below comes to the top; a letter finds the link whose
             # text begins with a colour; Tab goes round the page's end.
-            keys(pane, "Down", "Home", "Enter")
+            pane.press("Down", "Home", "Enter", pause=0.03)
             wait_top(pane, "Far anchor")
-            wait_cursor(pane, 1, 1)
-            keys(pane, "y")
-            wait_cursor(pane, 1, 2)
-            keys(pane, "Tab")  # no link below: round to the first, line 1
+            pane.wait_cursor(1, 1, shown=True)
+            pane.press("y", pause=0.03)
+            pane.wait_cursor(1, 2, shown=True)
+            pane.press("Tab", pause=0.03)  # no link below: round to the first, line 1
             wait_top(pane, "Alpha page")
-            wait_cursor(pane, 1, 1)
+            pane.wait_cursor(1, 1, shown=True)
 
             # A page comes back as it was left; after the terminal got
             # smaller, with the cursor in the smaller view.
-            keys(pane, "C-Home", *["Tab"] * 7)
-            wait_cursor(pane, 10, 3)  # "Long page"
-            keys(pane, "Enter")
+            pane.press("C-Home", *["Tab"] * 7, pause=0.03)
+            pane.wait_cursor(10, 3, shown=True)  # "Long page"
+            pane.press("Enter", pause=0.03)
             wait_top(pane, "Long start")
-            keys(pane, "PgDn", *["Down"] * 20, "End", "a")
-            wait_cursor(pane, 14, 22)  # the "A" of line 43, the view's last row
+            pane.press("PgDn", *["Down"] * 20, "End", "a", pause=0.03)
+            pane.wait_cursor(14, 22, shown=True)  # the "A" of line 43, the view's last row
             before = page_rows(pane)
-            keys(pane, "Enter")
+            pane.press("Enter", pause=0.03)
             wait_top(pane, "Alpha text")
-            keys(pane, "BSpace")
-            if not wait_until(lambda: page_rows(pane) == before and cursor(pane) == (14, 22, True)):
+            pane.press("BSpace", pause=0.03)
+            if not wait_until(lambda: page_rows(pane) == before and pane.cursor_state() == (14, 22, True)):
                 raise AssertionError(f"Long is not back as it was left:\n{pane.screen()}")
-            keys(pane, "C-f")
+            pane.press("C-f", pause=0.03)
             wait_top(pane, "Alpha text")
             pane.tmux("resize-window", "-t", pane.session, "-x", "80", "-y", "12")
             wait_until(lambda: len(pane.screen().splitlines()) <= 12)
-            keys(pane, "BSpace")
+            pane.press("BSpace", pause=0.03)
             pane.wait_for("long line 42 A")
-            wait_cursor(pane, 14, 10)
+            pane.wait_cursor(14, 10, shown=True)
             pane.tmux("resize-window", "-t", pane.session, "-x", "80", "-y", "24")
-            keys(pane, "BSpace")
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Contents")
 
             # Tab stops at column 1024 for a link further right, then goes on.
-            keys(pane, "C-Home", *["Tab"] * 8, "Enter")
+            pane.press("C-Home", *["Tab"] * 8, "Enter", pause=0.03)
             wait_top(pane, "Wide start")
-            keys(pane, "Tab")
-            wait_cursor(pane, 78, 2)
-            keys(pane, "Tab")
-            wait_cursor(pane, 1, 3)  # "next line"
-            keys(pane, "BSpace")
+            pane.press("Tab", pause=0.03)
+            pane.wait_cursor(78, 2, shown=True)
+            pane.press("Tab", pause=0.03)
+            pane.wait_cursor(1, 3, shown=True)  # "next line"
+            pane.press("BSpace", pause=0.03)
             wait_top(pane, "Contents")
 
             # 300 pages opened, then F1: Back goes 255 steps, no further.
@@ -208,16 +187,16 @@ def main():
             pane.keys(*(["BSpace"] * 255))
             settled(pane)
             wait_top(pane, "Contents")
-            wait_cursor(pane, 1, 2)  # as left for Alpha
-            keys(pane, "BSpace")  # the 256th
+            pane.wait_cursor(1, 2, shown=True)  # as left for Alpha
+            pane.press("BSpace", pause=0.03)  # the 256th
             settled(pane)
             wait_top(pane, "Contents")
-            wait_cursor(pane, 1, 2)
-            keys(pane, "C-f")
+            pane.wait_cursor(1, 2, shown=True)
+            pane.press("C-f", pause=0.03)
             settled(pane)
             wait_top(pane, "Alpha text")
 
-            keys(pane, "C-x")
+            pane.press("C-x", pause=0.03)
             pane.wait_for("EXIT=0")
     print("navigation in tmux: ok")
     return 0

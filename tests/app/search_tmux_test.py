@@ -8,11 +8,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 BINARY, COMPILER = (os.path.realpath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_helper import TmuxPane, wait_until  # noqa: E402
+from tmux_helper import TmuxPane  # noqa: E402
 
 SOURCE = "\n".join(
     ["@page DocToc", "Contents", "[[Loops|Loops page]] and [[Other]]", "the end"]
@@ -21,22 +20,6 @@ SOURCE = "\n".join(
     + ["@page Other", "Other page", "nothing to find"]
     + ["@page Quixotry", "Quixotry page"]
 ) + "\n"
-
-
-def cursor(pane):
-    x, y = pane.tmux("display", "-p", "-t", pane.session, "#{cursor_x} #{cursor_y}").split()
-    return int(x), int(y)
-
-
-def wait_cursor(pane, want):
-    if wait_until(lambda: cursor(pane) == want) is not True:
-        raise AssertionError(f"cursor at {cursor(pane)}, want {want}\n{pane.screen()}")
-
-
-def keys(pane, *names):
-    for name in names:
-        pane.keys(name)
-        time.sleep(0.05)
 
 
 def row_of(pane, text):
@@ -56,51 +39,51 @@ def main():
         with TmuxPane("search") as pane:
             pane.start(f"{tmp}/dravik; echo EXIT=$?; sleep 60", columns=80, rows=30)
             pane.wait_for("Loops page")
-            keys(pane, "Tab", "Enter")
+            pane.press("Tab", "Enter")
             pane.wait_for("filler 0")
 
             # Find in the page: the bar in the bottom row, the view following.
-            keys(pane, "C-s", "q")
+            pane.press("C-s", "q")
             pane.wait_for("Find: q")
-            keys(pane, "u", "i", "x")
+            pane.press("u", "i", "x")
             pane.wait_for("quixotic loop here")
-            keys(pane, "Enter")
+            pane.press("Enter")
             row, column = row_of(pane, "a quixotic loop")
-            wait_cursor(pane, (column + 2, row))
-            keys(pane, "F3")
+            pane.wait_cursor(column + 2, row)
+            pane.press("F3")
             row, column = row_of(pane, "second quixotic")
-            wait_cursor(pane, (column + 7, row))
+            pane.wait_cursor(column + 7, row)
 
             # The whole manual: the results page, a hit, Back.
-            keys(pane, "M-s")
+            pane.press("M-s")
             pane.wait_for("Search the manual for:")
             for c in "quixot":
-                keys(pane, c)
-            keys(pane, "Enter")
+                pane.press(c)
+            pane.press("Enter")
             pane.wait_for('Search for "quixot": 3 hits in 2 pages')
             # The page whose name matches comes first; then Loops and its hits.
             if row_of(pane, "Quixotry  (1 hit)")[0] > row_of(pane, "Loops  (2 hits)")[0]:
                 raise AssertionError(f"name matches are not first:\n{pane.screen()}")
-            keys(pane, "Tab", "Tab", "Tab", "Tab", "Enter")
+            pane.press("Tab", "Tab", "Tab", "Tab", "Enter")
             pane.wait_for("a quixotic loop here")
             hit_row, column = row_of(pane, "a quixotic loop here")
             if hit_row != 1:
                 raise AssertionError(f"the hit's line is not at the top:\n{pane.screen()}")
-            wait_cursor(pane, (column + 2, 1))
-            keys(pane, "BSpace")
+            pane.wait_cursor(column + 2, 1)
+            pane.press("BSpace")
             pane.wait_for('Search for "quixot"')
 
             # Go to topic.
-            keys(pane, "C-g")
+            pane.press("C-g")
             pane.wait_for("Go to topic")
-            keys(pane, "o", "t", "h")
+            pane.press("o", "t", "h")
             pane.wait_for(" Other ")
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for("nothing to find")
-            keys(pane, "BSpace")
+            pane.press("BSpace")
             pane.wait_for('Search for "quixot"')
 
-            keys(pane, "C-x")
+            pane.press("C-x")
             pane.wait_for("EXIT=0")
     print("searches in tmux: ok")
     return 0

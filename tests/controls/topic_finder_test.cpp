@@ -3,6 +3,7 @@
 #include "controls/list_box.h"
 #include "controls/topic_finder.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,16 @@ TEST(TopicFinderTest, NamesThenTitlesThenAnchorsEachWithItsTitle) {
 // that stops matching while its title goes on, anchors, long names (past
 // the lengths the sort buckets), Backspace and a new start.
 TEST(TopicFinderTest, EachKeyRanksAsTheWholeTextWould) {
+    // An outline's name looks into a name table: these own the made ones.
+    std::deque<std::string> madeNames{"W" + std::string(300, 'h') + "eel"};
     std::vector<TopicOutline> outlines(5);
     outlines[0] = {"Wheel", "Scroll wheel and track", {"wheelbase", "trackball"}, true};
     outlines[1] = {"Track", "Where the wheel goes", {"wheel"}, true};
-    outlines[2] = {"W" + std::string(300, 'h') + "eel", "Long", {}, true};
+    outlines[2] = {madeNames.front(), "Long", {}, true};
     outlines[3] = {"Rodent", "Clicking and the wheel", {}, false};
     outlines[4] = {"Whale", "Sea", {"whee"}, true};
-    for (int i = 0; i < 40; ++i) outlines.push_back({"wh" + std::to_string(i) + "eel", "", {}, true});
+    for (int i = 0; i < 40; ++i)
+        outlines.push_back({madeNames.emplace_back("wh" + std::to_string(i) + "eel"), "", {}, true});
     const TopicNames names = makeTopicNames(outlines);
     const char* const typed[] = {"w", "wh", "whe", "whee", "wheel", "wheelb", "wheel", "whe", "t", "tr", "tra",
                                  "track", "trackb", "x", "", "t", "th", "the", "e", "ee", "eel"};

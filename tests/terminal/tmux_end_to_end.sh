@@ -11,7 +11,14 @@ tmux=(tmux -L "$socket" -f /dev/null)
 failures=0
 passes=0
 
+# One helper for every wait, started once: it polls the pane for each
+# request sent down its input and answers 0 (shown) or 1 (never shown).
+coproc HELPER { exec python3 "$(dirname "$0")/../tmux_helper.py" "$socket" probe serve; }
+helper_in=${HELPER[1]}
+helper_out=${HELPER[0]}
+
 cleanup() {
+    exec {helper_in}>&-
     "${tmux[@]}" kill-server >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -21,7 +28,13 @@ screen() { "${tmux[@]}" capture-pane -p -t probe; }
 colours() { "${tmux[@]}" capture-pane -p -e -t probe; }
 pane_flag() { "${tmux[@]}" display-message -p -t probe "#{$1}"; }
 keys() { "${tmux[@]}" send-keys -t probe "$@"; }
-pane() { python3 "$(dirname "$0")/../tmux_helper.py" "$socket" probe "$@"; }
+# Waits until a line of the pane matches the regular expression, for
+# $2 seconds at most.
+pane_shows() {
+    local answer
+    printf 'wait-for\t1\t%s\t%s\n' "$2" "$1" >&"$helper_in"
+    read -r answer <&"$helper_out" && [ "$answer" = 0 ]
+}
 
 pass() { passes=$((passes + 1)); }
 fail() {
@@ -33,7 +46,7 @@ fail() {
 # Polls the pane until the regular expression matches a line (4 s at most).
 wait_for() {
     local pattern=$1 what=${2:-$1}
-    if pane wait-for --regex --timeout 4 -- "$pattern"; then pass; return 0; fi
+    if pane_shows "$pattern" 4; then pass; return 0; fi
     fail "never shown: $what"
     return 1
 }

@@ -12,7 +12,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from tmux_helper import TmuxPane  # noqa: E402
@@ -55,13 +54,7 @@ def run_case(program_dir, term, lang, options=()):
         pane.wait_for("dravik v0.7b")  # the footer, on the last row
         # A large frame may reach the pane in more than one read: the
         # screen is taken once two looks agree.
-        escapes = pane.screen(escapes=True)
-        while True:
-            time.sleep(0.1)
-            again = pane.screen(escapes=True)
-            if again == escapes:
-                break
-            escapes = again
+        escapes = pane.wait_steady(escapes=True)
         plain = pane.screen()
         pane.keys("Escape")
         pane.wait_for("Are you sure you want to exit dravik?")
