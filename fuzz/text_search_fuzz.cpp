@@ -126,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int repeats = 1 + data[1] % 64;
     std::string needle(reinterpret_cast<const char*>(data + 2), needleLength);
     if (upper) needle[0] = 'A';
+    // No typed text holds a NUL, which the shown text uses for a literal
+    // TAB (SHOWN_LITERAL_TAB).
+    std::replace(needle.begin(), needle.end(), SHOWN_LITERAL_TAB, '\x01');
     const std::string_view unit(reinterpret_cast<const char*>(data + 2 + needleLength), size - 2 - needleLength);
     checkBoundary(unit);
     std::string page;
