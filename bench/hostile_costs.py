@@ -136,14 +136,13 @@ def case_esc_in_a_line(work, build, size):
     with v.start() as t:
         wait_idle(t)
         t.type_keys([ALT_S], pause=0.3)
-        t.type_keys([b"a", ENTER], pause=0.3)
-        t.discard_output()
+        t.type_keys([b"a", ENTER], pause=0.1)
         sent = time.monotonic()
         t.send(ESC)
-        t.wait_for(b"Stopped after", timeout=600)
+        wait_idle(t, timeout=900)
         answered = time.monotonic() - sent
         leave(t)
-    return {f"Esc during Alt+S on a line of {size >> 10} KiB (gzip): s to stop": answered}
+    return {f"Esc 0.1 s into Alt+S on a line of {size >> 10} KiB (gzip): s until idle": answered}
 
 
 def case_reversed_gzip(work, build):
@@ -265,6 +264,7 @@ CASES = {
     "line_of_hits_1m": lambda w, b: case_line_of_hits(w, b, 1 << 20),
     "line_of_hits_8m": lambda w, b: case_line_of_hits(w, b, 8 << 20),
     "esc_in_a_line": lambda w, b: case_esc_in_a_line(w, b, 256 << 10),
+    "esc_in_a_long_line": lambda w, b: case_esc_in_a_line(w, b, 64 << 20),
     "reversed_gzip": case_reversed_gzip,
     "many_names": case_many_names,
     "long_line_highlight": case_long_line_highlight,
