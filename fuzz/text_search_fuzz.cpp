@@ -8,6 +8,7 @@
 // as UTF-8 must be valid UTF-8 and read back as the same bytes, but for
 // the control bytes, which come back as "?".
 //
+// The needle is searched as plain text and as a regular expression.
 // Input: byte 0 the needle's length (1 to 8) and whether case counts, byte
 // 1 how many times the rest is repeated, then the needle, then the page.
 #include "helpfile/code_page_437.h"
@@ -90,22 +91,8 @@ void checkLine(const SearchText& search, std::string_view line, const std::vecto
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3) return 0;
-    const std::size_t needleLength = std::min<std::size_t>(1 + (data[0] & 7), size - 2);
-    const bool upper = (data[0] & 8) != 0;
-    const int repeats = 1 + data[1] % 64;
-    std::string needle(reinterpret_cast<const char*>(data + 2), needleLength);
-    if (upper) needle[0] = 'A';
-    const std::string_view unit(reinterpret_cast<const char*>(data + 2 + needleLength), size - 2 - needleLength);
-    checkBoundary(unit);
-    std::string page;
-    for (int r = 0; r < repeats && page.size() + unit.size() <= MAX_PAGE_BYTES; ++r) page += unit;
-
-    const SearchText search = makeSearchText(needle);
-    if (search.empty()) return 0;
+void checkScan(const SearchText& search, const std::string& page) {
+    if (search.empty()) return;
     std::string scratch;
     std::vector<Hit> hits;
     scanPage(
@@ -117,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         &scratch);
 
     TextDocument document;
-    if (!allocateDocument(&document, std::int32_t(page.size()))) return 0;
+    if (!allocateDocument(&document, std::int32_t(page.size()))) return;
     std::copy(page.begin(), page.end(), document.text.get());
     splitLines(&document);
     std::size_t at = 0;
@@ -128,5 +115,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (at != hits.size()) fault("the page scan reported a line the page does not have");
     freeDocument(&document);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const std::size_t needleLength = std::min<std::size_t>(1 + (data[0] & 7), size - 2);
+    const bool upper = (data[0] & 8) != 0;
+    const int repeats = 1 + data[1] % 64;
+    std::string needle(reinterpret_cast<const char*>(data + 2), needleLength);
+    if (upper) needle[0] = 'A';
+    // No typed text holds a NUL, which the shown text uses for a literal
+    // TAB (SHOWN_LITERAL_TAB).
+    std::replace(needle.begin(), needle.end(), SHOWN_LITERAL_TAB, '\x01');
+    const std::string_view unit(reinterpret_cast<const char*>(data + 2 + needleLength), size - 2 - needleLength);
+    checkBoundary(unit);
+    std::string page;
+    for (int r = 0; r < repeats && page.size() + unit.size() <= MAX_PAGE_BYTES; ++r) page += unit;
+
+    // The needle as plain text and as a regular expression, which the
+    // scan matches a line at a time, passing over runs of lines in which
+    // it finds nothing: that must never lose a match either.
+    checkScan(makeSearchText(needle), page);
+    const SearchText expression = makeSearchText(needle, true);
+    if (expression.invalid() && expression.error.empty()) fault("an invalid expression says nothing");
+    checkScan(expression, page);
     return 0;
 }
+
