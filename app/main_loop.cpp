@@ -80,7 +80,7 @@ bool runGlobalKey(MainScreen& screen, const GlobalKey& key) {
     case GlobalAction::FindNext: findAgainInPage(screen, true); break;
     case GlobalAction::FindPrevious: findAgainInPage(screen, false); break;
     case GlobalAction::TopicFinder: goToTopicByName(screen); break;
-    case GlobalAction::SearchManual: searchWholeManual(screen); break;
+    case GlobalAction::SearchManual: return searchWholeManual(screen) != 0;
     }
     return true;
 }

@@ -128,11 +128,9 @@ void goToTopicByName(MainScreen& screen) {
         findLinkForward(&screen.view, 0, std::string_view(chosen).substr(hash + 1));
 }
 
-std::string manualSearchPrompt(bool regex) {
-    return regex ? MANUAL_SEARCH_REGEX_PROMPT : MANUAL_SEARCH_PROMPT;
-}
+std::string manualSearchPrompt(bool regex) { return regex ? MANUAL_SEARCH_REGEX_PROMPT : MANUAL_SEARCH_PROMPT; }
 
-void searchWholeManual(MainScreen& screen) {
+int searchWholeManual(MainScreen& screen) {
     std::string text = lastSearchText().typed;
     bool regex = lastSearchText().regex;
     InputBoxOptions field;
@@ -156,11 +154,12 @@ void searchWholeManual(MainScreen& screen) {
     const int answer = inputBox(screen.loops, text, manualSearchPrompt(regex), {"Search", "Cancel"}, field);
     repaintChildren(&screen.desktop, 1);
     screen.view.flags |= WF_CURSOR;
-    if (answer != 1 || text.empty() || screen.helpFile == nullptr) return;
+    if (answer != 1 || text.empty() || screen.helpFile == nullptr) return 1;
     const SearchText search = makeSearchText(text, regex);
     screen.searchHistory.add(text);
     const double start = screenClock();
     double shown = -1.0;
+    bool leave = false;
     SearchResults results = searchManual(*screen.helpFile, search, [&](const ScanProgress& progress) {
         const double now = screenClock();
         if (now - start < PROGRESS_DELAY) return true;
@@ -168,9 +167,13 @@ void searchWholeManual(MainScreen& screen) {
             drawProgress(screen, progress);
             shown = now;
         }
-        return readKey() != KEY_ESC && !screenHungUp();
+        const std::string key = readKey();
+        leave = key == KEY_CTRL_X || key == KEY_CTRL_C;
+        return key != KEY_ESC && !leave && !screenHungUp();
     });
+    if (leave) return 0;
     screen.titleBar.flags |= WF_REDRAW;  // the footer again
     setLastSearchText(search);
     showSearchResults(&screen.view, std::move(results));
+    return 1;
 }

@@ -21,8 +21,9 @@ void findAgainInPage(MainScreen& screen, bool forward);
 // Asks for a text (offering the last one, selected) and searches every page of the manual for it; the
 // results page enters the history.  Ctrl+R in the box switches between
 // plain text and a regular expression, which the prompt shows.  A long scan shows its progress in the
-// bottom row, and Esc stops it with the hits found so far.
-void searchWholeManual(MainScreen& screen);
+// bottom row, and Esc stops it with the hits found so far; Ctrl+X or
+// Ctrl+C stop it and leave the viewer, as they do anywhere: 0 then, else 1.
+int searchWholeManual(MainScreen& screen);
 
 // The topic finder; the chosen page is opened through goToTopic.
 void goToTopicByName(MainScreen& screen);
