@@ -12,7 +12,7 @@ set -eu
 BUILD=${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS]}
 SECONDS_EACH=${2:-60}
 SOURCE=$(cd "$(dirname "$0")/.." && pwd)
-TARGETS="help_file gz_stream page_model key_decoder source_parser safe_replace"
+TARGETS="help_file gz_stream page_model key_decoder source_parser safe_replace text_search"
 
 CC=clang CXX=clang++ cmake -S "$SOURCE" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDRAVIK_FUZZ=ON -DDRAVIK_TESTS=OFF -DDRAVIK_BENCH=OFF >/dev/null

@@ -62,8 +62,16 @@ mode_t modeOf(const std::string& path) {
 }
 
 enum Action : std::uint8_t {
-    NOTHING, TARGET_LINK, TARGET_FIFO, TARGET_DIRECTORY, TARGET_REMOVED, SCRATCH_LINK, SCRATCH_FIFO,
-    SCRATCH_REMOVED, DIRECTORY_LINK, ACTIONS
+    NOTHING,
+    TARGET_LINK,
+    TARGET_FIFO,
+    TARGET_DIRECTORY,
+    TARGET_REMOVED,
+    SCRATCH_LINK,
+    SCRATCH_FIFO,
+    SCRATCH_REMOVED,
+    DIRECTORY_LINK,
+    ACTIONS
 };
 
 struct Scene {
@@ -110,15 +118,15 @@ struct Scene {
         switch (Action(action % ACTIONS)) {
         case NOTHING:
         case ACTIONS: break;
-        case TARGET_LINK: aside(target, &targetAside), ::symlink(secret.c_str(), target.c_str()); break;
-        case TARGET_FIFO: aside(target, &targetAside), ::mkfifo(target.c_str(), 0666); break;
-        case TARGET_DIRECTORY: aside(target, &targetAside), ::mkdir(target.c_str(), 0777); break;
+        case TARGET_LINK: aside(target, &targetAside), (void)!::symlink(secret.c_str(), target.c_str()); break;
+        case TARGET_FIFO: aside(target, &targetAside), (void)!::mkfifo(target.c_str(), 0666); break;
+        case TARGET_DIRECTORY: aside(target, &targetAside), (void)!::mkdir(target.c_str(), 0777); break;
         case TARGET_REMOVED: aside(target, &targetAside); break;
         case SCRATCH_LINK:
-            if (!scratch.empty()) aside(scratch, nullptr), ::symlink(secret.c_str(), scratch.c_str());
+            if (!scratch.empty()) aside(scratch, nullptr), (void)!::symlink(secret.c_str(), scratch.c_str());
             break;
         case SCRATCH_FIFO:
-            if (!scratch.empty()) aside(scratch, nullptr), ::mkfifo(scratch.c_str(), 0666);
+            if (!scratch.empty()) aside(scratch, nullptr), (void)!::mkfifo(scratch.c_str(), 0666);
             break;
         case SCRATCH_REMOVED:
             if (!scratch.empty()) ::unlink(scratch.c_str());
@@ -126,7 +134,7 @@ struct Scene {
         case DIRECTORY_LINK:
             if (!directoryAside) {
                 directoryAside = ::rename(directory.c_str(), (directory + ".aside").c_str()) == 0;
-                ::symlink(outside.c_str(), directory.c_str());
+                (void)!::symlink(outside.c_str(), directory.c_str());
             }
             break;
         }
@@ -141,14 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int situation = data[0] % 4;
     const bool existed = situation != 0;
     if (existed) write(situation == 3 ? scene.directory + "/real.txt" : scene.target, OLD, 0640);
-    if (situation == 2) ::link(scene.target.c_str(), (scene.directory + "/other").c_str());
+    if (situation == 2) (void)!::link(scene.target.c_str(), (scene.directory + "/other").c_str());
     std::string name = scene.target;
     if (situation == 3) {
         // The name is a link to a file in the same directory: the file it
         // leads to is the target.
         name = scene.directory + "/name.txt";
         scene.target = scene.directory + "/real.txt";
-        ::symlink(scene.target.c_str(), name.c_str());
+        (void)!::symlink(scene.target.c_str(), name.c_str());
     }
     const int writer = data[1] % 3;
     std::size_t next = 2;
@@ -165,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int result = replaceFileSafely(name, content, nullptr, hook);
 
     if (read(scene.secret) != SECRET || (modeOf(scene.secret) & 07777) != 0600) fault("the file outside changed");
-    const auto entries = std::distance(std::filesystem::directory_iterator(scene.outside),
-                                       std::filesystem::directory_iterator());
+    const auto entries =
+        std::distance(std::filesystem::directory_iterator(scene.outside), std::filesystem::directory_iterator());
     if (entries != 1) fault("a file appeared outside the directory");
     const std::string where = (scene.directoryAside ? scene.directory + ".aside" : scene.directory) +
                               scene.target.substr(scene.directory.size());

@@ -85,7 +85,8 @@ Candidate tryEntry(State& helpFile, std::size_t e) {
     // A claim past the end of the stream is cut to what is there, so only
     // the bytes that really arrive count against the page limit: one more
     // than it is read at most.
-    if (!stagePage(helpFile, std::int32_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1)))) return Candidate::GiveUp;
+    if (!stagePage(helpFile, std::int32_t(std::min<std::int64_t>(length, MAX_PAGE_BYTES + 1))))
+        return Candidate::GiveUp;
     if (stream.workSpent()) {
         releasePageText(helpFile);
         return Candidate::GiveUp;

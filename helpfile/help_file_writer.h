@@ -49,8 +49,7 @@ inline constexpr int GZIP_LEVEL_BEST = 9;
 int writeHelpFileTo(int fd, const HelpFileImage& image, bool compress, int level = GZIP_LEVEL_DEFAULT);
 
 // The same to `path`, under the rules of safe_replace.h.
-int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress,
-                  int level = GZIP_LEVEL_DEFAULT);
+int writeHelpFile(const std::string& path, const HelpFileImage& image, bool compress, int level = GZIP_LEVEL_DEFAULT);
 
 // Reads a whole help file (plain or compressed) back into an image: pages in
 // the order of their offsets, entries in index order.  1 on success; on

@@ -50,7 +50,8 @@ struct ScratchFile {
     ScratchFile& operator=(const ScratchFile&) = delete;
     ~ScratchFile() { removeName(); }
     bool stillNamed() const {
-        struct stat named {}, open{};
+        struct stat named {
+        }, open{};
         return file.fd >= 0 && ::fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                ::fstat(file.fd, &open) == 0 && identityOf(named) == identityOf(open);
     }
@@ -243,8 +244,8 @@ int writeInPlace(const Replacement& work, ScratchFile& content) {
         return 0;
     }
     copy.keep();
-    say(work.problem, quoted(target) + " could not be written, nor its old content put back: that is kept in " +
-                          quoted(copy.shown));
+    say(work.problem,
+        quoted(target) + " could not be written, nor its old content put back: that is kept in " + quoted(copy.shown));
     return 0;
 }
 
@@ -253,8 +254,7 @@ int writeThrough(const Replacement& work, const ContentWriter& write) {
     const std::string& target = work.target.path;
     Descriptor elsewhere(openDirectory(scratchDirectory()));
     ScratchFile scratch;
-    if (elsewhere.fd < 0 ||
-        !makeScratch(elsewhere.fd, scratchDirectory(), "dravik-" + work.target.base, &scratch)) {
+    if (elsewhere.fd < 0 || !makeScratch(elsewhere.fd, scratchDirectory(), "dravik-" + work.target.base, &scratch)) {
         say(work.problem, "the content for " + quoted(target) + " could not be prepared");
         return 0;
     }
@@ -328,8 +328,7 @@ int replaceInDirectory(Replacement& work, const ContentWriter& write) {
         say(work.problem, "cannot open the directory " + quoted(target.directory) + ": " + std::strerror(errno));
         return 0;
     }
-    if (::fstat(work.directory.fd, &folder) != 0 || identityOf(folder) != target.folder)
-        return work.changedUnderfoot();
+    if (::fstat(work.directory.fd, &folder) != 0 || identityOf(folder) != target.folder) return work.changedUnderfoot();
     work.step(ReplaceStep::DirectoryOpened);
 
     // Whether the user may write the file is asked of the file itself.
@@ -358,8 +357,7 @@ int replaceInDirectory(Replacement& work, const ContentWriter& write) {
     if (!beside) {
         const std::string why = std::strerror(errno);
         elsewhere.fd = target.exists ? openDirectory(scratchDirectory()) : -1;
-        if (elsewhere.fd < 0 ||
-            !makeScratch(elsewhere.fd, scratchDirectory(), "dravik-" + target.base, &content)) {
+        if (elsewhere.fd < 0 || !makeScratch(elsewhere.fd, scratchDirectory(), "dravik-" + target.base, &content)) {
             say(work.problem, "cannot create a file in " + quoted(target.directory) + ": " + why);
             return 0;
         }
@@ -454,8 +452,8 @@ int writeNewFile(const std::string& path, const ContentWriter& write, std::strin
     file.file.fd = ::openat(directory.fd, baseName(path).c_str(), O_RDWR | O_CREAT | O_EXCL | OPEN_FLAGS, 0666);
     if (file.file.fd < 0) {
         if (existed != nullptr) *existed = errno == EEXIST;
-        say(problem, errno == EEXIST ? quoted(path) + " exists"
-                                     : "cannot create " + quoted(path) + ": " + std::strerror(errno));
+        say(problem,
+            errno == EEXIST ? quoted(path) + " exists" : "cannot create " + quoted(path) + ": " + std::strerror(errno));
         return 0;
     }
     file.name = baseName(path);

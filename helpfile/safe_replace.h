@@ -51,15 +51,15 @@ struct FileIdentity {
 // What a name the user gave leads to, found once: the question before an
 // overwrite asks about this, and the replacement replaces only this.
 struct ReplaceTarget {
-    std::string name;        // as the user gave it
-    std::string path;        // the file replaced: the name, or where its link leads
-    std::string linkTarget;  // where the link leads when the name is one, else ""
-    std::string directory;   // the directory that holds `path`
-    std::string base;        // `path`'s last component
-    bool exists = false;     // something is at `path`
-    bool overwrites = false; // a regular file or a device: the user is asked first
-    FileIdentity file;       // what is at `path` when it exists
-    FileIdentity folder;     // the directory
+    std::string name;         // as the user gave it
+    std::string path;         // the file replaced: the name, or where its link leads
+    std::string linkTarget;   // where the link leads when the name is one, else ""
+    std::string directory;    // the directory that holds `path`
+    std::string base;         // `path`'s last component
+    bool exists = false;      // something is at `path`
+    bool overwrites = false;  // a regular file or a device: the user is asked first
+    FileIdentity file;        // what is at `path` when it exists
+    FileIdentity folder;      // the directory
 };
 
 // Resolves `name`; 1 when it may be written (a dangling link, a missing

@@ -265,10 +265,10 @@ int writeNewFile(const std::string& path, const ContentWriter& write, std::strin
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    Handle x(CreateFileW(widePath(a).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr));
-    Handle y(CreateFileW(widePath(b).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                         nullptr));
+    Handle x(
+        CreateFileW(widePath(a).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle y(
+        CreateFileW(widePath(b).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     FileIdentity first, second;
     return x.open() && y.open() && identityOf(x.handle, &first) && identityOf(y.handle, &second) && first == second;
 }

@@ -15,7 +15,8 @@ class HelpFile;
 // Looks the topic up again in `helpFile` and writes its text to `path`
 // under the rules of safe_replace.h.  1 when every byte was written, 0
 // otherwise, with a sentence for the user in `problem` when one is given.
-int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path, std::string* problem = nullptr);
+int exportTopic(HelpFile& helpFile, std::string_view topicName, const std::string& path,
+                std::string* problem = nullptr);
 
 // The same to a target resolved beforehand (the one the user was asked
 // about); `*changed` is set when the file under its name is no longer that

@@ -1,5 +1,7 @@
 #include "pages/raw_prefilter.h"
 
+#include "helpfile/page_markup.h"
+
 #include <array>
 #include <cstring>
 
@@ -27,13 +29,19 @@ bool holdsByte(std::string_view page, unsigned char byte) {
     return std::memchr(page.data(), byte, page.size()) != nullptr;
 }
 
+// The raw byte that stands for a shown byte: a literal TAB is shown as its
+// own byte but stands in the page as the operand of a literal pair.
+unsigned char rawByteOf(char shown) {
+    return shown == SHOWN_LITERAL_TAB ? MARKUP_TAB : static_cast<unsigned char>(shown);
+}
+
 }  // namespace
 
 bool pageMayHold(std::string_view page, const SearchText& search) {
     if (search.regex || search.needle.empty()) return true;
-    unsigned char rarest = static_cast<unsigned char>(search.needle[0]);
+    unsigned char rarest = rawByteOf(search.needle[0]);
     for (const char c : search.needle)
-        if (BYTE_FREQUENCY[static_cast<unsigned char>(c)] < BYTE_FREQUENCY[rarest]) rarest = static_cast<unsigned char>(c);
+        if (BYTE_FREQUENCY[rawByteOf(c)] < BYTE_FREQUENCY[rarest]) rarest = rawByteOf(c);
     if (holdsByte(page, rarest)) return true;
     // A folded needle holds small letters; the page may hold the capital.
     const bool letter = rarest >= 'a' && rarest <= 'z';

@@ -327,7 +327,7 @@ int runCat(const Arguments& args, std::ostream& out, std::ostream& err) {
         // Bytes for a terminal never act on it: the UTF-8 forms show every
         // byte as its glyph already, the bytes themselves need it done.
         const bool asBytes = !args.utf8 && fileTextEncoding() == FileTextEncoding::RAW;
-        out << (args.utf8                             ? cp437ToUtf8(text)
+        out << (args.utf8                          ? cp437ToUtf8(text)
                 : asBytes && args.outputIsTerminal ? visibleControlBytes(text)
                                                    : pageTextToFileText(text));
     }
@@ -408,8 +408,8 @@ int writtenOut(std::ostream& out, int status, std::ostream& err) {
 
 }  // namespace
 
-int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const ReplaceStepHook& steps, bool outputIsTerminal) {
+int runDravikc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const ReplaceStepHook& steps,
+               bool outputIsTerminal) {
     if (args.empty()) return usageError(err, "no command given");
     const std::string& first = args[0];
     if (first == "-h" || first == "--help" || first == "help") {

@@ -99,9 +99,9 @@ namespace {
 
 // What the scan knows of a page chunk it has met.
 struct ChunkState {
-    int listed = -1;      // its place in results.pages, or -1
-    bool damaged = false; // it could not be read
-    int entry = 0;        // the entry that named it first
+    int listed = -1;       // its place in results.pages, or -1
+    bool damaged = false;  // it could not be read
+    int entry = 0;         // the entry that named it first
     std::int64_t hits = 0;
 };
 
@@ -248,8 +248,7 @@ std::string resultsPageText(const SearchResults& results) {
     if (results.cancelled)
         out += "Stopped after " + std::to_string(results.pagesScanned) + " of " +
                plural(results.pagesInFile, "page", "pages") + "\r\n";
-    if (results.pagesUnread > 0)
-        out += plural(results.pagesUnread, "page", "pages") + " could not be read\r\n";
+    if (results.pagesUnread > 0) out += plural(results.pagesUnread, "page", "pages") + " could not be read\r\n";
     std::int64_t listed = 0;
     std::int64_t pagesListed = 0;
     for (std::size_t p = 0; p < results.pages.size(); ++p) {
@@ -275,7 +274,8 @@ std::string resultsPageText(const SearchResults& results) {
         if (listedHere > 0 && page.hitCount > listedHere)
             out += "   and " + plural(page.hitCount - listedHere, "more hit", "more hits") + "\r\n";
     }
-    if (found > pagesListed) out += "\r\n" + plural(found - pagesListed, "more page is", "more pages are") + " not listed.\r\n";
+    if (found > pagesListed)
+        out += "\r\n" + plural(found - pagesListed, "more page is", "more pages are") + " not listed.\r\n";
     const std::int64_t notListed = results.hitCount - listed;
     if (notListed > 0) out += "\r\n" + plural(notListed, "more hit is", "more hits are") + " not listed.\r\n";
     return out;

@@ -142,7 +142,8 @@ const ScreenCell* markCurrentMatch(ColumnRange match, int firstColumn, int width
     width = rowWidth(width);
     const CellAttribute attribute = currentMatchAttribute();
     const std::int64_t from = std::max<std::int64_t>(match.column, firstColumn);
-    const std::int64_t to = std::min<std::int64_t>(std::int64_t(match.column) + match.width, std::int64_t(firstColumn) + width);
+    const std::int64_t to =
+        std::min<std::int64_t>(std::int64_t(match.column) + match.width, std::int64_t(firstColumn) + width);
     for (std::int64_t c = from; c < to; ++c) markupRow[c - firstColumn].attribute = attribute;
     return markupRow;
 }

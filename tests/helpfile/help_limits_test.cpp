@@ -78,12 +78,12 @@ TEST_P(HelpLimits, TablesAndPagesPastTheirCapsAreRefused) {
     const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
     const std::string blob(std::size_t(MAX_NAME_BYTES) + 1, '\0');
     EXPECT_EQ(helpFile.open(write(header(36 + 8 + std::int64_t(blob.size()), 36, 0) +
-                                 chunk("NAME", std::int64_t(blob.size()), blob) + chunk("INDX", 0))),
+                                  chunk("NAME", std::int64_t(blob.size()), blob) + chunk("INDX", 0))),
               0)
         << "a name table of NUL bytes past the cap";
     const std::string entries(std::size_t(MAX_INDEX_ENTRIES + 1) * 8, '\0');
     EXPECT_EQ(helpFile.open(write(header(36 + std::int64_t(names.size()), 36, 0) + names +
-                                 chunk("INDX", MAX_INDEX_ENTRIES + 1, entries))),
+                                  chunk("INDX", MAX_INDEX_ENTRIES + 1, entries))),
               0)
         << "an index of zero entries past the cap";
 
@@ -172,8 +172,8 @@ TEST(HelpStreamLimit, APageTheLimitWouldCutIsRefused) {
         SCOPED_TRACE(past);
         const std::int64_t at = MAX_HELP_STREAM_BYTES - 8 - 3 + past;  // the chunk's header, then "toc"
         const std::string names = chunk("NAME", 7, std::string("DocToc\0", 7));
-        const std::string path = files.write(header(36 + std::int64_t(names.size()), 36, 0) + names +
-                                             chunk("INDX", 1, word(0) + word(at)));
+        const std::string path =
+            files.write(header(36 + std::int64_t(names.size()), 36, 0) + names + chunk("INDX", 1, word(0) + word(at)));
         {
             std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
             const std::string page = chunk("PAGE", 3, "toc");

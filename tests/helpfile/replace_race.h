@@ -40,12 +40,11 @@ enum class Swap { TargetForLink, TargetForFifo, ScratchForLink, ScratchForFifo, 
 
 inline constexpr Situation SITUATIONS[] = {Situation::Absent, Situation::Plain, Situation::HardLinked,
                                            Situation::LinkedElsewhere};
-inline constexpr Swap SWAPS[] = {Swap::TargetForLink, Swap::TargetForFifo, Swap::ScratchForLink,
-                                 Swap::ScratchForFifo, Swap::DirectoryForLink};
-inline constexpr ReplaceStep STEPS[] = {ReplaceStep::Resolved,        ReplaceStep::DirectoryOpened,
-                                        ReplaceStep::ScratchMade,     ReplaceStep::ContentWritten,
-                                        ReplaceStep::AttributesGiven, ReplaceStep::CopyMade,
-                                        ReplaceStep::BeforeReplace};
+inline constexpr Swap SWAPS[] = {Swap::TargetForLink, Swap::TargetForFifo, Swap::ScratchForLink, Swap::ScratchForFifo,
+                                 Swap::DirectoryForLink};
+inline constexpr ReplaceStep STEPS[] = {
+    ReplaceStep::Resolved,        ReplaceStep::DirectoryOpened, ReplaceStep::ScratchMade,  ReplaceStep::ContentWritten,
+    ReplaceStep::AttributesGiven, ReplaceStep::CopyMade,        ReplaceStep::BeforeReplace};
 
 inline std::string readAll(const std::string& path) {
     std::string out;
@@ -61,7 +60,7 @@ inline void writeAll(const std::string& path, const std::string& bytes, mode_t m
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
     ASSERT_GE(fd, 0) << path;
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ::fchown(fd, owner, owner == 0 ? 0 : owner);
+    EXPECT_EQ(::fchown(fd, owner, owner == 0 ? 0 : owner), 0);
     ::fchmod(fd, mode);
     ::close(fd);
 }
@@ -109,14 +108,14 @@ public:
     Race(Situation situation, ReplaceStep step, Swap swap, const std::string& leaf)
         : situation_(situation), step_(step), swap_(swap) {
         root_ = makeTemporaryDirectory("dravik-race-");
-        ::chmod(root_.c_str(), 0755);
+        EXPECT_EQ(::chmod(root_.c_str(), 0755), 0);
         for (const char* name : {"shared", "scratch", "elsewhere"}) {
             const std::string dir = root_ + "/" + name;
-            ::mkdir(dir.c_str(), 0755);
-            ::chown(dir.c_str(), NOBODY, NOBODY);
+            EXPECT_EQ(::mkdir(dir.c_str(), 0755), 0);
+            EXPECT_EQ(::chown(dir.c_str(), NOBODY, NOBODY), 0);
         }
         outside_ = root_ + "/outside";
-        ::mkdir(outside_.c_str(), 0755);
+        EXPECT_EQ(::mkdir(outside_.c_str(), 0755), 0);
         writeAll(outside_ + "/secret", "root's secret\n", 0600, 0);
         writeAll(outside_ + "/public", "nobody's file\n", 0644, NOBODY);
         name_ = root_ + "/shared/" + leaf;
@@ -126,12 +125,12 @@ public:
         case Situation::Plain: writeAll(target_, OLD_BYTES, 0640, 0); break;
         case Situation::HardLinked:
             writeAll(target_, OLD_BYTES, 0640, 0);
-            ::link(target_.c_str(), (root_ + "/shared/other-name").c_str());
+            EXPECT_EQ(::link(target_.c_str(), (root_ + "/shared/other-name").c_str()), 0);
             break;
         case Situation::LinkedElsewhere:
             target_ = root_ + "/elsewhere/real.txt";
             writeAll(target_, OLD_BYTES, 0640, 0);
-            ::symlink(target_.c_str(), name_.c_str());
+            EXPECT_EQ(::symlink(target_.c_str(), name_.c_str()), 0);
             break;
         }
         directory_ = target_.substr(0, target_.rfind('/'));
@@ -214,10 +213,10 @@ private:
     void replaceName(const std::string& path, bool fifo, bool* moved) {
         if (::rename(path.c_str(), (path + ".aside").c_str()) == 0 && moved != nullptr) *moved = true;
         if (fifo)
-            ::mkfifo(path.c_str(), 0666);
+            EXPECT_EQ(::mkfifo(path.c_str(), 0666), 0);
         else
-            ::symlink((outside_ + "/secret").c_str(), path.c_str());
-        ::lchown(path.c_str(), NOBODY, NOBODY);
+            EXPECT_EQ(::symlink((outside_ + "/secret").c_str(), path.c_str()), 0);
+        EXPECT_EQ(::lchown(path.c_str(), NOBODY, NOBODY), 0);
         planted_[path] = seen(path);
     }
 
@@ -236,7 +235,7 @@ private:
             break;
         case Swap::DirectoryForLink:
             directoryMoved_ = ::rename(directory_.c_str(), (directory_ + ".real").c_str()) == 0;
-            ::symlink(outside_.c_str(), directory_.c_str());
+            EXPECT_EQ(::symlink(outside_.c_str(), directory_.c_str()), 0);
             planted_[directory_] = seen(directory_);
             break;
         }
@@ -262,13 +261,14 @@ inline void raceEverywhere(const std::function<int(const std::string&, const Rep
     for (Situation situation : SITUATIONS)
         for (ReplaceStep step : STEPS)
             for (Swap swap : SWAPS) {
-                SCOPED_TRACE(testing::Message() << "situation " << int(situation) << ", step " << int(step)
-                                                << ", swap " << int(swap));
+                SCOPED_TRACE(testing::Message()
+                             << "situation " << int(situation) << ", step " << int(step) << ", swap " << int(swap));
                 Race race(situation, step, swap, leaf);
                 const int result = replace(race.name(), race.hook(&reached));
                 race.check(result, wanted);
             }
-    for (ReplaceStep step : steps) EXPECT_TRUE(reached[std::size_t(step)]) << "step " << int(step) << " never swapped at";
+    for (ReplaceStep step : steps)
+        EXPECT_TRUE(reached[std::size_t(step)]) << "step " << int(step) << " never swapped at";
 }
 
 }  // namespace replacerace

@@ -20,9 +20,11 @@ ContentWriter writing(const std::string& text) {
 
 TEST(ReplaceRace, NoSwapAtAnyStepReachesAFileOutsideTheTarget) {
     if (::geteuid() != 0) GTEST_SKIP() << "the race needs root, to write in a directory that nobody owns";
-    raceEverywhere([](const std::string& name,
-                      const ReplaceStepHook& hook) { return replaceFileSafely(name, writing(NEW_BYTES), nullptr, hook); },
-                   NEW_BYTES, std::vector<ReplaceStep>(std::begin(STEPS), std::end(STEPS)));
+    raceEverywhere(
+        [](const std::string& name, const ReplaceStepHook& hook) {
+            return replaceFileSafely(name, writing(NEW_BYTES), nullptr, hook);
+        },
+        NEW_BYTES, std::vector<ReplaceStep>(std::begin(STEPS), std::end(STEPS)));
 }
 
 // The question is asked about the file resolved; when another is under the
@@ -39,7 +41,12 @@ TEST(ReplaceRace, AFileChangedAfterTheQuestionIsNotReplaced) {
         std::string written;  // where the save asked again writes
     };
     const Case cases[] = {
-        {"a link to another file", [&] { ::unlink(name.c_str()), ::symlink(other.c_str(), name.c_str()); }, other},
+        {"a link to another file",
+         [&] {
+             ::unlink(name.c_str());
+             EXPECT_EQ(::symlink(other.c_str(), name.c_str()), 0);
+         },
+         other},
         {"another file", [&] { ::unlink(name.c_str()), writeAll(name, "planted\n", 0644, ::geteuid()); }, name},
         {"nothing", [&] { ::unlink(name.c_str()); }, name},
     };

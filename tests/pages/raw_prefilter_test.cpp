@@ -40,6 +40,11 @@ TEST(RawPrefilter, PassesByOnlyPagesThatCannotMatch) {
         }
     }
     EXPECT_EQ(hits("a qui\x10T\x02xotic\x17 plan", makeSearchText("quixotic")), 1) << "the scan still finds it";
+    // A literal pair's TAB is shown as a byte of its own, which the raw page
+    // holds only as the pair's operand.
+    const SearchText literalTab = makeSearchText(std::string_view("\0", 1));
+    EXPECT_TRUE(pageMayHold("a\x1b\tb", literalTab));
+    EXPECT_EQ(hits("a\x1b\tb", literalTab), 1);
 }
 
 }  // namespace

@@ -300,6 +300,26 @@ TEST(KeyDecoder, TheDescriptionsKeysWin) {
     EXPECT_EQ(input.takeMouse().column, 4);
 }
 
+// Only the keys the common grammar reads otherwise are looked up first; one
+// read alike stays where such a key begins it.
+TEST(KeyDecoder, OnlyKeysReadOtherwiseAreKept) {
+    const std::vector<DescribedKey> described = {
+        {"\x1b[3~", std::string(KEY_DELETE)},    // read alike
+        {"\x1bOP", std::string(KEY_F1)},         // read alike
+        {"\x1b[P", std::string(KEY_DELETE)},     // F1 to the grammar
+        {"\x1b[11~", std::string(KEY_F2)},       // F1 to the grammar
+        {"\x1b[1;5", std::string(KEY_F7)},       // cut off to the grammar
+        {"\x1b[1;5F", std::string(KEY_CTRL_END)},  // read alike, but begun by the one above
+    };
+    std::vector<std::string> kept;
+    for (const DescribedKey& key : keysReadOtherwise(described)) kept.push_back(key.sequence);
+    EXPECT_EQ(kept, (std::vector<std::string>{"\x1b[P", "\x1b[11~", "\x1b[1;5", "\x1b[1;5F"}));
+    TerminalInput input(true, described);
+    input.feed("\x1b[1;5F\x1b[3~", 0.0);
+    EXPECT_EQ(input.takeKey(), KEY_CTRL_END);
+    EXPECT_EQ(input.takeKey(), KEY_DELETE);
+}
+
 // The answer to a mode question is no key: "CSI ? 2026 ; 2 $ y".
 TEST(KeyDecoder, ModeReportsAreNoKeys) {
     TerminalInput input(true);

@@ -71,9 +71,16 @@ std::string outputOf(void (*ending)()) {
 
 TEST(TerminalModes, ExtraModesOfAProfile) {
     const ExtraModes xterm = extraModesFor(xtermProfile());
-    EXPECT_EQ(xterm.save, META_SAVE);
     EXPECT_EQ(xterm.set, std::string(META_SET) + std::string(KEYPAD_ON));
-    EXPECT_EQ(xterm.restore, std::string(KEYPAD_OFF) + std::string(META_RESTORE));
+    // Every mode the viewer changes but the alternate screen is saved, and
+    // restored after the keypad's own reset.
+    for (int mode : {1036, 1000, 1002, 1006, 7, 25, 1, 66}) {
+        const std::string number = "\x1b[?" + std::to_string(mode);
+        EXPECT_NE(xterm.save.find(number + "s"), std::string::npos) << mode;
+        EXPECT_GT(xterm.restore.find(number + "r"), xterm.restore.find(KEYPAD_OFF)) << mode;
+    }
+    EXPECT_EQ(xterm.save.find("1049"), std::string::npos);
+    EXPECT_EQ(xterm.restore.find(KEYPAD_OFF), 0u);
 
     TerminalProfile noMode;  // tmux, VTE under their own types: nothing to save
     noMode.keypadOn = KEYPAD_ON;
@@ -125,7 +132,11 @@ TEST(TerminalModes, EveryEndingGivesTheModesBack) {
         EXPECT_GT(output.rfind(KEYPAD_OFF), output.rfind(KEYPAD_ON));
         // A frame cut short is ended before anything else is written.
         EXPECT_EQ(after.find(END_SYNCHRONIZED), FRAME.size());
-        EXPECT_GT(after.rfind("\x1b[?1049l"), after.rfind(META_RESTORE));
+        // Saved before the viewer changes a mode, restored after it has
+        // reset them all.
+        EXPECT_LT(before.find(META_SAVE), before.find("\x1b[?1049h"));
+        EXPECT_LT(after.rfind("\x1b[?1049l"), after.rfind(META_RESTORE));
+        EXPECT_LT(after.rfind("\x1b[?1000l"), after.rfind("\x1b[?1000r"));
     }
 }
 

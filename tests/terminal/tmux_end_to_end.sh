@@ -71,8 +71,10 @@ else
 fi
 
 # --- A shell in a fixed-size pane ------------------------------------------
+# It keeps no history file: one written as the server hangs it up would
+# race the removal of $work.
 "${tmux[@]}" -u new-session -d -s probe -x 80 -y 24 \
-    "env -i HOME=$work PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 PS1='shell> ' bash --norc --noprofile"
+    "env -i HOME=$work HISTFILE=/dev/null PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 PS1='shell> ' bash --norc --noprofile"
 wait_for '^shell>' "the shell prompt"
 keys "stty -g > $work/modes-before; echo shell-text-marker" Enter
 wait_for '^shell-text-marker' "the shell's own text"

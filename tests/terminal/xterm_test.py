@@ -47,9 +47,9 @@ HELP_TEXT = "HELP-TEXT-MARKER\nthe viewer's own help\n"
 LINK_ROW = 2  # "  Alpha page and Beta page" on screen row 2, after column 0's border
 
 # The modes compared before and after the viewer: meta sends escape,
-# synchronized output, the alternate screen, the mouse reports, the cursor
-# shown, application cursor keys and the application keypad.
-MODES = [1036, 2026, 1049, 1000, 1002, 1006, 25, 1, 66]
+# synchronized output, the alternate screen, the mouse reports, automatic
+# margins, the cursor shown, application cursor keys and keypad.
+MODES = [1036, 2026, 1049, 1000, 1002, 1006, 7, 25, 1, 66]
 
 # Any SGR parameter that selects a colour.
 COLOUR_PARAMETERS = set(range(30, 50)) | set(range(90, 98)) | set(range(100, 108))
@@ -116,12 +116,11 @@ class XServer:
 
 
 class Terminal:
-    """One terminal window running `script` (a shell script), its output
-    read back from `log` through pyte."""
+    """One terminal window running `command` in the directory `work`, its
+    output read back from `log` through pyte."""
 
     def __init__(self, xserver, work, name, command, log):
         self.env = dict(os.environ, DISPLAY=xserver.display)
-        self.work = work
         self.name = name
         self.log = log
         self.offset = 0
@@ -228,16 +227,17 @@ def write_program(tmp):
     return program
 
 
-def session_script(tmp, name, program, lang, viewer=None):
-    """A shell script that asks the terminal for its modes, runs the viewer
-    (the command `viewer`, by default the viewer itself), asks again, and
-    waits to be ended."""
+def session_script(tmp, name, program, lang, viewer=None, modes_before=""):
+    """A shell script that sets `modes_before` (escape sequences), asks the
+    terminal for its modes, runs the viewer (the command `viewer`, by
+    default the viewer itself), asks again, and waits to be ended."""
     query = f"{sys.executable} {HERE}/mode_query.py {' '.join(map(str, MODES))}"
     script = os.path.join(tmp, f"{name}.sh")
     with open(script, "w") as f:
         f.write(f"""#!/bin/sh
 export LANG={lang} LC_ALL= LC_CTYPE=
 cd {tmp}
+printf '{modes_before}'
 {query} > {tmp}/{name}.before
 {viewer or program + "/dravik"}
 echo "viewer-ended-$?"
@@ -271,7 +271,10 @@ def stock_xterm(xserver, tmp, program):
     """Every key of the issue in a stock xterm, and the modes after Ctrl+X."""
     name = "dravikxterm"
     log = os.path.join(tmp, f"{name}.log")
-    script = session_script(tmp, name, program, "C.UTF-8")
+    # Two modes the user has away from their usual values, which the viewer
+    # changes: application cursor keys on, automatic margins off.  Only
+    # saving and restoring them gives them back.
+    script = session_script(tmp, name, program, "C.UTF-8", modes_before=r"\033[?1h\033[?7l")
     term = Terminal(xserver, tmp, name, xterm_command(name, script, log), log)
     try:
         term.wait_file(f"{tmp}/{name}.before")
@@ -357,6 +360,8 @@ def stock_xterm(xserver, tmp, program):
         known = dict(line.split("=") for line in modes.splitlines() if "=" in line)
         if any(known.get(str(mode), "0") == "0" for mode in (1036, 1049, 1000, 25, 1)):
             raise Failure(f"xterm left modes unanswered:\n{modes}")
+        if known.get("1") != "1" or known.get("7") != "2":
+            raise Failure(f"the user's own modes were not set before the viewer:\n{modes}")
         # Asked once whether xterm has synchronized output; it has not, so
         # no frame is wrapped.
         viewer = term.raw[term.raw.find(b"\x1b[?1049h"):term.raw.find(b"viewer-ended")]

@@ -475,7 +475,9 @@ TEST_F(Dravikc, CatToATerminalShowsControlBytesInsteadOfSendingThem) {
     HelpFileImage image;
     // A literal ESC (27 27), then an escape sequence's text, a BEL, a DEL,
     // a C1 CSI, a TAB, and the line end.
-    image.pages = {std::string("title\x1b\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n")};
+    image.pages = {
+        std::string("title\x1b\x1b]0;owned\x07 \x7f\x9b"
+                    "2J\tok\r\n")};
     image.entries = {{"DocToc", 0}};
     ASSERT_EQ(writeHelpFile(path("esc.dat"), image, false), 1);
     const auto cat = [&](std::vector<std::string> args, bool terminal) {
@@ -483,9 +485,22 @@ TEST_F(Dravikc, CatToATerminalShowsControlBytesInsteadOfSendingThem) {
         runDravikc(args, out, err, {}, terminal);
         return out.str();
     };
-    const std::string raw = "title\x1b]0;owned\x07 \x7f\x9b" "2J\tok\r\n";
+    const std::string raw =
+        "title\x1b]0;owned\x07 \x7f\x9b"
+        "2J\tok\r\n";
     EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, false), raw);
-    EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc"}, true), "title?]0;owned? ??2J\tok\r\n");
+    // The glyphs are "?" in the POSIX C locale; the Windows C library's
+    // C locale writes the characters it has below 256 as those bytes.
+    const std::string shown = cat({"cat", path("esc.dat"), "DocToc"}, true);
+    const bool anyControl = std::any_of(shown.begin(), shown.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b < 32 && b != '\t' && b != '\n' && b != '\r') || b == 127 || (b >= 128 && b < 160);
+    });
+    EXPECT_FALSE(anyControl) << shown;
+    EXPECT_TRUE(shown.starts_with("title?]0;owned? ?") && shown.ends_with("2J\tok\r\n")) << shown;
+#ifndef _WIN32
+    EXPECT_EQ(shown, "title?]0;owned? ??2J\tok\r\n");
+#endif
     EXPECT_EQ(cat({"cat", path("esc.dat"), "DocToc", "--raw"}, true), image.pages[0]);
     EXPECT_EQ(cat({"cat", "--utf8", path("esc.dat"), "DocToc"}, true), "title←]0;owned• ⌂¢2J\tok\r\n");
 }

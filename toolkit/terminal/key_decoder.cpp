@@ -496,3 +496,26 @@ DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd, std::spa
     if (byte < 0x80 || !utf8) return byteKey(byte, 1);
     return decodeUtf8Key(bytes, atEnd);
 }
+
+std::vector<DescribedKey> keysReadOtherwise(std::vector<DescribedKey> described) {
+    const auto readAlike = [](const DescribedKey& entry) {
+        const DecodedInput read = decodeInput(entry.sequence, true, true);
+        return read.status == DecodeStatus::COMPLETE && read.kind == InputKind::KEY &&
+               read.length == entry.sequence.size() && read.key == entry.key;
+    };
+    std::vector<bool> otherwise(described.size());
+    for (std::size_t i = 0; i < described.size(); ++i) otherwise[i] = !readAlike(described[i]);
+    // A key read alike stays where a key read otherwise begins it: the
+    // longer one must still win over its start.
+    const auto startedByOne = [&](const DescribedKey& entry) {
+        for (std::size_t i = 0; i < described.size(); ++i)
+            if (otherwise[i] && described[i].sequence.size() < entry.sequence.size() &&
+                entry.sequence.compare(0, described[i].sequence.size(), described[i].sequence) == 0)
+                return true;
+        return false;
+    };
+    std::vector<DescribedKey> kept;
+    for (std::size_t i = 0; i < described.size(); ++i)
+        if (otherwise[i] || startedByOne(described[i])) kept.push_back(described[i]);
+    return kept;
+}

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class DecodeStatus {
     COMPLETE,  // `length` bytes make the input below
@@ -51,3 +52,8 @@ struct DecodedInput {
 // (`described`) is that key, whatever the grammar of other terminals would
 // make of it.
 DecodedInput decodeInput(std::string_view bytes, bool utf8, bool atEnd, std::span<const DescribedKey> described = {});
+
+// The keys of a description that the grammar of other terminals reads
+// otherwise (as another key, or as none): only those need looking up
+// before it, so that a description that agrees with it costs nothing.
+std::vector<DescribedKey> keysReadOtherwise(std::vector<DescribedKey> described);

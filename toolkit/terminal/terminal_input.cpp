@@ -2,6 +2,9 @@
 
 #include "toolkit/terminal/key_decoder.h"
 
+TerminalInput::TerminalInput(bool utf8, std::vector<DescribedKey> described)
+    : utf8(utf8), described(keysReadOtherwise(std::move(described))) {}
+
 void TerminalInput::feed(std::string_view bytes, double now) {
     if (bytes.empty()) return;
     pending.append(bytes);

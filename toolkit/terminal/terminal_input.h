@@ -24,8 +24,7 @@ public:
 
     // `described`: the keys of the terminal's description, which win over
     // what other terminals mean by the same bytes.
-    explicit TerminalInput(bool utf8, std::vector<DescribedKey> described = {})
-        : utf8(utf8), described(std::move(described)) {}
+    explicit TerminalInput(bool utf8, std::vector<DescribedKey> described = {});
 
     // Bytes read from the terminal at time `now` (seconds).
     void feed(std::string_view bytes, double now);

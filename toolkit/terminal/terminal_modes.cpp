@@ -56,9 +56,15 @@ constexpr std::string_view CLEAR_SCREEN =
 constexpr std::string_view END_SYNCHRONIZED = "\x1b[?2026l";
 // xterm's "meta sends escape", saved and restored rather than reset:
 // "l" would take Alt away where the terminal has it on by default (VTE).
-constexpr std::string_view META_SAVE = "\x1b[?1036s";
+constexpr int META_SENDS_ESCAPE = 1036;
 constexpr std::string_view META_SET = "\x1b[?1036h";
-constexpr std::string_view META_RESTORE = "\x1b[?1036r";
+// The other private modes the viewer changes, which a terminal that saves
+// modes gets back as it had them, after the resets to the usual values
+// that every terminal gets: mouse reports, automatic margins, the cursor
+// shown, application cursor keys and application keypad.  (Not the
+// alternate screen: restoring that would switch screens again.)  One
+// sequence for each: not every terminal takes a list.
+constexpr int SAVED_MODES[] = {META_SENDS_ESCAPE, 1000, 1002, 1006, 7, 25, 1, 66};
 
 // Room for the extra modes, kept where a signal handler can write them:
 // a description's keypad strings are a dozen bytes.
@@ -134,9 +140,9 @@ termios rawModesOf(const termios& user) {
 
 void applyViewerModes() {
     tcsetattr(state.input, TCSADRAIN, &state.raw);
+    writeAll(state.output, state.extraSave.view());  // before anything changes
     writeAll(state.output, ENTER_SCREEN);
     writeAll(state.output, MOUSE_ON);
-    writeAll(state.output, state.extraSave.view());
     writeAll(state.output, state.extraSet.view());
     modesOn = 1;
 }
@@ -146,8 +152,8 @@ void restoreUserModes() {
     if (synchronizedFrames) writeAll(state.output, END_SYNCHRONIZED);
     writeAll(state.output, CLEAR_SCREEN);
     writeAll(state.output, MOUSE_OFF);
-    writeAll(state.output, state.extraRestore.view());
     writeAll(state.output, LEAVE_SCREEN);
+    writeAll(state.output, state.extraRestore.view());  // last, so that what was saved wins
     tcsetattr(state.input, TCSADRAIN, &state.user);
     modesOn = 0;
 }
@@ -361,9 +367,12 @@ void withSignalsBlocked(Step step) {
 ExtraModes extraModesFor(const TerminalProfile& profile) {
     ExtraModes modes;
     if (profile.metaSendsEscapeMode) {
-        modes.save += META_SAVE;
+        for (int mode : SAVED_MODES) {
+            const std::string number = std::to_string(mode);
+            modes.save += "\x1b[?" + number + "s";
+            modes.restore += "\x1b[?" + number + "r";
+        }
         modes.set += META_SET;
-        modes.restore += META_RESTORE;
     }
     // Without its counterpart the keypad could not be given back.
     if (!profile.keypadOn.empty() && !profile.keypadOff.empty()) {

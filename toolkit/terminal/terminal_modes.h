@@ -26,7 +26,8 @@ struct ExtraModes {
     std::string restore;
 };
 
-// Meta sends escape where the terminal has that mode, and the keypad in
+// Meta sends escape where the terminal has that mode (and there every
+// private mode the viewer changes saved and restored), and the keypad in
 // the mode the description's keys are for (smkx, rmkx).
 ExtraModes extraModesFor(const TerminalProfile& profile);
 

@@ -18,9 +18,10 @@ struct TerminalProfile {
     // Erasing fills with the current background colour (terminfo's bce).
     bool backgroundErase = false;
     // xterm's "meta sends escape" (private mode 1036), which the terminal
-    // saves and restores with "CSI ? 1036 s" and "CSI ? 1036 r": xterm and
-    // its kin send Alt with a letter as that letter's character + 128
-    // otherwise, and UTF-8 makes that another letter.
+    // saves and restores with "CSI ? 1036 s" and "CSI ? 1036 r", as it does
+    // its other private modes: xterm and its kin send Alt with a letter as
+    // that letter's character + 128 otherwise, and UTF-8 makes that
+    // another letter.
     bool metaSendsEscapeMode = false;
     // Frames wrapped in private mode 2026 are shown whole.  `synchronized`
     // is known from the type; `asksSynchronized`: a DECRQM question at start
