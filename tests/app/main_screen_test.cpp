@@ -587,6 +587,37 @@ TEST_F(SaveTest, LinksAndFifosUnderTheNameAreNamedOrRefused) {
     }
     EXPECT_FALSE(std::filesystem::exists(target + ".planted"));
 }
+
+// The question is about the file the name led to when it was asked: when a
+// link takes the name's place while the question waits, nothing is written
+// where the link leads until the question, asked again, names it.
+TEST_F(SaveTest, ANameChangedWhileTheQuestionWaitsIsAskedAboutAgain) {
+    writeFile("work/DocToc.txt", "old");
+    writeFile("elsewhere.txt", "not asked about");
+    const std::string name = workDirectory + "/DocToc.txt";
+    const std::string elsewhere = files.path("elsewhere.txt");
+    build();
+    run({keys({KEY_CTRL_W}), [&] { console.pushKey(KEY_ENTER); },
+         [&] {
+             ASSERT_TRUE(screenShows("exists.  Overwrite?"));
+             EXPECT_FALSE(screenShows("(a link to '"));
+             ASSERT_EQ(std::rename(name.c_str(), (name + ".aside").c_str()), 0);
+             ASSERT_EQ(symlink(elsewhere.c_str(), name.c_str()), 0);
+             console.pushKey(KEY_ENTER);  // Overwrite, as asked about the old file
+         },
+         [&] {
+             EXPECT_EQ(helpfixture::TempFiles::readAll(elsewhere), "not asked about");
+             EXPECT_EQ(helpfixture::TempFiles::readAll(name + ".aside"), "old");
+             ASSERT_EQ(topLevelCount(), 2);
+             EXPECT_TRUE(screenShows("(a link to '")) << "asked again, about where the link leads";
+             console.pushKey(KEY_ENTER);
+         },
+         [&] {
+             EXPECT_EQ(topLevelCount(), 1);
+             EXPECT_EQ(helpfixture::TempFiles::readAll(elsewhere), EXPORTED);
+         },
+         keys({KEY_CTRL_X})});
+}
 #endif
 
 // A path in the form the file calls take, as std::filesystem takes it.
@@ -616,7 +647,8 @@ TEST_F(SaveTest, AFolderBeyondAsciiAndAPageNameInCodePage437SaveWhereShown) {
     };
     const Case cases[] = {
         {"as proposed", {}, "A\xC3\xB1o nuevo.txt"},
-        {"the name edited", {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "2", ".", "t", "x", "t"},
+        {"the name edited",
+         {KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "2", ".", "t", "x", "t"},
          "A\xC3\xB1o nuevo2.txt"},
     };
     for (const Case& c : cases) {
