@@ -25,6 +25,7 @@
 #include "pages/text_search.h"
 #include "view/help_view.h"
 #include "view/manual_search.h"
+#include "view/find_bar.h"
 #include "view/page_search.h"
 
 extern char** environ;
@@ -98,8 +99,9 @@ const Files& files() {
     return f;
 }
 
-void searchManualBench(benchmark::State& state, bool gzip, const char* word) {
-    const std::string& path = gzip ? files().compressed : files().plain;
+// The whole-manual search of the help file at `path`, the file kept open
+// as the viewer has it.
+void searchManualBench(benchmark::State& state, const std::string& path, const char* word) {
     HelpFile helpFile;
     if (!helpFile.open(path)) {
         state.SkipWithError("cannot open the help file");
@@ -112,7 +114,10 @@ void searchManualBench(benchmark::State& state, bool gzip, const char* word) {
         benchmark::DoNotOptimize(results.pages.data());
     }
     state.counters["hits"] = double(hits);
-    helpFile.close();
+}
+
+void searchManualBench(benchmark::State& state, bool gzip, const char* word) {
+    searchManualBench(state, gzip ? files().compressed : files().plain, word);
 }
 
 // One run of a program, as the user would start it from the shell.
@@ -209,18 +214,7 @@ void realSearchBench(benchmark::State& state, bool gzip, const char* word) {
         state.SkipWithError("DRAVIK_REAL_MANUAL names no help file (see bench/run.sh)");
         return;
     }
-    HelpFile helpFile;
-    if (!helpFile.open(gzip ? realFiles().compressed : realFiles().plain)) {
-        state.SkipWithError("cannot open the help file");
-        return;
-    }
-    std::int64_t hits = 0;
-    for (auto _ : state) {
-        const SearchResults results = searchManual(helpFile, makeSearchText(word), nullptr);
-        hits = results.hitCount;
-        benchmark::DoNotOptimize(results.pages.data());
-    }
-    state.counters["hits"] = double(hits);
+    searchManualBench(state, gzip ? realFiles().compressed : realFiles().plain, word);
 }
 
 void realGrep(benchmark::State& state, bool gzip, const char* word) {
@@ -328,21 +322,30 @@ BENCHMARK(BM_FinderOutlinesGzip)->Unit(benchmark::kMillisecond);
 
 // The find bar's step on one 50 MB page: a text found near the end of the
 // page and one found nowhere (the whole page is read), from the top.
-void incrementalStep(benchmark::State& state, const char* word) {
-    static HelpView view = [] {
-        HelpView v;
+HelpView& viewOf(const std::string& text) {
+    static HelpView view;
+    allocateDocument(&view.document, std::int32_t(text.size()));
+    std::copy(text.begin(), text.end(), view.document.text.get());
+    splitLines(&view.document);
+    buildLinkTables(&view.document);
+    view.width = 78;
+    view.height = 48;
+    return view;
+}
+
+HelpView& bigPageView() {
+    static HelpView& view = [] -> HelpView& {
         std::string text;
         unsigned seed = 7;
         for (int line = 0; text.size() < 50'000'000; ++line) text += pageLine(seed, 1, line) + "\r\n";
         text += "the last line holds quixotic\r\n";
-        allocateDocument(&v.document, std::int32_t(text.size()));
-        std::copy(text.begin(), text.end(), v.document.text.get());
-        splitLines(&v.document);
-        buildLinkTables(&v.document);
-        v.width = 78;
-        v.height = 48;
-        return v;
+        return viewOf(text);
     }();
+    return view;
+}
+
+void incrementalStep(benchmark::State& state, const char* word) {
+    const HelpView& view = bigPageView();
     const SearchText search = makeSearchText(word);
     PageMatch match;
     for (auto _ : state) {
@@ -351,6 +354,26 @@ void incrementalStep(benchmark::State& state, const char* word) {
     }
     state.counters["found"] = match.found;
 }
+
+// The find bar on the 50 MB page, the text typed a key at a time from the
+// top as the user types it, then Esc: the time per key is the figure.
+void findBarTyping(benchmark::State& state, const char* word) {
+    HelpView& view = bigPageView();
+    const std::string typed = word;
+    for (auto _ : state) {
+        FindBar bar;
+        openFindBar(bar, &view, 80, 50);
+        for (const char c : typed) findBarKey(bar, std::string(1, c));
+        findBarKey(bar, "\x1b");
+    }
+    state.counters["per key"] = benchmark::Counter(double(typed.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                                               benchmark::Counter::kInvert);
+}
+void BM_FindBarTypingFoundAtEnd(benchmark::State& s) { findBarTyping(s, RARE_WORD); }
+void BM_FindBarTypingNotFound(benchmark::State& s) { findBarTyping(s, ABSENT_WORD); }
+BENCHMARK(BM_FindBarTypingFoundAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarTypingNotFound)->Unit(benchmark::kMillisecond);
+
 void BM_PageStepFoundAtEnd(benchmark::State& s) { incrementalStep(s, RARE_WORD); }
 void BM_PageStepNotFound(benchmark::State& s) { incrementalStep(s, ABSENT_WORD); }
 BENCHMARK(BM_PageStepFoundAtEnd)->Unit(benchmark::kMillisecond);

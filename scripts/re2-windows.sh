@@ -3,7 +3,8 @@
 # the version the Linux build links (libre2-dev), so that both run the same
 # matcher.  The result is kept in the build tree and made only once:
 #   sh scripts/re2-windows.sh BUILD_DIR      prints the install prefix
-# Needs root the first time, for the deb-src entry and apt-get.
+# The first time on a machine it adds the deb-src entry and updates apt's
+# lists: as root, or through sudo where there is one.
 set -e
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -23,6 +24,8 @@ fi
 # every "deb" stanza of /etc/apt/sources.list.d/*.sources and every "deb"
 # line of the .list files, with the type changed and nothing else.
 SOURCES=/etc/apt/sources.list.d/dravik-deb-src.sources
+as_root=""
+[ "$(id -u)" = 0 ] || ! command -v sudo >/dev/null 2>&1 || as_root=sudo
 if ! apt-get source --print-uris "re2=$VERSION" >/dev/null 2>&1; then
     {
         for file in /etc/apt/sources.list.d/*.sources; do
@@ -51,9 +54,8 @@ if ! apt-get source --print-uris "re2=$VERSION" >/dev/null 2>&1; then
                 echo
             done
         done
-    } >"$SOURCES.new"
-    mv "$SOURCES.new" "$SOURCES"
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    } | $as_root tee "$SOURCES" >/dev/null
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 fi
 
 rm -rf "$WORK"

@@ -20,6 +20,7 @@ a regular expression (else 0), the timeout in seconds and the text, or
 import argparse
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -188,6 +189,19 @@ class TmuxPane:
             if time.monotonic() >= deadline:
                 raise AssertionError(f"still shown: {text!r}\n--- pane ---\n{self.screen()}")
             time.sleep(0.05)
+
+
+def viewer_with_manual(directory, binary, compiler, source):
+    """A copy of the viewer in `directory` beside the manual compiled from
+    the page source text `source`; returns the copy's path."""
+    program = os.path.join(directory, "dravik")
+    shutil.copy(binary, program)
+    source_path = os.path.join(directory, "manual.dvs")
+    with open(source_path, "w") as f:
+        f.write(source)
+    subprocess.run([compiler, "build", "--no-check", source_path, "-o", os.path.join(directory, "dravik.dat")],
+                   check=True)
+    return program
 
 
 def wait_until(condition, timeout=4.0):

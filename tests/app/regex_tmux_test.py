@@ -3,14 +3,12 @@
 bar and in the Alt+S box, the kind shown in both, an invalid expression said
 in the bar, and a pathological pattern over a long line answered at once."""
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 BINARY, COMPILER = (os.path.realpath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_helper import TmuxPane, wait_until  # noqa: E402
+from tmux_helper import TmuxPane, viewer_with_manual, wait_until  # noqa: E402
 
 SOURCE = "\n".join(
     ["@page DocToc", "Contents", "[[Numbers]]"]
@@ -22,13 +20,9 @@ SOURCE = "\n".join(
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        shutil.copy(BINARY, os.path.join(tmp, "dravik"))
-        source = os.path.join(tmp, "manual.dvs")
-        with open(source, "w") as f:
-            f.write(SOURCE)
-        subprocess.run([COMPILER, "build", "--no-check", source, "-o", os.path.join(tmp, "dravik.dat")], check=True)
+        program = viewer_with_manual(tmp, BINARY, COMPILER, SOURCE)
         with TmuxPane("regex") as pane:
-            pane.start(f"{tmp}/dravik; echo EXIT=$?; sleep 60", columns=80, rows=30)
+            pane.start(f"{program}; echo EXIT=$?; sleep 60", columns=80, rows=30)
             pane.wait_for("filler 0")
 
             # The find bar: as text the dots are dots; Ctrl+R makes them any byte.
