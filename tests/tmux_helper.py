@@ -143,6 +143,12 @@ class TmuxPane:
         if not condition:
             raise AssertionError(f"{what}\n--- pane ---\n{self.screen()}")
 
+    def expect_soon(self, condition, what, timeout=4.0):
+        """Polls `condition` (a function) until it holds; raises
+        AssertionError saying `what`, with the pane, when it never does."""
+        if not wait_until(condition, timeout):
+            raise AssertionError(f"{what}\n--- pane ---\n{self.screen()}")
+
     def settle(self, key, shows, close):
         """Waits until the program has taken everything sent before: sends
         `key`, which opens something that shows `shows`, waits for it, then

@@ -8,15 +8,12 @@ bottom row that the text is missing or that the search wrapped; the topic
 finder finding titles and anchors."""
 import os
 import re
-import shutil
-import subprocess
 import sys
 import tempfile
-import time
 
 BINARY, COMPILER = (os.path.realpath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from tmux_helper import TmuxPane, wait_until  # noqa: E402
+from tmux_helper import TmuxPane, viewer_with_manual  # noqa: E402
 
 ROWS = 30
 SOURCE = "\n".join(
@@ -30,25 +27,8 @@ SOURCE = "\n".join(
 ) + "\n"
 
 
-def keys(pane, *names):
-    for name in names:
-        pane.keys(name)
-        time.sleep(0.05)
-
-
 def typed(pane, text):
-    for c in text:
-        keys(pane, "Space" if c == " " else c)
-
-
-def cursor(pane):
-    x, y = pane.tmux("display", "-p", "-t", pane.session, "#{cursor_x} #{cursor_y}").split()
-    return int(x), int(y)
-
-
-def expect(pane, condition, what):
-    if wait_until(condition) is not True:
-        raise AssertionError(f"{what}\n--- pane ---\n{pane.screen()}")
+    pane.press(*("Space" if c == " " else c for c in text))
 
 
 def bottom(pane):
@@ -57,7 +37,7 @@ def bottom(pane):
 
 def bar_shows(pane, text):
     """The find bar's field (columns 8 to 52 on 80) holds `text` and blanks."""
-    expect(pane, lambda: bottom(pane)[2:8] == "Find: " and bottom(pane)[8:53].rstrip() == text.rstrip(),
+    pane.expect_soon(lambda: bottom(pane)[2:8] == "Find: " and bottom(pane)[8:53].rstrip() == text.rstrip(),
            f"the bar does not hold {text!r}")
 
 
@@ -72,7 +52,7 @@ def field_row(pane, below, rows):
 
 
 def field_shows(pane, below, rows, text):
-    expect(pane, lambda: field_row(pane, below, rows) == text, f"the field under {below!r} does not hold {text!r}")
+    pane.expect_soon(lambda: field_row(pane, below, rows) == text, f"the field under {below!r} does not hold {text!r}")
 
 
 CURRENT = "\x1b[30m\x1b[103m"  # black on bright yellow
@@ -91,7 +71,7 @@ def match_colours(pane, line_text):
 
 def expect_match(pane, line_text, colours):
     """The row that shows `line_text` draws its "quixotic" in `colours`."""
-    expect(pane, lambda: colours + "quixotic" in match_colours(pane, line_text),
+    pane.expect_soon(lambda: colours + "quixotic" in match_colours(pane, line_text),
            f"{line_text!r}: \"quixotic\" is not drawn in {colours!r}: {match_colours(pane, line_text)!r}")
 
 
@@ -99,135 +79,131 @@ def open_loops(pane, command):
     """The viewer started in the pane, on the page Loops."""
     pane.start(f"{command}; echo EXIT=$?; sleep 60", columns=80, rows=ROWS)
     pane.wait_for("Loops page")
-    keys(pane, "Tab", "Enter")
+    pane.press("Tab", "Enter")
     pane.wait_for("filler 0")
 
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        shutil.copy(BINARY, os.path.join(tmp, "dravik"))
-        source = os.path.join(tmp, "manual.dvs")
-        with open(source, "w") as f:
-            f.write(SOURCE)
-        subprocess.run([COMPILER, "build", "--no-check", source, "-o", os.path.join(tmp, "dravik.dat")], check=True)
+        viewer_with_manual(tmp, BINARY, COMPILER, SOURCE)
         with TmuxPane("findkeys") as pane:
             open_loops(pane, f"{tmp}/dravik")
 
             # Line editing in the find bar; Ctrl+Left is a word, not Back.
-            keys(pane, "C-s")
+            pane.press("C-s")
             typed(pane, "filler 12")
             bar_shows(pane, "filler 12")
-            keys(pane, "C-w")
+            pane.press("C-w")
             bar_shows(pane, "filler ")
-            keys(pane, "3", "C-a", "C-k")
+            pane.press("3", "C-a", "C-k")
             bar_shows(pane, "")
             typed(pane, "one quixotic")
-            keys(pane, "C-Left")
-            expect(pane, lambda: cursor(pane) == (12, ROWS - 1), "Ctrl+Left: not at the word's start")
-            keys(pane, "C-u")
+            pane.press("C-Left")
+            pane.expect_soon(lambda: pane.cursor() == (12, ROWS - 1), "Ctrl+Left: not at the word's start")
+            pane.press("C-u")
             bar_shows(pane, "quixotic")
-            keys(pane, "C-e", "C-Left", "C-Right")
-            expect(pane, lambda: cursor(pane) == (16, ROWS - 1), "Ctrl+Right: not at the word's end")
+            pane.press("C-e", "C-Left", "C-Right")
+            pane.expect_soon(lambda: pane.cursor() == (16, ROWS - 1), "Ctrl+Right: not at the word's end")
             if "Loops page" in pane.screen():
                 raise AssertionError(f"Ctrl+Left left the page\n{pane.screen()}")
 
             # The current match black on yellow, the others black on cyan,
             # after F3 and after Enter.
             expect_match(pane, "a quixotic loop", CURRENT)
-            keys(pane, "F3")
+            pane.press("F3")
             expect_match(pane, "second quixotic", CURRENT)
             expect_match(pane, "a quixotic loop", OTHER)
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for("F1=Help")
             expect_match(pane, "second quixotic", CURRENT)
 
             # The bar opens with the last text, selected: typing replaces it.
-            keys(pane, "C-s")
+            pane.press("C-s")
             bar_shows(pane, "quixotic")
             typed(pane, "second")
             bar_shows(pane, "second")
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for("second quixotic line")
-            keys(pane, "C-s", "Up")
+            pane.press("C-s", "Up")
             bar_shows(pane, "quixotic")
-            keys(pane, "Down")
+            pane.press("Down")
             bar_shows(pane, "second")
 
             # A text the page lacks: said in the bar, which stays open with it.
-            keys(pane, "C-e")
+            pane.press("C-e")
             typed(pane, "zz")
-            keys(pane, "Enter")
-            expect(pane, lambda: "not found" in bottom(pane), "the bar does not say \"not found\"")
+            pane.press("Enter")
+            pane.expect_soon(lambda: "not found" in bottom(pane), "the bar does not say \"not found\"")
             bar_shows(pane, "secondzz")
-            keys(pane, "Escape")
+            pane.press("Escape")
             pane.wait_for("F1=Help")
 
             # F3 onto the one match again: the search wrapped; a few seconds on
             # the footer is back.
-            keys(pane, "F3")
-            expect(pane, lambda: "Search wrapped to the top" in bottom(pane), "F3 did not say it wrapped")
-            keys(pane, "S-F3")
-            expect(pane, lambda: "Search wrapped to the end" in bottom(pane), "Shift+F3 did not say it wrapped")
-            expect(pane, lambda: wait_until(lambda: "F1=Help" in bottom(pane), timeout=8.0), "the notice stays")
-            keys(pane, "BSpace")
+            pane.press("F3")
+            pane.expect_soon(lambda: "Search wrapped to the top" in bottom(pane), "F3 did not say it wrapped")
+            pane.press("S-F3")
+            pane.expect_soon(lambda: "Search wrapped to the end" in bottom(pane), "Shift+F3 did not say it wrapped")
+            pane.expect_soon(lambda: "F1=Help" in bottom(pane), "the notice stays", timeout=8.0)
+            pane.press("BSpace")
             pane.wait_for("Contents")
-            keys(pane, "F3")
-            expect(pane, lambda: "Text not found: second" in bottom(pane), "F3 did not say the text is missing")
+            pane.press("F3")
+            pane.expect_soon(lambda: "Text not found: second" in bottom(pane), "F3 did not say the text is missing")
 
             # The Alt+S box: the last text selected, line editing, Up.
             prompt = "Search the manual for:"
-            keys(pane, "M-s")
+            pane.press("M-s")
             pane.wait_for(prompt)
             field_shows(pane, prompt, 4, "second")
             typed(pane, "abc def")
             field_shows(pane, prompt, 4, "abc def")
-            keys(pane, "M-BSpace")
+            pane.press("M-BSpace")
             field_shows(pane, prompt, 4, "abc")
-            keys(pane, "C-u", "Up")
+            pane.press("C-u", "Up")
             field_shows(pane, prompt, 4, "secondzz")  # searched for with Enter, though not found
-            keys(pane, "Up", "Up")
+            pane.press("Up", "Up")
             field_shows(pane, prompt, 4, "quixotic")
-            keys(pane, "Down", "Down", "Down")
+            pane.press("Down", "Down", "Down")
             field_shows(pane, prompt, 4, "")
-            keys(pane, "Escape")
+            pane.press("Escape")
             pane.wait_without(prompt)
 
             # The topic finder.
-            keys(pane, "C-g")
+            pane.press("C-g")
             pane.wait_for("Go to topic")
             typed(pane, "xyz oth")
             field_shows(pane, "Go to topic", 2, "xyz oth")
-            keys(pane, "C-w")
+            pane.press("C-w")
             field_shows(pane, "Go to topic", 2, "xyz")
-            keys(pane, "C-u")
+            pane.press("C-u")
             typed(pane, "oth")
             pane.wait_for(" Other ")
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for("nothing to find")
 
             # Titles and anchors: names first, each with its page's title.
-            keys(pane, "C-g")
+            pane.press("C-g")
             pane.wait_for("Go to topic")
             typed(pane, "wheel")
             pane.wait_for(r"│ +Bar +The scroll bar and the wheel +│", regex=True)
-            keys(pane, "C-u")
+            pane.press("C-u")
             typed(pane, "deep")
             pane.wait_for(r"│ +Bar#deep +The scroll bar and the wheel +│", regex=True)
-            keys(pane, "Enter")
+            pane.press("Enter")
             pane.wait_for("deep anchor here")
             if "deep anchor here" not in pane.screen().splitlines()[1]:
                 raise AssertionError(f"the anchor's line is not at the top\n{pane.screen()}")
 
-            keys(pane, "C-x")
+            pane.press("C-x")
             pane.wait_for("EXIT=0")
         with TmuxPane("findkeys-bw") as pane:
             open_loops(pane, f"{tmp}/dravik /bw")
-            keys(pane, "C-s")
+            pane.press("C-s")
             typed(pane, "quixotic")
-            keys(pane, "F3")
+            pane.press("F3")
             expect_match(pane, "second quixotic", CURRENT_BW)
             expect_match(pane, "a quixotic loop", OTHER_BW)
-            keys(pane, "Escape", "C-x")
+            pane.press("Escape", "C-x")
             pane.wait_for("EXIT=0")
     print("search keys in tmux: ok")
     return 0
