@@ -255,20 +255,23 @@ const TopicNames& manyNames() {
     return names;
 }
 
-void BM_FinderKeystroke(benchmark::State& state) {
+// One keystroke of "section" (the first state.range(0) letters), ranked
+// as the dialog ranks it: after the keys before it.
+void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
-    const TopicNames& names = manyNames();
-    std::vector<std::string_view> out;
-    // As the dialog ranks: each key after the ones before it.
+    std::vector<std::string_view> out, titles;
+    std::vector<std::string_view>* titlesOut = withTitles ? &titles : nullptr;
     TopicCandidates before;
-    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, nullptr, &before);
+    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, titlesOut, &before);
     for (auto _ : state) {
         TopicCandidates candidates = before;
-        rankTopicNames(names, typed, &out, nullptr, &candidates);
+        rankTopicNames(names, typed, &out, titlesOut, &candidates);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["shown"] = double(out.size());
 }
+
+void BM_FinderKeystroke(benchmark::State& state) { finderKeystroke(state, manyNames(), false); }
 BENCHMARK(BM_FinderKeystroke)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // The same names, each with a title of words, and an anchor on every tenth.
@@ -287,16 +290,7 @@ const TopicNames& manyTopics() {
     return topics;
 }
 
-void BM_FinderKeystrokeWithTitles(benchmark::State& state) {
-    const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
-    const TopicNames& topics = manyTopics();
-    std::vector<std::string_view> out, titles;
-    for (auto _ : state) {
-        rankTopicNames(topics, typed, &out, &titles);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.counters["shown"] = double(out.size());
-}
+void BM_FinderKeystrokeWithTitles(benchmark::State& state) { finderKeystroke(state, manyTopics(), true); }
 BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // What the finder's first opening on a help file reads: every page's title
