@@ -328,7 +328,7 @@ HelpView& viewOf(const std::string& text) {
 }
 
 HelpView& bigPageView() {
-    static HelpView& view = [] -> HelpView& {
+    static HelpView& view = []() -> HelpView& {
         std::string text;
         unsigned seed = 7;
         for (int line = 0; text.size() < 50'000'000; ++line) text += pageLine(seed, 1, line) + "\r\n";
