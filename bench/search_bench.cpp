@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,54 @@ void BM_FindBarTypingFoundAtEnd(benchmark::State& s) { findBarTyping(s, RARE_WOR
 void BM_FindBarTypingNotFound(benchmark::State& s) { findBarTyping(s, ABSENT_WORD); }
 BENCHMARK(BM_FindBarTypingFoundAtEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarTypingNotFound)->Unit(benchmark::kMillisecond);
+
+// The page DRAVIK_REAL_PAGE names (run.sh makes it: the machine's info
+// manuals repeated to 50 MB), in a view of its own; null without it.
+HelpView* realPageView() {
+    static HelpView* view = []() -> HelpView* {
+        static HelpView real;
+        const char* path = std::getenv("DRAVIK_REAL_PAGE");
+        if (path == nullptr || *path == 0 || !loadTextFile(&real.document, path)) return nullptr;
+        splitLines(&real.document);
+        buildLinkTables(&real.document);
+        real.width = 78;
+        real.height = 48;
+        return &real;
+    }();
+    return view;
+}
+
+// Key k alone (state.range(0)) of `word` typed into the find bar from the
+// top, the keys before it typed untimed: the cost of each key, the largest
+// being the figure the find bar is held to.
+void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word) {
+    const std::string typed = word;
+    const auto k = std::size_t(state.range(0));
+    if (view == nullptr || k < 1 || k > typed.size()) {
+        state.SkipWithError("no such page or key (DRAVIK_REAL_PAGE, see bench/run.sh)");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bar = std::make_unique<FindBar>();
+        openFindBar(*bar, view, 80, 50);
+        for (std::size_t i = 0; i + 1 < k; ++i) findBarKey(*bar, std::string(1, typed[i]));
+        state.ResumeTiming();
+        findBarKey(*bar, std::string(1, typed[k - 1]));
+        state.PauseTiming();
+        findBarKey(*bar, "\x1b");
+        bar.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_FindBarKeyFoundAtEnd(benchmark::State& s) { findBarKeyAlone(s, &bigPageView(), RARE_WORD); }
+void BM_FindBarKeyNotFound(benchmark::State& s) { findBarKeyAlone(s, &bigPageView(), ABSENT_WORD); }
+void BM_FindBarKeyRealFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), REAL_RARE_WORD); }
+void BM_FindBarKeyRealNotFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), ABSENT_WORD); }
+BENCHMARK(BM_FindBarKeyFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyRealNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_PageStepFoundAtEnd(benchmark::State& s) { incrementalStep(s, RARE_WORD); }
 void BM_PageStepNotFound(benchmark::State& s) { incrementalStep(s, ABSENT_WORD); }
