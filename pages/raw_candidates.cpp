@@ -28,6 +28,7 @@ constexpr std::size_t STOP = SIZE_MAX;
 // Past this many bytes that may end a prefix of the text, the vector look
 // flags every markup byte rather than compare against each.
 constexpr std::size_t MAX_VECTOR_PREFIX_ENDS = 16;
+constexpr unsigned char CASE_BIT = 0x20;  // set in a-z, clear in A-Z
 
 // The markup bytes.
 constexpr std::array<bool, 256> FLAGGED_BYTE = [] {
@@ -54,8 +55,14 @@ public:
             endsPrefix_[c] = true;
             if (fold_ && c >= 'a' && c <= 'z') endsPrefix_[c - 'a' + 'A'] = true;
         }
+        // The vector look compares the byte before a markup byte with the
+        // 32 bit set where case does not count: a letter of either case
+        // then stands once, and other bytes may only be flagged in vain.
+        std::array<bool, 256> vectorEnds{};
+        for (std::size_t k = 0; k + 1 < text_.size(); ++k)
+            vectorEnds[static_cast<unsigned char>(text_[k]) | (fold_ ? CASE_BIT : 0)] = true;
         for (unsigned c = 0; c < 256; ++c)
-            if (endsPrefix_[c] && prefixEndCount_++ < MAX_VECTOR_PREFIX_ENDS) prefixEnds_[prefixEndCount_ - 1] = static_cast<unsigned char>(c);
+            if (vectorEnds[c] && prefixEndCount_++ < MAX_VECTOR_PREFIX_ENDS) prefixEnds_[prefixEndCount_ - 1] = static_cast<unsigned char>(c);
         const auto first = static_cast<unsigned char>(text_[0]);
         textFirst_[0] = first;
         textFirst_[1] = fold_ && first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 'a' + 'A') : first;
@@ -120,8 +127,9 @@ private:
         __m128i markup = _mm_or_si128(escape, eq(block, v_.spanStart));
         markup = _mm_or_si128(markup, _mm_or_si128(eq(block, v_.linkText), eq(block, v_.anchorName)));
         markup = _mm_or_si128(markup, eq(block, v_.spanEnd));
-        if (prefixEndCount_ <= MAX_VECTOR_PREFIX_ENDS) {
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+        if (prefixEndCount_ <= MAX_VECTOR_PREFIX_ENDS && _mm_movemask_epi8(markup) != 0) {
+            __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            if (fold_) before = _mm_or_si128(before, v_.caseBit);
             __m128i mayEnd = _mm_and_si128(escape, _mm_or_si128(eq(after, v_.first[0]), eq(after, v_.first[1])));
             for (std::size_t k = 0; k < prefixEndCount_; ++k) mayEnd = _mm_or_si128(mayEnd, eq(before, v_.prefixEnds[k]));
             markup = _mm_and_si128(markup, mayEnd);
@@ -135,7 +143,7 @@ private:
 
     // The bytes vectorFlags compares with, each in all sixteen lanes.
     struct Vectors {
-        __m128i escape, spanStart, linkText, anchorName, spanEnd;
+        __m128i escape, spanStart, linkText, anchorName, spanEnd, caseBit;
         __m128i first[2], pairSmall[2], pairOther[2];
         __m128i prefixEnds[MAX_VECTOR_PREFIX_ENDS];
     };
@@ -146,6 +154,7 @@ private:
         v_.linkText = all(MARKUP_LINK_TEXT);
         v_.anchorName = all(MARKUP_ANCHOR_NAME);
         v_.spanEnd = all(MARKUP_SPAN_END);
+        v_.caseBit = all(CASE_BIT);
         for (int k = 0; k < 2; ++k) {
             v_.first[k] = all(textFirst_[k]);
             v_.pairSmall[k] = all(pairSmall_[k]);
@@ -217,7 +226,7 @@ private:
     unsigned char pairSmall_[2];  // the pair as the text holds it
     unsigned char pairOther_[2];  // and in the other case
     std::array<bool, 256> endsPrefix_{};  // raw bytes that may end a proper prefix of the text
-    std::size_t prefixEndCount_ = 0;     // how many bytes endsPrefix_ holds
+    std::size_t prefixEndCount_ = 0;     // how many bytes the vector look compares with
     unsigned char prefixEnds_[MAX_VECTOR_PREFIX_ENDS] = {};  // the first of them
     unsigned char textFirst_[2] = {};    // the text's first byte in both cases  // raw bytes that may end a proper prefix of the text
     const std::function<std::size_t(std::size_t, std::int32_t)>& onLine_;
