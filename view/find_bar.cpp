@@ -152,9 +152,9 @@ void textChanged(FindBar& bar) {
     const SearchText search = typedSearch(bar);
     backToStart(bar);
     setPageHighlight(bar.view, search);
-    if (saidInvalid(bar, search) || search.empty()) {
+    if (search.empty()) {
         bar.steps.follow(search);  // nothing to list
-        if (search.empty()) setStatus(bar, NO_STATUS);
+        if (!saidInvalid(bar, search)) setStatus(bar, NO_STATUS);
         return;
     }
     SearchStep step = stepFor(bar, search);
