@@ -18,11 +18,11 @@
 #include <vector>
 
 // What the lines the starts lie in may cost, and how many starts a list
-// may hold: narrowing a list costs some 4 ns a start, so one of 256 Ki
-// starts is narrowed in about a millisecond.  A text with more is left to
+// may hold: narrowing a list costs some 3 to 4 ns a start, so one of
+// 512 Ki starts is narrowed in about 2 ms.  A text with more is left to
 // the plain search (a longer one may have fewer).
 inline constexpr std::size_t MATCH_STARTS_BUDGET = 64u << 20;  // bytes
-inline constexpr std::size_t MATCH_STARTS_MAX = 256u << 10;
+inline constexpr std::size_t MATCH_STARTS_MAX = 512u << 10;
 
 // A match found from the starts, as the page search reports one.
 struct ListedMatch {
