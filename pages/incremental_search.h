@@ -1,7 +1,9 @@
 // The find bar's search as its text is typed: each step may start from what
 // the steps before found.  Every match of a longer plain text starts where
 // the shorter text it extends has a match, so the longer one's first match
-// after a place comes no earlier than the shorter one's, and a text whose
+// after a place comes no earlier than the shorter one's (but on the line
+// of that place, where the shorter one's match may overlap and so hide one
+// of the longer's), and a text whose
 // shorter form was not found cannot be found either.  A text taken back to
 // a form searched before (Backspace) has that search's result.  While no
 // key waits, the starts of the text on the page are listed a slice at a
