@@ -3,6 +3,7 @@
 #include "helpfile/page_markup.h"
 
 #include <array>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -46,4 +47,17 @@ bool pageMayHold(std::string_view page, const SearchText& search) {
     // A folded needle holds small letters; the page may hold the capital.
     const bool letter = rarest >= 'a' && rarest <= 'z';
     return !search.exactCase && letter && holdsByte(page, static_cast<unsigned char>(rarest - 'a' + 'A'));
+}
+
+std::size_t rarePairOffset(std::string_view text) {
+    std::size_t best = 0;
+    unsigned bestCost = UINT_MAX;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        const unsigned cost = unsigned(BYTE_FREQUENCY[rawByteOf(text[i])]) * BYTE_FREQUENCY[rawByteOf(text[i + 1])];
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = i;
+        }
+    }
+    return best;
 }

@@ -8,8 +8,13 @@
 
 #include "pages/text_search.h"
 
+#include <cstddef>
 #include <string_view>
 
 // False when the page cannot hold a match of `search`; true when it may
 // (and always for an expression, which promises no byte).
 bool pageMayHold(std::string_view page, const SearchText& search);
+
+// Where the pair of adjacent bytes of `text` (two bytes or more) that
+// English text holds least begins.
+std::size_t rarePairOffset(std::string_view text);

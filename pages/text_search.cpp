@@ -5,6 +5,7 @@
 
 #include "helpfile/ascii_case.h"
 #include "pages/byte_words.h"
+#include "pages/raw_candidates.h"
 #include "pages/raw_prefilter.h"
 #include "pages/text_document.h"
 
@@ -347,37 +348,47 @@ ColumnRange lastMatchBefore(const SearchText& search, std::string_view lineBytes
     return found;
 }
 
-std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
-                      std::string* scratch, const std::function<bool()>& keepGoing) {
-    if (search.empty() || scratch == nullptr) return 0;
-    // Most pages of a manual lack the text's rarest byte: they are passed
-    // over without their text being taken out of the markup.
-    if (!pageMayHold(page, search)) return 0;
+namespace {
+
+// What a page scan carries from line to line and across the pieces of a
+// page it matches one at a time.
+struct PageScan {
+    const SearchText& search;
+    const std::function<bool(const PageHit&)>& onHit;
+    const std::function<bool()>& keepGoing;
+    std::string& slice;  // the shown text of the lines gathered; only grows
+    std::int64_t reported = 0;
+    bool stopped = false;
+    // Work since keepGoing was last asked, in bytes converted or matched,
+    // a hit counting as SCAN_HIT_WORK.
+    std::size_t work = 0;
     struct SliceLine {
         std::string_view raw;
         std::size_t shownStart;  // in the slice
         std::size_t shownEnd;
     };
     std::vector<SliceLine> lines;
-    // The slice's bytes in use; the string itself only grows, so a line is
-    // written in place without clearing room for it first.
-    std::string& slice = *scratch;
-    std::size_t used = 0;
-    const bool fold = !search.exactCase;
-    std::int64_t reported = 0;
-    std::int32_t firstLine = 0;  // page line of lines[0]
-    bool stopped = false;
 
-    // Work since keepGoing was last asked, in bytes converted or matched,
-    // a hit counting as SCAN_HIT_WORK.
-    std::size_t work = 0;
-    const auto worked = [&](std::size_t amount) {
+    bool worked(std::size_t amount) {
         work += amount;
         if (work < SCAN_POLL_WORK) return true;
         work = 0;
         if (keepGoing && !keepGoing()) stopped = true;
         return !stopped;
-    };
+    }
+
+    std::size_t scanLines(std::string_view range, std::int32_t firstLine, bool oneLine);
+};
+
+// Matches the lines of `range` (which starts a line), numbered from
+// `firstLine`; with `oneLine`, only the first.  Returns the offset in
+// `range` of the break after the last line matched (or its size), or
+// SIZE_MAX when onHit or keepGoing asked to stop.
+std::size_t PageScan::scanLines(std::string_view range, std::int32_t firstLine, bool oneLine) {
+    constexpr std::size_t STOPPED = SIZE_MAX;
+    lines.clear();
+    std::size_t used = 0;  // the slice's bytes in use
+    const bool fold = !search.exactCase;
 
     // An expression is matched a line at a time, each line its own context;
     // a run of lines in which the expression finds nothing at all is passed
@@ -462,8 +473,8 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
         return true;
     };
 
-    const auto* begin = reinterpret_cast<const unsigned char*>(page.data());
-    const auto* end = begin + page.size();
+    const auto* begin = reinterpret_cast<const unsigned char*>(range.data());
+    const auto* end = begin + range.size();
     const unsigned char* lineStart = begin;
     constexpr std::size_t PIECE = 16 * 1024;  // raw bytes of a long line converted at a time
     for (;;) {
@@ -480,20 +491,46 @@ std::int64_t scanPage(std::string_view page, const SearchText& search, const std
             p = fold ? writeShownLine<true>(p, p + piece, end, out, hidden)
                      : writeShownLine<false>(p, p + piece, end, out, hidden);
             used = std::size_t(out - slice.data());
-            if (!worked(std::size_t(p - from) + 1)) return reported;
+            if (!worked(std::size_t(p - from) + 1)) return STOPPED;
             if (p == end || *p == CR || *p == LF) break;
         }
         lines.push_back(
             {std::string_view(reinterpret_cast<const char*>(lineStart), std::size_t(p - lineStart)), shownStart, used});
         slice[used++] = '\n';  // no needle holds it, so no match spans lines
-        if (p == end) break;
+        if (p == end || oneLine) {
+            if (!matchSlice()) return STOPPED;
+            return std::size_t(p - begin);
+        }
         const unsigned char* next = p + 1;
         if (*p == CR && next < end && *next == LF) ++next;
         lineStart = next;
-        if (used >= SLICE_BYTES && !matchSlice()) return reported;
+        if (used >= SLICE_BYTES && !matchSlice()) return STOPPED;
     }
-    matchSlice();
-    return reported;
+}
+
+}  // namespace
+
+std::int64_t scanPage(std::string_view page, const SearchText& search, const std::function<bool(const PageHit&)>& onHit,
+                      std::string* scratch, const std::function<bool()>& keepGoing) {
+    if (search.empty() || scratch == nullptr) return 0;
+    // Most pages of a manual lack the text's rarest byte: they are passed
+    // over without their text being taken out of the markup.
+    if (!pageMayHold(page, search)) return 0;
+    PageScan scan{search, onHit, keepGoing, *scratch, 0, false, 0, {}};
+    if (!rawCandidatesApply(search)) {
+        scan.scanLines(page, 0, false);
+        return scan.reported;
+    }
+    // Of a plain text, only the lines the raw bytes cannot rule out are
+    // taken out of the markup and matched.
+    forEachCandidateLine(
+        page, search,
+        [&](std::size_t lineStart, std::int32_t line) {
+            const std::size_t end = scan.scanLines(page.substr(lineStart), line, true);
+            return end == SIZE_MAX ? end : lineStart + end;
+        },
+        [&](std::size_t bytes) { return scan.worked(bytes); });
+    return scan.reported;
 }
 
 bool textContains(const SearchText& search, std::string_view text) {
