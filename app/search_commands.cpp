@@ -79,7 +79,12 @@ void findInPage(MainScreen& screen) {
         outcome = findBarKey(bar, key);
         return outcome == FindBarOutcome::Continue;
     };
-    steps.afterInput = [&] { return !pageLeft(); };
+    steps.afterInput = [&] {
+        // Keys typed ahead are applied first; the list is read between them.
+        if (!screenKeyWaiting()) findBarIdle(bar);
+        return !pageLeft();
+    };
+    steps.idleWait = [&] { return findBarBusy(bar) ? 0.0 : -1.0; };
     session.run();
     if (pageLeft()) {
         // Nothing typed was taken: F3 goes on with the text it had.

@@ -387,8 +387,10 @@ HelpView* realPageView() {
 
 // Key k alone (state.range(0)) of `word` typed into the find bar from the
 // top, the keys before it typed untimed: the cost of each key, the largest
-// being the figure the find bar is held to.
-void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word) {
+// being the figure the find bar is held to.  With `pauses`, the bar's idle
+// work is done after each key before the next, untimed, as when a key
+// comes after the list is made (about 0.15 s of idle for this page).
+void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false) {
     const std::string typed = word;
     const auto k = std::size_t(state.range(0));
     if (view == nullptr || k < 1 || k > typed.size()) {
@@ -399,7 +401,11 @@ void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word) 
         state.PauseTiming();
         auto bar = std::make_unique<FindBar>();
         openFindBar(*bar, view, 80, 50);
-        for (std::size_t i = 0; i + 1 < k; ++i) findBarKey(*bar, std::string(1, typed[i]));
+        for (std::size_t i = 0; i + 1 < k; ++i) {
+            findBarKey(*bar, std::string(1, typed[i]));
+            while (pauses && findBarIdle(*bar)) {
+            }
+        }
         state.ResumeTiming();
         findBarKey(*bar, std::string(1, typed[k - 1]));
         state.PauseTiming();
@@ -412,6 +418,14 @@ void BM_FindBarKeyFoundAtEnd(benchmark::State& s) { findBarKeyAlone(s, &bigPageV
 void BM_FindBarKeyNotFound(benchmark::State& s) { findBarKeyAlone(s, &bigPageView(), ABSENT_WORD); }
 void BM_FindBarKeyRealFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), REAL_RARE_WORD); }
 void BM_FindBarKeyRealNotFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), ABSENT_WORD); }
+void BM_FindBarKeyPausedFoundAtEnd(benchmark::State& s) { findBarKeyAlone(s, &bigPageView(), RARE_WORD, true); }
+void BM_FindBarKeyPausedNotFound(benchmark::State& s) { findBarKeyAlone(s, &bigPageView(), ABSENT_WORD, true); }
+void BM_FindBarKeyPausedRealFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), REAL_RARE_WORD, true); }
+void BM_FindBarKeyPausedRealNotFound(benchmark::State& s) { findBarKeyAlone(s, realPageView(), ABSENT_WORD, true); }
+BENCHMARK(BM_FindBarKeyPausedFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyPausedNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyPausedRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyPausedRealNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -105,17 +105,18 @@ void backToStart(FindBar& bar) {
 
 SearchText typedSearch(const FindBar& bar) { return makeSearchText(findBarText(bar), bar.regex); }
 
-// The incremental step: from where the search began, as if each text had
-// been the first one typed.  A text that extends the one before starts
-// from that one's match, and fails at once where that one failed.
-PageMatch stepMatch(FindBar& bar, const SearchText& search) {
-    SearchStep from;
-    switch (bar.steps.start(bar.view->document.text.get(), search, &from)) {
-    case StepStart::NoMatch: return {};
-    case StepStart::Known:
-        if (!from.found) return {};
-        return {true, from.wrapped, from.line, from.range};
-    case StepStart::LastMatch:
+// The page searched for a step no list serves: from where the search
+// began, as if each text had been the first one typed.  A text that
+// extends the one before starts from that one's match, but for the
+// origin's own line: there the shorter text's match may have overlapped one
+// of the longer's and hidden it ("aab" after "aa" in "aaab" from column 1),
+// so that line is searched from the origin first.
+PageMatch searchedStep(FindBar& bar, const SearchText& search, StepStart how, const SearchStep& from) {
+    if (how == StepStart::LastMatch) {
+        if (from.line == bar.startLine && !from.wrapped)
+            return findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+        const PageMatch here = findMatchForwardUpTo(*bar.view, search, bar.startLine, bar.startColumn, bar.startLine);
+        if (here.found) return here;
         // A match before the origin: only the rest of the wrap is left.
         if (from.wrapped) {
             PageMatch match = findMatchForwardUpTo(*bar.view, search, from.line, from.range.column, bar.startLine);
@@ -123,22 +124,43 @@ PageMatch stepMatch(FindBar& bar, const SearchText& search) {
             return match;
         }
         return findMatchForward(*bar.view, search, from.line, from.range.column);
-    case StepStart::Origin: break;
     }
     return findMatchForward(*bar.view, search, bar.startLine, bar.startColumn);
+}
+
+// The incremental step: a text searched before has its result, one whose
+// shorter form was not found fails at once, and the others narrow the
+// list of the text's starts on the page where there is one.
+SearchStep stepFor(FindBar& bar, const SearchText& search) {
+    const TextDocument& document = bar.view->document;
+    SearchStep from;
+    const StepStart how = bar.steps.start(document.text.get(), search, &from);
+    if (how == StepStart::Known) return from;
+    SearchStep step;
+    step.search = search;
+    if (how == StepStart::NoMatch) return step;
+    if (bar.steps.listedStep(search, bar.startLine, bar.startColumn, &step)) return step;
+    const PageMatch match = searchedStep(bar, search, how, from);
+    step.found = match.found;
+    step.wrapped = match.wrapped;
+    step.line = match.line;
+    step.range = match.range;
+    return step;
 }
 
 void textChanged(FindBar& bar) {
     const SearchText search = typedSearch(bar);
     backToStart(bar);
     setPageHighlight(bar.view, search);
-    if (saidInvalid(bar, search)) return;
     if (search.empty()) {
-        setStatus(bar, NO_STATUS);
+        bar.steps.follow(search);  // nothing to list
+        if (!saidInvalid(bar, search)) setStatus(bar, NO_STATUS);
         return;
     }
-    const PageMatch match = stepMatch(bar, search);
-    bar.steps.record({search, match.found, match.wrapped, match.line, match.range});
+    SearchStep step = stepFor(bar, search);
+    const PageMatch match = {step.found, step.wrapped, step.line, step.range};
+    bar.steps.record(std::move(step));
+    bar.steps.follow(search);
     setStatus(bar, match.found ? NO_STATUS : NOT_FOUND_STATUS);
     moveToMatch(bar.view, match, false);
 }
@@ -236,6 +258,15 @@ void layoutFindBar(FindBar& bar, int width, int height) {
     place(bar.field, fieldX, width - fieldX - 1 - statusWidth(bar.row, width));
     textFieldFitScroll(&bar.field);
 }
+
+bool findBarIdle(FindBar& bar, std::size_t workBytes) {
+    if (bar.view == nullptr) return false;
+    const TextDocument& document = bar.view->document;
+    const auto lines = std::size_t(std::clamp<std::int32_t>(document.lineCount, 0, std::int32_t(document.lines.size())));
+    return bar.steps.listSome(document.text.get(), document.lines, lines, workBytes);
+}
+
+bool findBarBusy(const FindBar& bar) { return bar.steps.listing(); }
 
 std::string findBarText(const FindBar& bar) {
     return std::string(ebText(bar.buffer.get()), std::size_t(ebLength(bar.buffer.get())));

@@ -1,5 +1,9 @@
 // When a longer text may start from a shorter one's match.
 #include "pages/incremental_search.h"
+#include "pages/match_starts.h"
+#include "pages/text_document.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,50 @@ TEST(IncrementalSearch, OnlyAPlainTextTypedOnNarrowsTheSearch) {
         EXPECT_EQ(narrowsSearch(makeSearchText(c.shorter, c.shorterRegex), makeSearchText(c.longer, c.longerRegex)),
                   c.narrows)
             << c.shorter << " -> " << c.longer;
+}
+
+}  // namespace
+
+namespace {
+
+TextDocument documentOf(const std::string& text) {
+    TextDocument document;
+    allocateDocument(&document, std::int32_t(text.size()));
+    std::copy(text.begin(), text.end(), document.text.get());
+    splitLines(&document);
+    return document;
+}
+
+// Every start is listed, overlapping ones too, a slice at a time; a list
+// past its budget is given up and keeps nothing.
+TEST(MatchStarts, ListsEveryStartAndGivesUpPastItsBudget) {
+    TextDocument document = documentOf("aaa b\r\nx\r\nAa");
+    const SearchText search = makeSearchText("aa");
+    MatchStarts list;
+    std::vector<std::uint32_t> starts;
+    ASSERT_TRUE(list.begin(search));
+    ASSERT_TRUE(list.collectSome(document.lines, 3, search, &starts, 1));
+    EXPECT_EQ(starts.size(), 2u) << "the first line's two starts, one line read";
+    EXPECT_FALSE(list.complete(3));
+    while (!list.complete(3)) ASSERT_TRUE(list.collectSome(document.lines, 3, search, &starts, 1));
+    EXPECT_EQ(starts.size(), 3u);
+    // From column 1: the start there is hidden by the match at 0, so the
+    // next match is line 2's; from line 2, column 1, the search wraps.
+    const ListedMatch next = list.firstFrom(starts, search, 0, 1);
+    EXPECT_TRUE(next.found && !next.wrapped);
+    EXPECT_EQ(next.line, 2);
+    EXPECT_EQ(next.range.column, 0);
+    const ListedMatch wrapped = list.firstFrom(starts, search, 2, 1);
+    EXPECT_TRUE(wrapped.found && wrapped.wrapped);
+    EXPECT_EQ(wrapped.line, 0);
+    EXPECT_EQ(wrapped.range.column, 0);
+    EXPECT_EQ(wrapped.range.width, 2);
+
+    ASSERT_TRUE(list.begin(search));
+    EXPECT_FALSE(list.collectSome(document.lines, 3, search, &starts, 1 << 20, 4));
+    EXPECT_TRUE(starts.empty());
+    EXPECT_FALSE(list.begin(makeSearchText("a.", true))) << "no list for an expression";
+    freeDocument(&document);
 }
 
 }  // namespace

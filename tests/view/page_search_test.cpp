@@ -85,30 +85,67 @@ TEST_F(PageSearchTest, TypingMovesTheCursorAndEscPutsEverythingBack) {
     EXPECT_TRUE(lastSearchText().empty()) << "Esc undoes the search, F3 in the bar included";
 }
 
-// Each key starts from what the shorter text found, or knows at once that
-// nothing can match; after every key the cursor stands where a search for
-// the whole text from where the bar opened puts it, across the wrap, the
-// case rule and Backspace.
+// Each key starts from what the shorter text found, narrows the list of
+// the shorter text's starts, or knows at once that nothing can match; after
+// every key the cursor and the current match stand where a search for the
+// whole text from where the bar opened puts them, across the wrap, the case
+// rule, markup between letters, the ways lines break and Backspace ("<" in
+// the keys below).  Each sequence is typed with no time between keys (no
+// list), with a line of the list read after each key (lists made partly,
+// narrowed as keys come) and with the list finished after each key.
 TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
-    useHelpFile({{"Steps", joinLines({"abx ab", "abc", "zz Abd abcd", "abce", "ab abcdf", "tail"})}});
-    startAt("Steps");
-    const Position origin{1, 2, 0, 0};
-    const std::string_view keys[] = {"a", "b", "c", "d", "f", "g", KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "e",
-                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "D", "x", KEY_BACKSPACE,
-                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "A", "b", "d",
-                                     KEY_BACKSPACE, KEY_BACKSPACE, KEY_BACKSPACE, "a", "b", "x", " ", "a", "q"};
-    place(origin);
-    FindBar bar;
-    ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
-    for (const std::string_view key : keys) {
-        findBarKey(bar, key);
-        const std::string text = findBarText(bar);
-        SCOPED_TRACE("after \"" + text + "\"");
-        const PageMatch fresh = forward(text, origin.cursorLine, origin.cursorColumn);
-        const Position expected = fresh.found ? Position{fresh.range.column, fresh.line, 0, 0} : origin;
-        EXPECT_EQ(view.cursorLine, expected.cursorLine);
-        EXPECT_EQ(view.cursorColumn, expected.cursorColumn);
-        EXPECT_EQ(bar.row.status, fresh.found || text.empty() ? "" : FIND_BAR_NO_MATCH);
+    struct Case {
+        const char* what;
+        std::string page;
+        Position origin;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"prefixes, Backspace, a capital typed later",
+         joinLines({"abx ab", "abc", "zz Abd abcd", "abce", "ab abcdf", "tail"}), {1, 2, 0, 0},
+         "abcdfg<<<e<<<Dx<<<<Abd<<<abx aq"},
+        {"a capital typed after folded letters", joinLines({"AB ab Ab", "xaB", "Abc aBc"}), {0, 0, 0, 0},
+         "aBc<<<abc<<Bc"},
+        {"the wrap: matches only before the origin", joinLines({"find me", "x", "find you", "tail"}), {2, 3, 0, 0},
+         "findi< yom<<<<<<<<i"},
+        {"overlapping starts: the longer text's match overlaps the shorter's", joinLines({"aaab aaaab", "aab"}),
+         {1, 0, 0, 0}, "aaab<<<<aab"},
+        {"markup between letters: links, hidden targets, colour pairs, literal pairs",
+         joinLines({"s" + link("target", "ta") + "rt", "\x1b\x8cst\x1b\x80" "art", "tar\x1b\x74get", "start"}),
+         {0, 0, 0, 0}, "star<<<<target<<<<<<tat"},
+        {"tabs take three columns", joinLines({"\tab\tab", "ab"}), {7, 0, 0, 0}, "ab<b"},
+        {"lines broken by CR, LF and CR LF, and a break kept by a 27",
+         std::string("one\rtwo\nthree\r\nfo\x1b\x1b\rur four"), {0, 1, 0, 0}, "fou<<<<two<<<<e<ur"},
+        {"from below the last line", joinLines({"ab", "cab"}), {0, 9, 0, 0}, "cab<<<ab"},
+    };
+    enum class Idle { None, OneLine, All };
+    for (const Case& c : cases)
+        for (const Idle idle : {Idle::None, Idle::OneLine, Idle::All}) {
+        SCOPED_TRACE(std::string(c.what) + ", idle " + std::to_string(int(idle)));
+        useHelpFile({{"Steps", c.page}});
+        startAt("Steps");
+        place(c.origin);
+        FindBar bar;
+        ASSERT_TRUE(openFindBar(bar, &view, 80, 50));
+        for (const char* key = c.keys; *key != 0; ++key) {
+            findBarKey(bar, *key == '<' ? std::string(KEY_BACKSPACE) : std::string(1, *key));
+            if (idle == Idle::OneLine) findBarIdle(bar, 1);
+            if (idle == Idle::All)
+                while (findBarIdle(bar)) {
+                }
+            const std::string text = findBarText(bar);
+            SCOPED_TRACE("after \"" + text + "\"");
+            const PageMatch fresh = forward(text, c.origin.cursorLine, c.origin.cursorColumn);
+            const Position at = fresh.found ? Position{fresh.range.column, fresh.line, 0, 0} : c.origin;
+            EXPECT_EQ(view.cursorLine, at.cursorLine);
+            EXPECT_EQ(view.cursorColumn, at.cursorColumn);
+            if (fresh.found) {
+                EXPECT_EQ(view.currentMatchLine, fresh.line);
+                EXPECT_EQ(view.currentMatch.width, fresh.range.width);
+            }
+            EXPECT_EQ(bar.row.status, fresh.found || text.empty() ? "" : FIND_BAR_NO_MATCH);
+        }
+        findBarKey(bar, KEY_ESC);
     }
 }
 
