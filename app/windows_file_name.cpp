@@ -24,7 +24,7 @@ std::string_view lastPart(std::string_view path) {
     return drive ? path.substr(2) : path;
 }
 
-// The part before the first dot, without the spaces Windows drops there:
+// The name up to its first dot, without the spaces Windows drops there:
 // "nul .txt" names the device as "nul" does.
 bool namesDevice(std::string_view name) {
     std::string stem = asciiLowered(name.substr(0, name.find('.')));

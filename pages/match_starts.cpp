@@ -85,7 +85,7 @@ bool MatchStarts::collectSome(const LineTable& lines, std::size_t lineCount, con
 void MatchStarts::narrow(std::span<const std::uint32_t> from, const SearchText& shorter, const SearchText& longer,
                          std::vector<std::uint32_t>* out) const {
     out->clear();
-    // The part of `longer` that `shorter` already matched needs no second
+    // The bytes of `longer` that `shorter` already matched need no second
     // look, unless the case rule changed with a first capital.
     const std::size_t checked = shorter.exactCase == longer.exactCase ? shorter.needle.size() : 0;
     for (const std::uint32_t at : from)
