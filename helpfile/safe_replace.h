@@ -92,8 +92,12 @@ int replaceResolvedFile(const ReplaceTarget& target, const ContentWriter& write,
 
 // resolveReplaceTarget, then replaceResolvedFile; a target that changed
 // between the two is left alone and reported.
-int replaceFileSafely(const std::string& path, const ContentWriter& write, std::string* problem,
-                      const ReplaceStepHook& hook = {});
+inline int replaceFileSafely(const std::string& path, const ContentWriter& write, std::string* problem,
+                             const ReplaceStepHook& hook = {}) {
+    ReplaceTarget target;
+    if (!resolveReplaceTarget(path, &target, problem)) return 0;
+    return replaceResolvedFile(target, write, problem, nullptr, hook);
+}
 
 // Creates `path` as a new file, never following a link and never opening
 // something already there, and writes the content into it through its

@@ -235,13 +235,6 @@ int replaceResolvedFile(const ReplaceTarget& target, const ContentWriter& write,
     return 1;
 }
 
-int replaceFileSafely(const std::string& path, const ContentWriter& write, std::string* problem,
-                      const ReplaceStepHook& hook) {
-    ReplaceTarget target;
-    if (!resolveReplaceTarget(path, &target, problem)) return 0;
-    return replaceResolvedFile(target, write, problem, nullptr, hook);
-}
-
 int writeNewFile(const std::string& path, const ContentWriter& write, std::string* problem, bool* existed,
                  const ReplaceStepHook& hook) {
     if (existed != nullptr) *existed = false;
