@@ -112,10 +112,7 @@ void runMainLoop(MainScreen& screen) {
         else if (events & SCREEN_REPAINT)
             repaintChildren(&screen.desktop, 1);
     };
-    steps.refresh = [&] {
-        repaintChildren(&screen.desktop, 0);
-        if (view.flags & WF_CURSOR) placeCursor(&view);
-    };
+    steps.refresh = [&] { refreshMainScreen(screen); };
     steps.key = [&](std::string_view key) {
         if (handleViewKey(&view, key)) return true;
         const GlobalKey* global = findGlobalKey(key);
