@@ -141,11 +141,14 @@ PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int 
 bool helpViewIdle(HelpView* view, std::size_t workBytes) {
     if (view == nullptr) return false;
     TextDocument& document = view->document;
+    // A table still being split is summarised once it is whole.
+    if (linesPending(document)) return false;
     return document.summary.summarizeSome(document.lines, std::size_t(searchableLines(*view)), workBytes);
 }
 
 bool helpViewIdleWork(const HelpView& view) {
-    return !view.document.summary.complete(view.document.lines, std::size_t(searchableLines(view)));
+    return !linesPending(view.document) &&
+           !view.document.summary.complete(view.document.lines, std::size_t(searchableLines(view)));
 }
 
 namespace {
