@@ -43,6 +43,10 @@ constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 // reaches the right edge is erased to the end of the line ("ESC [ K").
 constexpr int MIN_ERASED_RUN = 12;
 constexpr int MIN_ERASED_TAIL = 4;
+// At least this many rows in a row whose last cells all need writing (the
+// scroll bar of a whole redraw) get that column written in one sweep down
+// it after the rows, one LF a cell, rather than a move along each row.
+constexpr int MIN_SWEPT_RUN = 3;
 // A frame that changes more rows than this hides the cursor while it is
 // written.
 constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
@@ -109,9 +113,18 @@ public:
     // the moves of the redraw count on its margins.
     void clearAll(int height, int fillColour) {
         begin();
-        out += PLAIN_ATTRIBUTES;
-        shown.colour = -1;
-        if (fillColour >= 0) selectColour(fillColour);
+        if (fillColour >= 0) {
+            // Plain attributes and the fill in one sequence: "CSI 0 ; ... m".
+            std::string fill;
+            appendColourSgr(fill, CellAttribute(fillColour), options.colours);
+            out += PLAIN_ATTRIBUTES.substr(0, 3);
+            out += ';';
+            out.append(fill, 2);
+            shown.colour = fillColour;
+        } else {
+            out += PLAIN_ATTRIBUTES;
+            shown.colour = -1;
+        }
         if (regionTop != 0 || regionBottom != height - 1) {
             out += RESET_REGION;
             regionTop = 0;
@@ -209,14 +222,39 @@ public:
     // last column; where a terminal defers the wrap instead, a move clears
     // it, and the writer neither writes there twice nor steps back from
     // there without one.
-    void put(const ScreenCell& cell) {
+    void put(const ScreenCell& cell) { putRun(cell, 1); }
+
+    // Writes `count` copies of `cell` from where the cursor is: the glyph,
+    // then REP for the others where `count` is more than one (the caller
+    // checks that the terminal has it and that it is shorter).  REP comes
+    // right after the glyph, with nothing between that could make another
+    // character the one repeated.
+    void putRun(const ScreenCell& cell, int count) {
         selectColour(colourOf(cell));
         appendGlyph(cell.character);
-        if (cursorColumn + 1 < width)
-            ++cursorColumn;
-        else
+        if (count > 1) appendRelative(count - 1, 'b');
+        if (cursorColumn + count < width) {
+            cursorColumn += count;
+        } else {
+            cursorColumn = width - 1;
             atEdge = true;
+        }
     }
+
+    // How many of the `available` alike copies of `cell` from the cursor on
+    // putRun writes with REP: all of them where the glyph and "ESC [ n b"
+    // are shorter than the glyph n + 1 times, else 1.  Only a glyph sent as
+    // one byte is repeated: tmux repeats no character of more than one byte
+    // (it drops the REP, and the cells after it land short), and the type
+    // tmux runs under is often set to xterm's, whose entry lists rep.  The
+    // box glyphs are repeated where they are line-drawing letters.
+    int repeatedCopies(const ScreenCell& cell, int available) const {
+        if (!options.repeat || available < 2) return 1;
+        if (options.utf8 && cp437ToUnicode(cell.character) >= 0x80) return 1;
+        return relativeCost(available - 1) < available - 1 ? available : 1;
+    }
+
+    bool cursorAt(int column, int row) const { return cursorRow == row && cursorColumn == column && !atEdge; }
 
     // Erases `count` cells from where the cursor is in `cell`'s colour; the
     // cursor stays.  `toEnd` when the cells reach the right edge.
@@ -571,8 +609,28 @@ public:
 
     // The rows that came in first, where the scroll left the cursor; then
     // away from them through the band, so that the cells beside it are put
-    // back in one sweep; then the rest.
+    // back in one sweep; then the rest.  A long run of last cells to write
+    // is left out of the rows and written down the column after them.
     void writeRows(const ScrollMove& made) {
+        planLastColumn();
+        writeRowsInOrder(made);
+        sweepLastColumn();
+    }
+
+    // Writes the cell left of the cursor, held back by writeCells.
+    void writeHeldBack() {
+        if (cursor.lastColumn < 0) return;
+        const ScreenCell& cell = frame.row(cursor.row)[cursor.lastColumn];
+        ScreenCell& old = shown.row(cursor.row)[cursor.lastColumn];
+        if (showsCell(old, cell)) return;
+        output.begin();
+        output.moveTo(cursor.lastColumn, cursor.row, &frame);
+        output.put(cell);
+        old = shownForm(cell);
+    }
+
+private:
+    void writeRowsInOrder(const ScrollMove& made) {
         const int height = frame.height;
         if (made.lines == 0) {
             for (int row = 0; row < height; ++row) writeRow(row);
@@ -596,19 +654,52 @@ public:
         }
     }
 
-    // Writes the cell left of the cursor, held back by writeCells.
-    void writeHeldBack() {
-        if (cursor.lastColumn < 0) return;
-        const ScreenCell& cell = frame.row(cursor.row)[cursor.lastColumn];
-        ScreenCell& old = shown.row(cursor.row)[cursor.lastColumn];
-        if (showsCell(old, cell)) return;
-        output.begin();
-        output.moveTo(cursor.lastColumn, cursor.row, &frame);
-        output.put(cell);
-        old = shownForm(cell);
+    // Whether the rows leave the last cell of `row` to the sweep down the
+    // column: the cell is to be written, and so are those of enough rows
+    // around it.  Moving along a row to its last cell costs four or five
+    // bytes ("ESC [ n C"); from the row above's last cell, with automatic
+    // margins off, one LF.
+    void planLastColumn() {
+        const int height = frame.height;
+        const int last = frame.width - 1;
+        swept.assign(std::size_t(std::max(height, 0)), false);
+        if (last < 0) return;
+        for (int row = 0; row < height;) {
+            int end = row;
+            while (end < height && lastCellWritten(end)) ++end;
+            if (end - row >= MIN_SWEPT_RUN) std::fill(swept.begin() + row, swept.begin() + end, true);
+            row = end + 1;
+        }
     }
 
-private:
+    // Whether writeRow would write the last cell of `row`: the columns it
+    // compares reach it (beside a scrolled block, the columns right of it
+    // are compared whenever one differs), and it differs.
+    bool lastCellWritten(int row) const {
+        const int last = frame.width - 1;
+        if (row == cursor.row && last == cursor.lastColumn) return false;
+        if (showsCell(shown.row(row)[last], frame.row(row)[last])) return false;
+        if (!damageKnown) return true;
+        const RowDamage& damage = frame.damage[std::size_t(row)];
+        const bool damaged = damage.last >= last && std::max(damage.first, 0) <= last;
+        if (told.lines == 0 || row < told.top || row > told.bottom) return damaged;
+        return damaged || frame.move.right < last;
+    }
+
+    void sweepLastColumn() {
+        const int last = frame.width - 1;
+        for (int row = 0; row < frame.height; ++row) {
+            if (!swept[std::size_t(row)]) continue;
+            const ScreenCell& cell = frame.row(row)[last];
+            ScreenCell& old = shown.row(row)[last];
+            if (showsCell(old, cell)) continue;  // written with its row after all
+            output.begin();
+            output.moveTo(last, row, &frame);
+            output.put(cell);
+            old = shownForm(cell);
+        }
+    }
+
     void writeRow(int row) {
         const int width = frame.width;
         if (!damageKnown) return writeCells(row, 0, width - 1);
@@ -666,9 +757,11 @@ private:
             ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
             if (column == cursor.lastColumn && row == cursor.row) continue;
+            if (column == frame.width - 1 && swept[std::size_t(row)] && !output.cursorAt(column, row)) continue;
             output.begin();
+            const int alike = alikeRun(row, column, to);
             if (options.backgroundErase && cell.character == ' ') {
-                if (const int run = erasedRun(wanted, column); run > 0) {
+                if (const int run = erasedRun(wanted, column, alike); run > 0) {
                     output.moveTo(column, row, &frame);
                     output.erase(cell, run, column + run == frame.width);
                     std::fill_n(shownRow + column, run, shownForm(cell));
@@ -677,21 +770,46 @@ private:
                 }
             }
             output.moveTo(column, row, &frame);
-            output.put(cell);
-            old = shownForm(cell);
+            const int copies = output.repeatedCopies(cell, alike);
+            output.putRun(cell, copies);
+            std::fill_n(shownRow + column, copies, shownForm(cell));
+            column += copies - 1;
         }
     }
 
+    // The cells from `column` to `to` that are like the one at `column` and
+    // may be written with it: not past the cell held back for the cursor,
+    // and not past the last of them the terminal does not show already.
+    int alikeRun(int row, int column, int to) const {
+        const ScreenCell* wanted = frame.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        const ScreenCell& cell = wanted[column];
+        if (row == cursor.row && cursor.lastColumn > column) to = std::min(to, cursor.lastColumn - 1);
+        int run = 1;
+        int needed = 1;
+        while (column + run <= to && wanted[column + run].character == cell.character &&
+               colourOf(wanted[column + run]) == colourOf(cell)) {
+            ++run;
+            if (!showsCell(shownRow[column + run - 1], cell)) needed = run;
+        }
+        return needed;
+    }
+
     // The blanks of one colour from `column` on, when they are enough to
-    // erase rather than write; else 0.
-    int erasedRun(const ScreenCell* wanted, int column) const {
+    // erase rather than write and the terminal has the form that erases
+    // them; else 0.  A run that reaches the right edge is erased to the end
+    // of the line, whatever of it is to be written; one that stops short of
+    // it is erased as far as `alike` reaches.
+    int erasedRun(const ScreenCell* wanted, int column, int alike) const {
         const int width = frame.width;
         const int colour = colourOf(wanted[column]);
         int run = 1;
         while (column + run < width && wanted[column + run].character == ' ' && colourOf(wanted[column + run]) == colour)
             ++run;
-        const bool toEnd = column + run == width;
-        return run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN) ? run : 0;
+        if (column + run == width) return options.eraseLine && run >= MIN_ERASED_TAIL ? run : 0;
+        if (!options.eraseCharacters || alike < MIN_ERASED_RUN) return 0;
+        // Repeating a blank is shorter still, and moves the cursor past it.
+        return output.repeatedCopies(wanted[column], alike) > 1 ? 0 : alike;
     }
 
     ShownScreen& shown;
@@ -701,6 +819,7 @@ private:
     const CursorPlace& cursor;
     bool damageKnown = false;
     ScrollMove told;
+    std::vector<bool> swept;  // rows whose last cell the sweep down the column writes
 };
 
 // Ends the frame with the cursor where the frame has it, shown or hidden.
