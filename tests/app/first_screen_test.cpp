@@ -65,7 +65,9 @@ TEST_P(FirstScreenTest, IsTheScreenOfTheFinishedLoad) {
     std::vector<ScreenCell> loaded;
     run({[&] {
              loaded = console.shownCells();
-             if (c.paintsEarly) EXPECT_TRUE(sameCells(loaded, early)) << "the early screen differs";
+             if (c.paintsEarly) {
+                 EXPECT_TRUE(sameCells(loaded, early)) << "the early screen differs";
+             }
              EXPECT_EQ(row(1).substr(0, 7), "\xb3line 0");
              const int lastShown = std::min(c.lines, view.height) - 1;
              EXPECT_EQ(row(1 + lastShown).substr(0, 6 + std::to_string(lastShown).size()),

@@ -136,10 +136,8 @@ TEST(SplitLines, FirstLinesThenTheRestGiveTheOnePassTable) {
             const std::size_t known = std::min<std::size_t>(wanted, expected.size());
             for (std::size_t line = 0; line < known; ++line)
                 EXPECT_EQ(document.lines.bytesOf(line), expected[line]) << line;
-            if (linesPending(document))
-                EXPECT_EQ(document.lineCount, std::int32_t(wanted + 1));
-            else
-                EXPECT_EQ(document.lineCount, whole.lineCount);
+            const std::int32_t counted = linesPending(document) ? std::int32_t(wanted + 1) : whole.lineCount;
+            EXPECT_EQ(document.lineCount, counted);
             EXPECT_EQ(linesPending(document), wanted + 1 <= expected.size() &&
                                                   whole.lines.starts[wanted] < std::uint32_t(text.size()));
             ASSERT_EQ(finishSplitLines(&document), 1);
