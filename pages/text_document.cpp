@@ -240,6 +240,7 @@ int LineTable::prepareLinks() {
 void freeDocument(TextDocument* document) {
     if (document == nullptr) return;
     document->lines.clear();
+    document->summary.clear();
     document->text.reset();
     document->textLength = 0;
     document->lineCount = 0;

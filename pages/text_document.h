@@ -5,6 +5,7 @@
 
 #include "helpfile/owned_bytes.h"
 #include "helpfile/page_markup.h"
+#include "pages/page_summary.h"
 
 #include <cstdint>
 #include <cstddef>
@@ -134,6 +135,8 @@ struct TextDocument {
     // textLength + 1 bytes, the last always 0; null when the document is
     // empty.  A large help-file page is a mapping of the file.
     OwnedBytes text;
+    // Made while no key waits, after the lines; goes with the text.
+    PageSummary summary;
 };
 
 void freeDocument(TextDocument* document);
