@@ -140,10 +140,12 @@ def case_huge_page(c):
 
 def case_long_line(c):
     """One line of 1 MB: End, then right past the column limit, then back."""
-    page = b"x" * (1 << 20) + b"\r\nsecond line"
+    # Not one byte over and over: a run of one byte reaches a terminal
+    # with REP as the byte and a count.
+    page = b"0123456789" * ((1 << 20) // 10) + b"\r\nsecond line"
     data, _ = help_file([(b"DocToc", page)])
     keys = [KEYS["END"]] + [b"\x1b[6;5~"] * 20 + [KEYS["RIGHT"]] * 50 + [KEYS["HOME"], b"\x1b[5;5~"]
-    c.run([c.viewer(data, "line")], keys, shown=b"xxxxxxxxxx")
+    c.run([c.viewer(data, "line")], keys, shown=b"0123456789")
 
 
 def case_many_links(c):

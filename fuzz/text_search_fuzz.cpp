@@ -12,11 +12,15 @@
 // of its widths on its own: every line a match stands in must be one it
 // hands on.
 //
+// The page's summary (in blocks of a few lines) must leave every line that
+// holds a match to be read, walked forward and backward.
+//
 // The needle is searched as plain text and as a regular expression.
 // Input: byte 0 the needle's length (1 to 8) and whether case counts, byte
 // 1 how many times the rest is repeated, then the needle, then the page.
 #include "helpfile/code_page_437.h"
 #include "helpfile/file_text.h"
+#include "pages/page_summary.h"
 #include "pages/raw_candidates.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
@@ -107,7 +111,7 @@ void checkRawLook(const SearchText& search, const std::string& page, const TextD
             page, search,
             [&](std::size_t lineStart, std::int32_t line) {
                 if (line < 0 || line >= document.lineCount) fault("the raw look handed on a line the page lacks");
-                const TextLine& l = document.lines[std::size_t(line)];
+                const TextLine l = document.lines[std::size_t(line)];
                 const std::size_t start = std::size_t(l.start - document.text.get());
                 if (lineStart != start) fault("the raw look put a line where the page model does not");
                 handedOn.push_back(line);
@@ -118,6 +122,35 @@ void checkRawLook(const SearchText& search, const std::string& page, const TextD
             if (!std::binary_search(handedOn.begin(), handedOn.end(), hit.line))
                 fault("the raw look passed over a line that holds a match");
     }
+}
+
+constexpr std::size_t SUMMARY_BLOCK = 64;  // raw bytes: a block of a few lines
+
+// The lines a summary leaves to be read, by its forward and its backward walk.
+std::vector<bool> summaryLeaves(const TextDocument& document, const SearchText& search, bool forward) {
+    const SummaryQuery query = summaryQuery(search);
+    const PageSummary& summary = document.summary;
+    const std::size_t count = document.lines.size();
+    std::vector<bool> left(count, false);
+    for (std::size_t line = 0, end = count; forward ? line < count : end > 0;) {
+        const LineRun run = forward ? summary.runFrom(query, document.lines, line, count)
+                                    : summary.runBefore(query, document.lines, end);
+        if (run.empty()) break;
+        if (run.end > count || (forward && run.first < line) || (!forward && run.end > end))
+            fault("a run of the summary lies outside what was asked");
+        for (std::size_t l = run.first; l < run.end; ++l) left[l] = true;
+        line = run.end;
+        end = run.first;
+    }
+    return left;
+}
+
+void checkSummary(const SearchText& search, TextDocument& document, const std::vector<Hit>& hits) {
+    document.summary.summarizeSome(document.lines, document.lines.size(), SIZE_MAX, SUMMARY_BLOCK);
+    const std::vector<bool> forward = summaryLeaves(document, search, true);
+    if (forward != summaryLeaves(document, search, false)) fault("the summary's two walks disagree");
+    for (const Hit& hit : hits)
+        if (!forward[std::size_t(hit.line)]) fault("the summary rules out a line that holds a match");
 }
 
 void checkScan(const SearchText& search, const std::string& page) {
@@ -144,6 +177,7 @@ void checkScan(const SearchText& search, const std::string& page) {
     }
     if (at != hits.size()) fault("the page scan reported a line the page does not have");
     checkRawLook(search, page, document, hits);
+    checkSummary(search, document, hits);
     freeDocument(&document);
 }
 

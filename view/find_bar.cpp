@@ -261,12 +261,17 @@ void layoutFindBar(FindBar& bar, int width, int height) {
 
 bool findBarIdle(FindBar& bar, std::size_t workBytes) {
     if (bar.view == nullptr) return false;
+    // The page's summary first: it speeds every key, the list only the
+    // texts that extend the one it is made for.
+    if (helpViewIdle(bar.view, workBytes)) return true;
     const TextDocument& document = bar.view->document;
     const auto lines = std::size_t(std::clamp<std::int32_t>(document.lineCount, 0, std::int32_t(document.lines.size())));
     return bar.steps.listSome(document.text.get(), document.lines, lines, workBytes);
 }
 
-bool findBarBusy(const FindBar& bar) { return bar.steps.listing(); }
+bool findBarBusy(const FindBar& bar) {
+    return bar.steps.listing() || (bar.view != nullptr && helpViewIdleWork(*bar.view));
+}
 
 std::string findBarText(const FindBar& bar) {
     return std::string(ebText(bar.buffer.get()), std::size_t(ebLength(bar.buffer.get())));
