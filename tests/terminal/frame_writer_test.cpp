@@ -753,21 +753,28 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         const int width = pick(3, 30);
         const int height = pick(2, 16);
         const bool utf8 = round % 3 != 0;
-        const FrameWriterOptions options{utf8, ColourProfile::ANSI_16, false, round % 2 == 0};
+        FrameWriterOptions options{utf8, ColourProfile::ANSI_16, false, round % 2 == 0};
+        options.repeat = round % 4 < 2;
         std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
-        for (auto& line : page)
+        for (auto& line : page) {
             for (int c = 0; c < width; ++c)
                 line.push_back(
                     ScreenCell{std::uint8_t(GLYPHS[pick(0, sizeof GLYPHS - 2)]), std::uint16_t(pick(0, 3) == 0 ? 0x1E
                                                                                                : pick(0, 1)    ? 0x17
                                                                                                             : 0x9F)});
+            // Runs of one glyph, as a border or a rule has them.
+            if (pick(0, 2) == 0) {
+                const int from = pick(0, width - 1);
+                std::fill(line.begin() + from, line.begin() + pick(from, width - 1) + 1, line[std::size_t(from)]);
+            }
+        }
         Grid fixed(width, height);
         for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(GLYPHS[pick(0, 7)]), 0x70};
         const int bandTop = pick(0, height - 1);
         const int bandBottom = pick(bandTop, height - 1);
         int offset = pick(0, height * 2);
         ShownScreen shown;
-        TinyTerminal terminal(width, height, utf8);
+        TinyTerminal terminal = TinyTerminal::like(width, height, options);
         // A region and a cursor left by what ran before, kept by the
         // terminal through a forgotten screen.
         const std::string stray = "\x1b[" + std::to_string(pick(1, height)) + ";" + std::to_string(pick(1, height)) +
@@ -940,7 +947,7 @@ public:
         : width(width),
           height(height),
           options(options),
-          terminal(width, height, options.utf8, options.backgroundErase) {}
+          terminal(TinyTerminal::like(width, height, options)) {}
 
     void start() override {}
     void stop() override {}
@@ -994,7 +1001,11 @@ TEST(FrameWriter, DamageAndMovesFromTheScreenLayerShowEveryFrame) {
         const int width = pick(4, 40);
         const int height = pick(3, 20);
         const bool erase = round % 2 == 0;
-        WriterDevice device(width, height, {round % 3 != 0, ColourProfile::ANSI_16, erase});
+        FrameWriterOptions options{round % 3 != 0, ColourProfile::ANSI_16, erase};
+        options.repeat = round % 4 < 2;
+        options.eraseCharacters = round % 5 != 0;
+        options.eraseLine = round % 7 != 0;
+        WriterDevice device(width, height, options);
         screenUseDevice(&device);
         for (int step = 0; step < 30; ++step) {
             for (int change = pick(0, 4); change > 0; --change) {

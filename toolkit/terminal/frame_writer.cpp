@@ -1,5 +1,6 @@
 #include "toolkit/terminal/frame_writer.h"
 
+#include "toolkit/terminal/column_sweep.h"
 #include "toolkit/terminal/glyph_table.h"
 #include "toolkit/terminal/scroll_detect.h"
 
@@ -43,10 +44,13 @@ constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 // reaches the right edge is erased to the end of the line ("ESC [ K").
 constexpr int MIN_ERASED_RUN = 12;
 constexpr int MIN_ERASED_TAIL = 4;
-// At least this many rows in a row whose last cells all need writing (the
-// scroll bar of a whole redraw) get that column written in one sweep down
-// it after the rows, one LF a cell, rather than a move along each row.
-constexpr int MIN_SWEPT_RUN = 3;
+// What the sweeps down the first and the last column (column_sweep.h) are
+// priced at, in bytes: a cell of the last column costs a move along its
+// row ("ESC [ n C", four or five bytes) or one LF from the cell above; a
+// sweep starts with a move that names its place and often a colour change.
+constexpr int LAST_COLUMN_SWEEP_SAVING = 3;
+constexpr int SWEEP_ENTRY = 8;
+constexpr int COLOUR_CHANGE = 5;
 // A frame that changes more rows than this hides the cursor while it is
 // written.
 constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
@@ -609,12 +613,14 @@ public:
 
     // The rows that came in first, where the scroll left the cursor; then
     // away from them through the band, so that the cells beside it are put
-    // back in one sweep; then the rest.  A long run of last cells to write
-    // is left out of the rows and written down the column after them.
+    // back in one sweep; then the rest.  Runs of first or last cells to
+    // write may be left out of the rows and written down their column after
+    // them, where that is shorter.
     void writeRows(const ScrollMove& made) {
-        planLastColumn();
+        planSweeps();
         writeRowsInOrder(made);
-        sweepLastColumn();
+        sweepColumn(0, sweptFirst);
+        sweepColumn(frame.width - 1, sweptLast);
     }
 
     // Writes the cell left of the cursor, held back by writeCells.
@@ -654,47 +660,75 @@ private:
         }
     }
 
-    // Whether the rows leave the last cell of `row` to the sweep down the
-    // column: the cell is to be written, and so are those of enough rows
-    // around it.  Moving along a row to its last cell costs four or five
-    // bytes ("ESC [ n C"); from the row above's last cell, with automatic
-    // margins off, one LF.
-    void planLastColumn() {
-        const int height = frame.height;
+    // Which rows leave their first and their last cell to the sweeps down
+    // those columns.  The scroll bar's column gains on every row; the
+    // border's where the rows begin in another colour than it, such as a
+    // list of links, whose colour a row written whole changes twice.
+    void planSweeps() {
+        const std::size_t height = std::size_t(std::max(frame.height, 0));
         const int last = frame.width - 1;
-        swept.assign(std::size_t(std::max(height, 0)), false);
-        if (last < 0) return;
-        for (int row = 0; row < height;) {
-            int end = row;
-            while (end < height && lastCellWritten(end)) ++end;
-            if (end - row >= MIN_SWEPT_RUN) std::fill(swept.begin() + row, swept.begin() + end, true);
-            row = end + 1;
-        }
+        sweptFirst.assign(height, false);
+        sweptLast.assign(height, false);
+        if (last < 1) return;
+        std::vector<int> saving(height);
+        for (std::size_t row = 0; row < height; ++row)
+            saving[row] = edgeCellWritten(int(row), last) ? LAST_COLUMN_SWEEP_SAVING : NOT_WRITTEN;
+        sweptLast = sweptRows(saving, SWEEP_ENTRY);
+        int pen = shown.colour;
+        for (std::size_t row = 0; row < height; ++row)
+            saving[row] = edgeCellWritten(int(row), 0) ? firstColumnSaving(int(row), pen) : NOT_WRITTEN;
+        sweptFirst = sweptRows(saving, SWEEP_ENTRY + COLOUR_CHANGE);
     }
 
-    // Whether writeRow would write the last cell of `row`: the columns it
-    // compares reach it (beside a scrolled block, the columns right of it
-    // are compared whenever one differs), and it differs.
-    bool lastCellWritten(int row) const {
-        const int last = frame.width - 1;
-        if (row == cursor.row && last == cursor.lastColumn) return false;
-        if (showsCell(shown.row(row)[last], frame.row(row)[last])) return false;
+    // Whether writeRow would write the cell of `row` in `column`: the
+    // columns it compares reach it (beside a scrolled block, those left and
+    // right of it are compared whenever one differs), and it differs.
+    bool edgeCellWritten(int row, int column) const {
+        if (row == cursor.row && column == cursor.lastColumn) return false;
+        if (showsCell(shown.row(row)[column], frame.row(row)[column])) return false;
         if (!damageKnown) return true;
         const RowDamage& damage = frame.damage[std::size_t(row)];
-        const bool damaged = damage.last >= last && std::max(damage.first, 0) <= last;
+        const bool damaged = std::max(damage.first, 0) <= column && column <= std::min(damage.last, frame.width - 1);
         if (told.lines == 0 || row < told.top || row > told.bottom) return damaged;
-        return damaged || frame.move.right < last;
+        return damaged || column < frame.move.left || column > frame.move.right;
     }
 
-    void sweepLastColumn() {
-        const int last = frame.width - 1;
+    // What sweeping the first column saves on `row`, by an estimate: in the
+    // row, its cell may cost a change from the pen's colour to its own and
+    // one back to the text's; swept, the text after it is reached with TAB
+    // (or "ESC [ C") from the row's start, and the sweep steps down and
+    // back (LF, BS).  `pen` is the colour the row pass finds, and leaves.
+    int firstColumnSaving(int row, int& pen) const {
+        const ScreenCell* wanted = frame.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        const int end = frame.width - (sweptLast[std::size_t(row)] ? 1 : 0);
+        int first = -1, last = -1;
+        for (int column = 1; column < end; ++column)
+            if (!showsCell(shownRow[column], wanted[column])) {
+                if (first < 0) first = column;
+                last = column;
+            }
+        const int border = colourOf(wanted[0]);
+        if (first < 0) {
+            pen = border;
+            return 0;  // the cell alone, the same bytes either way
+        }
+        const int text = colourOf(wanted[first]);
+        const int inRow = COLOUR_CHANGE * (int(pen != border) + int(border != text));
+        const int reach = first > 1 ? 0 : shown.tabStopSet ? 1 : 3;
+        const int swept = COLOUR_CHANGE * int(pen != text) + reach + 2;
+        pen = colourOf(wanted[last]);
+        return inRow - swept;
+    }
+
+    void sweepColumn(int column, const std::vector<bool>& swept) {
         for (int row = 0; row < frame.height; ++row) {
             if (!swept[std::size_t(row)]) continue;
-            const ScreenCell& cell = frame.row(row)[last];
-            ScreenCell& old = shown.row(row)[last];
+            const ScreenCell& cell = frame.row(row)[column];
+            ScreenCell& old = shown.row(row)[column];
             if (showsCell(old, cell)) continue;  // written with its row after all
             output.begin();
-            output.moveTo(last, row, &frame);
+            output.moveTo(column, row, &frame);
             output.put(cell);
             old = shownForm(cell);
         }
@@ -757,7 +791,8 @@ private:
             ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
             if (column == cursor.lastColumn && row == cursor.row) continue;
-            if (column == frame.width - 1 && swept[std::size_t(row)] && !output.cursorAt(column, row)) continue;
+            if (column == 0 && sweptFirst[std::size_t(row)]) continue;
+            if (column == frame.width - 1 && sweptLast[std::size_t(row)] && !output.cursorAt(column, row)) continue;
             output.begin();
             const int alike = alikeRun(row, column, to);
             if (options.backgroundErase && cell.character == ' ') {
@@ -819,7 +854,10 @@ private:
     const CursorPlace& cursor;
     bool damageKnown = false;
     ScrollMove told;
-    std::vector<bool> swept;  // rows whose last cell the sweep down the column writes
+    // The rows whose first, and whose last, cell the sweep down that column
+    // writes.
+    std::vector<bool> sweptFirst;
+    std::vector<bool> sweptLast;
 };
 
 // Ends the frame with the cursor where the frame has it, shown or hidden.
