@@ -18,10 +18,10 @@ struct RunBits {
 };
 
 RunBits runBits(std::uint32_t run) {
-    std::uint64_t x = (run + 1) * 0x9E3779B97F4A7C15ull;
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    return {std::uint16_t(x >> FILTER_SHIFT), std::uint16_t((x >> 20) & (SUMMARY_FILTER_BITS - 1))};
+    // One multiply: the high bits of the product depend on every bit of
+    // the run, and the two slices taken from them little on each other.
+    const std::uint64_t x = (run + 1) * 0x9E3779B97F4A7C15ull;
+    return {std::uint16_t(x >> FILTER_SHIFT), std::uint16_t((x >> (FILTER_SHIFT - 13)) & (SUMMARY_FILTER_BITS - 1))};
 }
 
 std::uint32_t pairOf(unsigned char a, unsigned char b) { return std::uint32_t(a) << 8 | b; }

@@ -138,6 +138,13 @@ PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int 
     return lastMatchDownTo(view, search, lines - 1, INT32_MAX, start, true);
 }
 
+bool pageLacks(const HelpView& view, const SearchText& search) {
+    const auto lines = std::size_t(searchableLines(view));
+    const PageSummary& summary = view.document.summary;
+    return lines > 0 && summary.complete(view.document.lines, lines) &&
+           summary.runFrom(summaryQuery(search), view.document.lines, 0, lines).empty();
+}
+
 bool helpViewIdle(HelpView* view, std::size_t workBytes) {
     if (view == nullptr) return false;
     TextDocument& document = view->document;

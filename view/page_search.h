@@ -58,4 +58,6 @@ FindStep findAgain(HelpView* view, bool forward);
 // helpViewIdleWork says so without doing any.
 inline constexpr std::size_t VIEW_IDLE_WORK = 128u << 10;  // bytes of the page
 bool helpViewIdle(HelpView* view, std::size_t workBytes = VIEW_IDLE_WORK);
+// The summary, made whole, rules out every line of the page for `search`.
+bool pageLacks(const HelpView& view, const SearchText& search);
 bool helpViewIdleWork(const HelpView& view);

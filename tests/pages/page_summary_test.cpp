@@ -3,6 +3,7 @@
 // not, a break kept by a 27, lines kept apart.
 #include "pages/page_summary.h"
 #include "pages/text_document.h"
+#include "page_fixture.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,13 +16,7 @@ namespace {
 
 constexpr std::size_t TINY_BLOCK = 16;  // raw bytes: a block of a line or two
 
-TextDocument documentOf(const std::string& text) {
-    TextDocument document;
-    allocateDocument(&document, std::int32_t(text.size()));
-    std::copy(text.begin(), text.end(), document.text.get());
-    splitLines(&document);
-    return document;
-}
+using pagefixture::documentOf;
 
 void summarize(TextDocument& document, std::size_t lines = SIZE_MAX) {
     document.summary.summarizeSome(document.lines, std::min(lines, document.lines.size()), SIZE_MAX, TINY_BLOCK);
