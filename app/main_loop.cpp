@@ -8,6 +8,7 @@
 #include "toolkit/screen.h"
 #include "view/help_view_keys.h"
 #include "view/navigation.h"
+#include "view/page_search.h"
 
 #include <algorithm>
 #include <string_view>
@@ -111,10 +112,7 @@ void runMainLoop(MainScreen& screen) {
         else if (events & SCREEN_REPAINT)
             repaintChildren(&screen.desktop, 1);
     };
-    steps.refresh = [&] {
-        repaintChildren(&screen.desktop, 0);
-        if (view.flags & WF_CURSOR) placeCursor(&view);
-    };
+    steps.refresh = [&] { refreshMainScreen(screen); };
     steps.key = [&](std::string_view key) {
         if (handleViewKey(&view, key)) return true;
         const GlobalKey* global = findGlobalKey(key);
@@ -126,9 +124,11 @@ void runMainLoop(MainScreen& screen) {
             if (confirmExit(screen)) return false;
         }
         updateFooter(screen);
+        // Keys typed ahead are taken first; the page's summary is made between them.
+        if (!screenKeyWaiting()) helpViewIdle(&view);
         return true;
     };
-    steps.idleWait = [&] { return footerWait(screen); };
+    steps.idleWait = [&] { return helpViewIdleWork(view) ? 0.0 : footerWait(screen); };
     steps.redraw = [&] { layOutMainScreen(screen); };
     session.run();
 }

@@ -54,11 +54,20 @@ void buildMainScreen(MainScreen& screen, const std::string& programDirectory, He
     screen.view.loops = &screen.loops;
     pushTopLevel(&screen.desktop);
     resetHistory();
-    goToTopic(&screen.view, "DocToc");
+    // A big first page shows its first screen as soon as that is known.
+    goToTopic(&screen.view, "DocToc", [&screen] {
+        refreshMainScreen(screen);
+        screenFlush();
+    });
     exitRequested = 0;
     screen.footerPending = 1;
     screen.loopStartTime = screenClock();
     screen.noticeEnd = -1.0;
+}
+
+void refreshMainScreen(MainScreen& screen) {
+    repaintChildren(&screen.desktop, 0);
+    if (screen.view.flags & WF_CURSOR) placeCursor(&screen.view);
 }
 
 void layOutMainScreen(MainScreen& screen) {

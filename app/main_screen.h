@@ -47,6 +47,8 @@ int desktopHandler(Window* window, const WindowMessage* message);
 // empties the history and goes to "DocToc" of `helpFile`, which must stay
 // open while the screen is built.
 void buildMainScreen(MainScreen& screen, const std::string& programDirectory, HelpFile& helpFile);
+// Repaints the windows flagged for it and places the text cursor.
+void refreshMainScreen(MainScreen& screen);
 // Places the windows again for the current screen size and repaints them.
 void layOutMainScreen(MainScreen& screen);
 void tearDownMainScreen(MainScreen& screen);

@@ -344,8 +344,22 @@ HelpView& bigPageView() {
     return view;
 }
 
-void incrementalStep(benchmark::State& state, const char* word) {
-    const HelpView& view = bigPageView();
+// The idle work the view does after a page is loaded: with `afterLoadPause`
+// all of it is done (the page's summary made, as when the user takes a
+// moment before pressing '/' and typing), without it none (the keys come
+// at once).  Untimed.
+void settle(HelpView& view, bool afterLoadPause) {
+    if (!afterLoadPause) {
+        view.document.summary.clear();
+        return;
+    }
+    while (helpViewIdle(&view)) {
+    }
+}
+
+void incrementalStep(benchmark::State& state, const char* word, bool afterLoadPause = false) {
+    HelpView& view = bigPageView();
+    settle(view, afterLoadPause);
     const SearchText search = makeSearchText(word);
     PageMatch match;
     for (auto _ : state) {
@@ -359,6 +373,7 @@ void incrementalStep(benchmark::State& state, const char* word) {
 // top as the user types it, then Esc: the time per key is the figure.
 void findBarTyping(benchmark::State& state, const char* word) {
     HelpView& view = bigPageView();
+    settle(view, false);
     const std::string typed = word;
     for (auto _ : state) {
         FindBar bar;
@@ -394,8 +409,11 @@ HelpView* realPageView() {
 // top, the keys before it typed untimed: the cost of each key, the largest
 // being the figure the find bar is held to.  With `pauses`, the bar's idle
 // work is done after each key before the next, untimed, as when a key
-// comes after the list is made (about 0.15 s of idle for this page).
-void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false) {
+// comes after the list is made (about 0.15 s of idle for this page).  With
+// `afterLoadPause`, the view's idle work after the page is loaded is done
+// before the bar opens (see settle); without it, none is.
+void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false,
+                     bool afterLoadPause = false) {
     const std::string typed = word;
     const auto k = std::size_t(state.range(0));
     if (view == nullptr || k < 1 || k > typed.size()) {
@@ -404,6 +422,7 @@ void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, 
     }
     for (auto _ : state) {
         state.PauseTiming();
+        settle(*view, afterLoadPause);
         auto bar = std::make_unique<FindBar>();
         openFindBar(*bar, view, 80, 50);
         for (std::size_t i = 0; i + 1 < k; ++i) {
@@ -431,6 +450,23 @@ BENCHMARK(BM_FindBarKeyPausedFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(
 BENCHMARK(BM_FindBarKeyPausedNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyPausedRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyPausedRealNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+// A pause after the page is loaded, then the keys back to back.
+void BM_FindBarKeyAfterLoadPauseFoundAtEnd(benchmark::State& s) {
+    findBarKeyAlone(s, &bigPageView(), RARE_WORD, false, true);
+}
+void BM_FindBarKeyAfterLoadPauseNotFound(benchmark::State& s) {
+    findBarKeyAlone(s, &bigPageView(), ABSENT_WORD, false, true);
+}
+void BM_FindBarKeyAfterLoadPauseRealFound(benchmark::State& s) {
+    findBarKeyAlone(s, realPageView(), REAL_RARE_WORD, false, true);
+}
+void BM_FindBarKeyAfterLoadPauseRealNotFound(benchmark::State& s) {
+    findBarKeyAlone(s, realPageView(), ABSENT_WORD, false, true);
+}
+BENCHMARK(BM_FindBarKeyAfterLoadPauseFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyAfterLoadPauseNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyAfterLoadPauseRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindBarKeyAfterLoadPauseRealNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyFoundAtEnd)->DenseRange(1, 8)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyNotFound)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBarKeyRealFound)->DenseRange(1, 13)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -440,6 +476,25 @@ void BM_PageStepFoundAtEnd(benchmark::State& s) { incrementalStep(s, RARE_WORD);
 void BM_PageStepNotFound(benchmark::State& s) { incrementalStep(s, ABSENT_WORD); }
 BENCHMARK(BM_PageStepFoundAtEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStepNotFound)->Unit(benchmark::kMillisecond);
+void BM_PageStepAfterLoadPauseFoundAtEnd(benchmark::State& s) { incrementalStep(s, RARE_WORD, true); }
+void BM_PageStepAfterLoadPauseNotFound(benchmark::State& s) { incrementalStep(s, ABSENT_WORD, true); }
+BENCHMARK(BM_PageStepAfterLoadPauseFoundAtEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStepAfterLoadPauseNotFound)->Unit(benchmark::kMillisecond);
+
+// The view's idle work after the 50 MB page is loaded: its summary, made
+// whole; "bytes" is what it keeps.
+void BM_PageSummaryMade(benchmark::State& state) {
+    HelpView& view = bigPageView();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.document.summary.clear();
+        state.ResumeTiming();
+        while (helpViewIdle(&view)) {
+        }
+    }
+    state.counters["bytes"] = double(view.document.summary.bytes());
+}
+BENCHMARK(BM_PageSummaryMade)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -138,6 +138,28 @@ void searchLinks(HelpView& view) {
     checkPosition(view);
 }
 
+// The split in two steps, stopped after a number of lines the input picks,
+// finds the table the one pass found.
+void checkTwoStepSplit(const TextDocument& whole, const std::uint8_t* data, std::size_t size) {
+    TextDocument d;
+    if (!allocateDocument(&d, std::int32_t(size))) return;
+    if (size > 0) std::memcpy(d.text.get(), data, size);
+    const std::size_t firstLines = size > 0 ? data[0] % 64 : 0;
+    if (!splitFirstLines(&d, firstLines)) return;
+    if (linesPending(d) && std::size_t(d.lineCount) != firstLines + 1) fault("first lines counted wrong");
+    for (std::size_t line = 0; line < std::min(firstLines, whole.lines.size()); ++line)
+        if (d.lines.bytesOf(line) != whole.lines.bytesOf(line)) fault("first lines differ from the one pass");
+    if (!finishSplitLines(&d)) return;
+    const LineTable& a = d.lines;
+    const LineTable& b = whole.lines;
+    const bool sameLinked = std::equal(a.linked.begin(), a.linked.end(), b.linked.begin(), b.linked.end(),
+                                       [](const LineTable::LinkedLine& x, const LineTable::LinkedLine& y) {
+                                           return x.line == y.line && x.first == y.first && x.reserved == y.reserved;
+                                       });
+    if (d.lineCount != whole.lineCount || a.starts != b.starts || a.reservedLinks != b.reservedLinks || !sameLinked)
+        fault("two-step split differs from the one pass");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -156,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 0) std::memcpy(document.text.get(), data, size);
     if (!splitLines(&document) || !buildLinkTables(&document)) return 0;
     checkDocument(document);
+    checkTwoStepSplit(document, data, size);
 
     drawLines(view);
     searchLinks(view);

@@ -8,11 +8,20 @@
 // as UTF-8 must be valid UTF-8 and read back as the same bytes, but for
 // the control bytes, which come back as "?".
 //
+// The raw look, which a plain text's page scan takes first, is run at each
+// of its widths on its own: every line a match stands in must be one it
+// hands on.
+//
+// The page's summary (in blocks of a few lines) must leave every line that
+// holds a match to be read, walked forward and backward.
+//
 // The needle is searched as plain text and as a regular expression.
 // Input: byte 0 the needle's length (1 to 8) and whether case counts, byte
 // 1 how many times the rest is repeated, then the needle, then the page.
 #include "helpfile/code_page_437.h"
 #include "helpfile/file_text.h"
+#include "pages/page_summary.h"
+#include "pages/raw_candidates.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
 
@@ -91,6 +100,59 @@ void checkLine(const SearchText& search, std::string_view line, const std::vecto
     }
 }
 
+// Every line of `document` that holds a match must be handed on by the raw
+// look at every width.
+void checkRawLook(const SearchText& search, const std::string& page, const TextDocument& document,
+                  const std::vector<Hit>& hits) {
+    if (!rawCandidatesApply(search)) return;
+    for (const RawLookWidth width : {RawLookWidth::Widest, RawLookWidth::Sixteen, RawLookWidth::OneByte}) {
+        std::vector<std::int32_t> handedOn;
+        forEachCandidateLine(
+            page, search,
+            [&](std::size_t lineStart, std::int32_t line) {
+                if (line < 0 || line >= document.lineCount) fault("the raw look handed on a line the page lacks");
+                const TextLine l = document.lines[std::size_t(line)];
+                const std::size_t start = std::size_t(l.start - document.text.get());
+                if (lineStart != start) fault("the raw look put a line where the page model does not");
+                handedOn.push_back(line);
+                return start + std::size_t(l.byteCount);
+            },
+            [](std::size_t) { return true; }, width);
+        for (const Hit& hit : hits)
+            if (!std::binary_search(handedOn.begin(), handedOn.end(), hit.line))
+                fault("the raw look passed over a line that holds a match");
+    }
+}
+
+constexpr std::size_t SUMMARY_BLOCK = 64;  // raw bytes: a block of a few lines
+
+// The lines a summary leaves to be read, by its forward and its backward walk.
+std::vector<bool> summaryLeaves(const TextDocument& document, const SearchText& search, bool forward) {
+    const SummaryQuery query = summaryQuery(search);
+    const PageSummary& summary = document.summary;
+    const std::size_t count = document.lines.size();
+    std::vector<bool> left(count, false);
+    for (std::size_t line = 0, end = count; forward ? line < count : end > 0;) {
+        const LineRun run = forward ? summary.runFrom(query, document.lines, line, count)
+                                    : summary.runBefore(query, document.lines, end);
+        if (run.empty()) break;
+        if (run.end > count || (forward && run.first < line) || (!forward && run.end > end))
+            fault("a run of the summary lies outside what was asked");
+        for (std::size_t l = run.first; l < run.end; ++l) left[l] = true;
+        line = run.end;
+        end = run.first;
+    }
+    return left;
+}
+
+void checkSummary(const SearchText& search, TextDocument& document, const std::vector<Hit>& hits) {
+    document.summary.summarizeSome(document.lines, document.lines.size(), SIZE_MAX, SUMMARY_BLOCK);
+    const std::vector<bool> forward = summaryLeaves(document, search, true);
+    if (forward != summaryLeaves(document, search, false)) fault("the summary's two walks disagree");
+    for (const Hit& hit : hits)
+        if (!forward[std::size_t(hit.line)]) fault("the summary rules out a line that holds a match");
+}
+
 void checkScan(const SearchText& search, const std::string& page) {
     if (search.empty()) return;
     std::string scratch;
@@ -114,6 +176,8 @@ void checkScan(const SearchText& search, const std::string& page) {
         checkLine(search, document.lines[std::size_t(l)].bytes(), inLine, l, &scratch);
     }
     if (at != hits.size()) fault("the page scan reported a line the page does not have");
+    checkRawLook(search, page, document, hits);
+    checkSummary(search, document, hits);
     freeDocument(&document);
 }
 

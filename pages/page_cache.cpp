@@ -8,6 +8,7 @@ std::size_t documentBytes(const TextDocument& document) {
     bytes += lines.starts.capacity() * sizeof(std::uint32_t);
     bytes += lines.linked.capacity() * sizeof(LineTable::LinkedLine);
     bytes += std::size_t(lines.reservedLinks) * sizeof(LinkSpan);
+    bytes += document.summary.bytes();
     return bytes;
 }
 

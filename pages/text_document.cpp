@@ -17,6 +17,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <utility>
@@ -158,6 +159,7 @@ void release(std::vector<T>& table) {
 
 void LineTable::clear() {
     linksCounted = false;
+    splitEnd = 0;
     reservedLinks = 0;
     release(starts);
     links.reset();
@@ -238,6 +240,7 @@ int LineTable::prepareLinks() {
 void freeDocument(TextDocument* document) {
     if (document == nullptr) return;
     document->lines.clear();
+    document->summary.clear();
     document->text.reset();
     document->textLength = 0;
     document->lineCount = 0;
@@ -305,55 +308,118 @@ int loadTextFile(TextDocument* document, const std::string& path) {
     return 1;
 }
 
-// One pass: every line break starts a line, and every DLE sets aside a
-// link entry for the line it is on.  A CR or LF right after a 27 is the
-// second byte of a literal pair and breaks nothing.  CR LF is one break and
-// its LF belongs to no line.  An LF after a literal CR (27, 13, 10) ends the
-// line itself, so that no shown byte before it is lost from every line.
+namespace {
+
+// Finds line starts and span starts for one table, byte by byte, in the
+// order of the text: every line break starts a line, and every DLE sets
+// aside a link entry for the line it is on.  A CR or LF right after a 27 is
+// the second byte of a literal pair and breaks nothing.  CR LF is one break
+// and its LF belongs to no line.  An LF after a literal CR (27, 13, 10) ends
+// the line itself, so that no shown byte before it is lost from every line.
+// What it decides at a byte depends only on the bytes around it and on
+// where the last break ended, so a split may stop right after a break and
+// go on from there later.  A split `Limited` to the first lines passes by
+// every byte after the break that ends them.
+template <bool Limited>
+struct LineSplitter {
+    LineTable& lines;
+    const unsigned char* text;
+    const unsigned char* end;
+    const unsigned char* resume;  // after the last break
+    std::size_t wanted = 0;       // Limited: the lines to find
+
+    void operator()(const unsigned char* p) __attribute__((always_inline)) {
+        if (Limited && lines.starts.size() > wanted) return;
+        if (*p == MARKUP_SPAN_START) {
+            const auto line = std::uint32_t(lines.starts.size() - 1);
+            if (lines.linked.empty() || lines.linked.back().line != line)
+                lines.linked.push_back({line, lines.reservedLinks, 0});
+            ++lines.linked.back().reserved;
+            ++lines.reservedLinks;
+            return;
+        }
+        if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
+        const unsigned char* next = p + 1;
+        if (*p == CR && next < end && *next == LF) ++next;
+        lines.starts.push_back(std::uint32_t(next - text));
+        resume = next;
+    }
+};
+
+// Bytes read a block at a time for a page's first lines: a few screens of
+// ordinary text.
+constexpr std::size_t FIRST_LINES_BLOCK = 16 * 1024;
+
+// The table as far as the split has read: the first lines of a page for its
+// first screen, or all of them.
+void publishSplit(TextDocument* document, std::uint32_t splitEnd) {
+    LineTable& lines = document->lines;
+    lines.text = document->text.get();
+    lines.textLength = std::uint32_t(document->textLength);
+    lines.splitEnd = splitEnd;
+    lines.linksCounted = splitEnd == lines.textLength;
+    document->lineCount = std::int32_t(lines.starts.size());
+}
+
+}  // namespace
+
 // The table is reserved for a line every 32 bytes, which real text seldom
 // exceeds; memory reserved and never written costs nothing.
-int splitLines(TextDocument* document) {
+int splitFirstLines(TextDocument* document, std::size_t wanted) {
     if (document == nullptr || document->text == nullptr) return 0;
     const unsigned char* text = bytesOf(*document);
     const std::size_t length = std::size_t(document->textLength);
-    const unsigned char* end = text + length;
     LineTable& lines = document->lines;
     lines.clear();
-    std::uint32_t reservedLinks = 0;
+    LineSplitter<true> split{lines, text, text + length, text, wanted};
     try {
         lines.starts.reserve(length / 32 + 1);
         lines.starts.push_back(0);
-        const unsigned char* resume = text;  // after the last break
-        forEachLineOrSpanByte(
-            text, length, [&](const unsigned char* p) __attribute__((always_inline)) {
-                if (*p == MARKUP_SPAN_START) {
-                    const auto line = std::uint32_t(lines.starts.size() - 1);
-                    if (lines.linked.empty() || lines.linked.back().line != line)
-                        lines.linked.push_back({line, reservedLinks, 0});
-                    ++lines.linked.back().reserved;
-                    ++reservedLinks;
-                    return;
-                }
-                if (p < resume || (p > text && p[-1] == MARKUP_ESCAPE)) return;
-                const unsigned char* next = p + 1;
-                if (*p == CR && next < end && *next == LF) ++next;
-                lines.starts.push_back(std::uint32_t(next - text));
-                resume = next;
-            });
+        // A screen's lines are a few kilobytes, but one of them may be the
+        // whole page: the text is read a block at a time until the break
+        // that ends the last line wanted.
+        for (std::size_t at = 0; at < length && lines.starts.size() <= wanted; at += FIRST_LINES_BLOCK)
+            forEachLineOrSpanByte(text + at, std::min(FIRST_LINES_BLOCK, length - at), std::ref(split));
     } catch (const std::bad_alloc&) {
         lines.clear();
         return 0;
     }
-    if (lines.starts.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+    // Every byte before the next line's start has been read (the LF of a CR
+    // LF that ended the last line belongs to no line).
+    const std::size_t done = lines.starts.size() > wanted ? std::size_t(split.resume - text) : length;
+    publishSplit(document, std::uint32_t(done));
+    return 1;
+}
+
+int finishSplitLines(TextDocument* document) {
+    if (document == nullptr || document->text == nullptr) return 0;
+    LineTable& lines = document->lines;
+    if (lines.text != document->text.get() || lines.starts.empty()) return 0;
+    const std::size_t from = lines.splitEnd;
+    const std::size_t length = std::size_t(document->textLength);
+    if (from >= length) return 1;
+    const unsigned char* text = bytesOf(*document);
+    LineSplitter<false> split{lines, text, text + length, text + from};
+    try {
+        forEachLineOrSpanByte(text + from, length - from, split);
+    } catch (const std::bad_alloc&) {
         lines.clear();
+        document->lineCount = 0;
         return 0;
     }
-    lines.text = document->text.get();
-    lines.textLength = std::uint32_t(length);
-    lines.reservedLinks = reservedLinks;
-    lines.linksCounted = true;
-    document->lineCount = std::int32_t(lines.starts.size());
+    if (lines.starts.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+        lines.clear();
+        document->lineCount = 0;
+        return 0;
+    }
+    publishSplit(document, std::uint32_t(length));
     return 1;
+}
+
+int splitLines(TextDocument* document) { return splitFirstLines(document, 0) && finishSplitLines(document); }
+
+bool linesPending(const TextDocument& document) {
+    return document.lines.text != nullptr && document.lines.splitEnd < document.lines.textLength;
 }
 
 // Every line's links go into one array, in line order: splitLines found

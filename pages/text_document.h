@@ -5,6 +5,7 @@
 
 #include "helpfile/owned_bytes.h"
 #include "helpfile/page_markup.h"
+#include "pages/page_summary.h"
 
 #include <cstdint>
 #include <cstddef>
@@ -111,6 +112,9 @@ public:
     std::vector<LinkedLine> linked;  // by ascending line
     std::uint32_t reservedLinks = 0;  // the sum of every linked line's `reserved`
     bool linksCounted = false;        // `linked` holds every line's reserved entries
+    // Bytes of the text the split has read: textLength once every line is
+    // known, less while only a page's first lines are.
+    std::uint32_t splitEnd = 0;
 
 private:
     std::uint32_t endOf(std::size_t line) const;
@@ -131,6 +135,8 @@ struct TextDocument {
     // textLength + 1 bytes, the last always 0; null when the document is
     // empty.  A large help-file page is a mapping of the file.
     OwnedBytes text;
+    // Made while no key waits, after the lines; goes with the text.
+    PageSummary summary;
 };
 
 void freeDocument(TextDocument* document);
@@ -140,4 +146,15 @@ int allocateDocument(TextDocument* document, std::int32_t n);
 int adoptDocumentText(TextDocument* document, OwnedBytes text, std::int32_t n);
 int loadTextFile(TextDocument* document, const std::string& path);
 int splitLines(TextDocument* document);
+// splitLines in two steps, so that a big page's first screen can be shown
+// before the rest of its lines are known.  The first step finds the lines
+// up to the end of line `lines` - 1 (all of them when the text ends first,
+// none past the first when `lines` is 0); until the second step has run,
+// lineCount counts only those, the last of them running on to the end of
+// the text, and no link table can be built.  The second step reads the
+// rest: the table is then the one splitLines makes.
+int splitFirstLines(TextDocument* document, std::size_t lines);
+int finishSplitLines(TextDocument* document);
+// The document's line table is still waiting for finishSplitLines.
+bool linesPending(const TextDocument& document);
 int buildLinkTables(TextDocument* document);

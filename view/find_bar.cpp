@@ -129,8 +129,9 @@ PageMatch searchedStep(FindBar& bar, const SearchText& search, StepStart how, co
 }
 
 // The incremental step: a text searched before has its result, one whose
-// shorter form was not found fails at once, and the others narrow the
-// list of the text's starts on the page where there is one.
+// shorter form was not found or that the page's summary rules out fails at
+// once, and the others narrow the list of the text's starts on the page
+// where there is one.
 SearchStep stepFor(FindBar& bar, const SearchText& search) {
     const TextDocument& document = bar.view->document;
     SearchStep from;
@@ -138,7 +139,8 @@ SearchStep stepFor(FindBar& bar, const SearchText& search) {
     if (how == StepStart::Known) return from;
     SearchStep step;
     step.search = search;
-    if (how == StepStart::NoMatch) return step;
+    // A text the page's summary rules out everywhere needs no list narrowed.
+    if (how == StepStart::NoMatch || pageLacks(*bar.view, search)) return step;
     if (bar.steps.listedStep(search, bar.startLine, bar.startColumn, &step)) return step;
     const PageMatch match = searchedStep(bar, search, how, from);
     step.found = match.found;
@@ -261,12 +263,17 @@ void layoutFindBar(FindBar& bar, int width, int height) {
 
 bool findBarIdle(FindBar& bar, std::size_t workBytes) {
     if (bar.view == nullptr) return false;
+    // The page's summary first: it speeds every key, the list only the
+    // texts that extend the one it is made for.
+    if (helpViewIdle(bar.view, workBytes)) return true;
     const TextDocument& document = bar.view->document;
     const auto lines = std::size_t(std::clamp<std::int32_t>(document.lineCount, 0, std::int32_t(document.lines.size())));
     return bar.steps.listSome(document.text.get(), document.lines, lines, workBytes);
 }
 
-bool findBarBusy(const FindBar& bar) { return bar.steps.listing(); }
+bool findBarBusy(const FindBar& bar) {
+    return bar.steps.listing() || (bar.view != nullptr && helpViewIdleWork(*bar.view));
+}
 
 std::string findBarText(const FindBar& bar) {
     return std::string(ebText(bar.buffer.get()), std::size_t(ebLength(bar.buffer.get())));

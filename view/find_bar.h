@@ -70,13 +70,15 @@ int openFindBar(FindBar& bar, HelpView* view, int width, int height, TextHistory
 void layoutFindBar(FindBar& bar, int width, int height);
 // One key: the field's editing keys, then Enter, Esc, F3, Shift+F3 and Ctrl+R.
 FindBarOutcome findBarKey(FindBar& bar, std::string_view key);
-// The page read for the list of the text's starts while no key waits, a
-// slice of about `workBytes` a call (a quarter of a millisecond for the
-// default); true while there is more to read.  A key that comes after the
-// list covers the page costs what narrowing it does, not a page's reading.
+// The page read while no key waits, a slice of about `workBytes` a call (a
+// quarter of a millisecond for the default): first for the view's summary
+// of the page, if it is not made yet (helpViewIdle), then for the list of
+// the text's starts.  True while there is more to read.  A key that comes
+// after the list covers the page costs what narrowing it does, not a
+// page's reading.
 inline constexpr std::size_t FIND_IDLE_WORK = 128u << 10;  // bytes of the page
 bool findBarIdle(FindBar& bar, std::size_t workBytes = FIND_IDLE_WORK);
-// A list is being made: the loop should not wait for input.
+// The summary or a list is being made: the loop should not wait for input.
 bool findBarBusy(const FindBar& bar);
 // The text in the field.
 std::string findBarText(const FindBar& bar);

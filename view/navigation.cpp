@@ -89,16 +89,29 @@ PageCache::Key cacheKeyOf(const HelpView& view, const PageRef& page) {
     return {std::int32_t(page.kind), page.name, view.helpFile != nullptr ? view.helpFile->generation() : 0};
 }
 
-// Takes the page from the cache, or reads it and builds its tables.
-int readPage(HelpView& view, const PageRef& page, TextDocument* loaded, SearchText* highlight) {
+// Takes the page from the cache, or reads it and builds its tables.  With
+// `firstLines`, a big page's table is built only that far: its first screen
+// can be shown before the rest are found (finishLines).
+int readPage(HelpView& view, const PageRef& page, TextDocument* loaded, SearchText* highlight, int firstLines) {
     if (page.name.empty()) return 0;  // the start-up slot of the history names nothing
     const PageKindLoading* loading = loadingOf(page);
     if (loading == nullptr) return 0;
     if (loading->cached && pageCache.take(cacheKeyOf(view, page), loaded)) return 1;
     if (!loading->read(view, page.name, loaded, highlight)) return 0;
-    splitLines(loaded);
+    if (firstLines > 0 && loaded->textLength >= EARLY_PAINT_BYTES) {
+        splitFirstLines(loaded, std::size_t(firstLines));
+        if (linesPending(*loaded)) return 1;
+    } else {
+        splitLines(loaded);
+    }
     buildLinkTables(loaded);
     return 1;
+}
+
+void finishLines(TextDocument* document) {
+    if (!linesPending(*document)) return;
+    finishSplitLines(document);
+    buildLinkTables(document);
 }
 
 // The page the view shows goes into the cache when its kind is kept there
@@ -117,13 +130,13 @@ void keepShownPage(HelpView* view) {
 // load leaves the page shown intact.  Line and link tables point into the
 // text buffer, which keeps its address when the document moves.  The page
 // replaced is released after the new one has been drawn.
-int loadInto(HelpView* view, const PageRef& page) {
+int loadInto(HelpView* view, const PageRef& page, int firstLines) {
     // The page kept since the last load goes before another is read, so
     // that besides the page cache no more than two pages are ever held.
     releaseReplacedPage(view);
     TextDocument loaded;
     SearchText highlight;  // a highlight belongs to the page it was found on
-    if (!readPage(*view, page, &loaded, &highlight)) return 0;
+    if (!readPage(*view, page, &loaded, &highlight, firstLines)) return 0;
     keepShownPage(view);
     replaceDocument(view, std::move(loaded));
     shownPage = cacheKeyOf(*view, page);
@@ -138,6 +151,20 @@ void syncScrollBar(HelpView* view) {
     if (view->scrollBar == nullptr) return;
     setScrollRange(view->scrollBar, 0, view->document.lineCount - view->height + 1);
     setScrollPosition(view->scrollBar, view->topLine);
+}
+
+// A page whose table holds only its first screen is shown, then its lines
+// are all found, and the scroll bar takes their count, before the load
+// returns: no one else ever sees the table half built.  The first screen
+// has its rows, the cursor on the first cell, and the thumb in the first
+// slot, which is where any count of lines puts position 0; so the drawing
+// that follows the load changes no cell.
+void paintThenFinish(HelpView* view, const PaintNow& paint) {
+    if (!linesPending(view->document)) return;
+    view->flags |= WF_REDRAW | WF_CURSOR;
+    paint();
+    finishLines(&view->document);
+    syncScrollBar(view);
 }
 
 // A remembered position is put back as stored when the page is unchanged;
@@ -178,26 +205,29 @@ void noticeOverTopLevel(HelpView* view, const std::string& text) {
 // Leaves the current position for the one in `slot` and loads it.
 void stepTo(HelpView* view, int slot) {
     storeViewPosition(view);
-    loadPage(view, nullptr, &enterHistorySlot(slot));
+    loadPage(view, nullptr, &enterHistorySlot(slot), {});
     view->flags |= WF_REDRAW | WF_CURSOR;
 }
 
 }  // namespace
 
-int loadPage(HelpView* view, const PageRef* page, const HistoryEntry* entry) {
+int loadPage(HelpView* view, const PageRef* page, const HistoryEntry* entry, const PaintNow& paintFirstScreen) {
     if (view == nullptr) return 0;
-    if (page != nullptr && loadInto(view, *page)) {
+    const int firstLines = paintFirstScreen ? view->height : 0;
+    if (page != nullptr && loadInto(view, *page, firstLines)) {
         view->cursorLine = 0;
         view->cursorColumn = 0;
         view->topLine = 0;
         view->leftColumn = 0;
         syncScrollBar(view);
+        paintThenFinish(view, paintFirstScreen);
         return 1;
     }
     if (entry != nullptr) {
         // A copy: the entry may be changed by what the load replaces.
         const HistoryEntry remembered = *entry;
-        if (loadInto(view, remembered.page)) {
+        // A remembered position may lie anywhere: the table is built whole.
+        if (loadInto(view, remembered.page, 0)) {
             restorePosition(view, remembered);
             syncScrollBar(view);
             return 1;
@@ -206,12 +236,12 @@ int loadPage(HelpView* view, const PageRef* page, const HistoryEntry* entry) {
     return 0;
 }
 
-void goToPage(HelpView* view, const PageRef& page) {
+void goToPage(HelpView* view, const PageRef& page, const PaintNow& paintFirstScreen) {
     if (view == nullptr) return;
     storeViewPosition(view);
     if (page.name.find("://") != std::string::npos) {
         noticeOverTopLevel(view, "Internet Link:\n\n" + page.name);
-    } else if (loadPage(view, &page, nullptr)) {
+    } else if (loadPage(view, &page, nullptr, paintFirstScreen)) {
         pushHistoryPosition(view);
     } else {
         // A file's path is shown as page text.
@@ -221,7 +251,9 @@ void goToPage(HelpView* view, const PageRef& page) {
     view->flags |= WF_REDRAW | WF_CURSOR;
 }
 
-void goToTopic(HelpView* view, const std::string& name) { goToPage(view, topicPage(name)); }
+void goToTopic(HelpView* view, const std::string& name, const PaintNow& paintFirstScreen) {
+    goToPage(view, topicPage(name), paintFirstScreen);
+}
 
 void historyBack(HelpView* view) {
     if (view == nullptr) return;

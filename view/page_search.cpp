@@ -1,5 +1,6 @@
 #include "view/page_search.h"
 
+#include "pages/page_summary.h"
 #include "toolkit/module_state.h"
 
 #include <algorithm>
@@ -13,6 +14,9 @@ const int lastSearchReset = registerStateReset([] { lastSearch = SearchText{}; }
 // One scratch line for every search of the view: a search allocates only
 // when a line is longer than any before it.
 std::string scratch;
+
+// Raw bytes of lines the forward search hands to one page scan.
+constexpr std::size_t SCAN_PIECE_BYTES = 256u << 10;
 
 int searchableLines(const HelpView& view) {
     return std::clamp<int>(view.document.lineCount, 0, int(view.document.lines.size()));
@@ -31,8 +35,7 @@ PageMatch matchAt(int line, ColumnRange range, bool wrapped) {
 // end of line `last`.  The search reads the page as one run of bytes from
 // the start line on, which takes the markup out a slice at a time instead
 // of a line at a time; it numbers lines as the page model does.
-PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int start, int column, int last,
-                            bool wrapped) {
+PageMatch scanBetween(const HelpView& view, const SearchText& search, int start, int column, int last, bool wrapped) {
     const char* text = view.document.text.get();
     const std::string_view whole(text, std::size_t(std::max(view.document.textLength, 0)));
     const TextLine& first = view.document.lines[std::size_t(start)];
@@ -50,6 +53,58 @@ PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int 
         },
         &scratch);
     return found;
+}
+
+// The end of the lines from `first` on, before `end`, that hold about
+// SCAN_PIECE_BYTES of the page (one line at least).
+std::size_t pieceEnd(const LineTable& lines, std::size_t first, std::size_t end) {
+    const std::uint32_t limit = lines.starts[first] + std::uint32_t(std::min<std::size_t>(SCAN_PIECE_BYTES, UINT32_MAX - lines.starts[first]));
+    const auto past = std::upper_bound(lines.starts.begin() + std::ptrdiff_t(first) + 1,
+                                       lines.starts.begin() + std::ptrdiff_t(end), limit);
+    return std::size_t(past - lines.starts.begin());
+}
+
+// As scanBetween, reading only the runs of lines that the page's summary
+// cannot rule out, a piece at a time: the scan's first look at a page, for
+// the text's rarest byte, reads its whole range when the byte is not
+// there, which for a match near would be most of a page read for nothing.
+PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int start, int column, int last,
+                            bool wrapped) {
+    const SummaryQuery query = summaryQuery(search);
+    const LineTable& lines = view.document.lines;
+    for (std::size_t line = std::size_t(start); line <= std::size_t(last);) {
+        const LineRun run = view.document.summary.runFrom(query, lines, line, std::size_t(last) + 1);
+        if (run.empty()) break;
+        for (std::size_t from = run.first; from < run.end;) {
+            const std::size_t end = pieceEnd(lines, from, run.end);
+            const PageMatch found = scanBetween(view, search, int(from), from == std::size_t(start) ? column : INT32_MIN,
+                                                int(end) - 1, wrapped);
+            if (found.found) return found;
+            from = end;
+        }
+        line = run.end;
+    }
+    return {};
+}
+
+// The last match before (line, column) in the lines down to `lowest`, the
+// runs of lines the page's summary rules out passed over.
+PageMatch lastMatchDownTo(const HelpView& view, const SearchText& search, int line, int column, int lowest,
+                          bool wrapped) {
+    const SummaryQuery query = summaryQuery(search);
+    const LineTable& lines = view.document.lines;
+    for (int l = line; l >= lowest;) {
+        const LineRun run = view.document.summary.runBefore(query, lines, std::size_t(l) + 1);
+        if (run.empty()) break;
+        const int bottom = std::max(int(run.first), lowest);
+        for (l = int(run.end) - 1; l >= bottom; --l) {
+            const int before = l == line ? column : INT32_MAX;
+            const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), before, &scratch), wrapped);
+            if (m.found) return m;
+        }
+        l = int(run.first) - 1;
+    }
+    return {};
 }
 
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column) {
@@ -76,16 +131,31 @@ PageMatch findMatchBackward(const HelpView& view, const SearchText& search, int 
     const int lines = searchableLines(view);
     if (search.empty() || lines == 0) return {};
     const int start = std::clamp(line, 0, lines);
-    for (int l = std::min(start, lines - 1); l >= 0; --l) {
-        const int before = l == start ? column : INT32_MAX;
-        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), before, &scratch), false);
-        if (m.found) return m;
-    }
-    for (int l = lines - 1; l >= start && l >= 0; --l) {
-        const PageMatch m = matchAt(l, lastMatchBefore(search, lineText(view, l), INT32_MAX, &scratch), true);
-        if (m.found) return m;
-    }
-    return {};
+    // A start below the last line has no column of its own to stop at.
+    const int from = std::min(start, lines - 1);
+    const PageMatch found = lastMatchDownTo(view, search, from, from == start ? column : INT32_MAX, 0, false);
+    if (found.found) return found;
+    return lastMatchDownTo(view, search, lines - 1, INT32_MAX, start, true);
+}
+
+bool pageLacks(const HelpView& view, const SearchText& search) {
+    const auto lines = std::size_t(searchableLines(view));
+    const PageSummary& summary = view.document.summary;
+    return lines > 0 && summary.complete(view.document.lines, lines) &&
+           summary.runFrom(summaryQuery(search), view.document.lines, 0, lines).empty();
+}
+
+bool helpViewIdle(HelpView* view, std::size_t workBytes) {
+    if (view == nullptr) return false;
+    TextDocument& document = view->document;
+    // A table still being split is summarised once it is whole.
+    if (linesPending(document)) return false;
+    return document.summary.summarizeSome(document.lines, std::size_t(searchableLines(*view)), workBytes);
+}
+
+bool helpViewIdleWork(const HelpView& view) {
+    return !linesPending(view.document) &&
+           !view.document.summary.complete(view.document.lines, std::size_t(searchableLines(view)));
 }
 
 namespace {

@@ -50,3 +50,14 @@ enum class FindStep {
 // The next (or previous) match of the last search text from the cursor,
 // highlighted.
 FindStep findAgain(HelpView* view, bool forward);
+
+// The view's work while no key waits: the summary of its page, by which a
+// search passes over the parts of the page that cannot hold its text
+// (pages/page_summary.h), a slice of about `workBytes` of the page a call
+// (some half a millisecond for the default).  True while there is more;
+// helpViewIdleWork says so without doing any.
+inline constexpr std::size_t VIEW_IDLE_WORK = 128u << 10;  // bytes of the page
+bool helpViewIdle(HelpView* view, std::size_t workBytes = VIEW_IDLE_WORK);
+// The summary, made whole, rules out every line of the page for `search`.
+bool pageLacks(const HelpView& view, const SearchText& search);
+bool helpViewIdleWork(const HelpView& view);

@@ -2,6 +2,7 @@
 #include "pages/incremental_search.h"
 #include "pages/match_starts.h"
 #include "pages/text_document.h"
+#include "page_fixture.h"
 
 #include <algorithm>
 
@@ -38,13 +39,7 @@ TEST(IncrementalSearch, OnlyAPlainTextTypedOnNarrowsTheSearch) {
 
 namespace {
 
-TextDocument documentOf(const std::string& text) {
-    TextDocument document;
-    allocateDocument(&document, std::int32_t(text.size()));
-    std::copy(text.begin(), text.end(), document.text.get());
-    splitLines(&document);
-    return document;
-}
+using pagefixture::documentOf;
 
 // Every start is listed, overlapping ones too, a slice at a time; a list
 // past its budget is given up and keeps nothing.

@@ -101,6 +101,69 @@ TEST(SplitLines, LinesTileTheTextOnRandomInput) {
     }
 }
 
+// The table of a split in two steps, stopped after any number of lines,
+// is the one-pass table, and before the second step its first lines are
+// already the one-pass lines.  The texts put the stopping break and the
+// 16 KiB blocks the first step reads at every kind of border: a CR LF, a
+// literal pair, a DLE right after the break, a break that ends the text.
+TEST(SplitLines, FirstLinesThenTheRestGiveTheOnePassTable) {
+    std::mt19937 random(99);
+    const char alphabet[] = {'a', 'b', 13, 10, 27, 16, 2, 23, 29};
+    std::vector<std::string> texts = {"", "a", "a\r\n", "a\r\nb", "\x1b\r\nx\x10y\x02z\x17\n", "\r\r\n\n\r"};
+    for (int round = 0; round < 60; ++round) {
+        std::string text(random() % 48, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        texts.push_back(text);
+    }
+    const std::size_t block = 16 * 1024;
+    for (const char* border : {"\r\n", "\x1b\r", "\x1b\n", "\n\x10", "\x10\r"}) {
+        // The border's first byte is the last of a block.
+        std::string text(block - 1, 'x');
+        text += border;
+        text += "\x10t\x02u\x17\r\nend";
+        texts.push_back(text);
+        texts.push_back("a\nb\n" + text);
+    }
+    for (const std::string& text : texts) {
+        TextDocument whole = documentOf(text);
+        ASSERT_EQ(splitLines(&whole), 1);
+        ASSERT_EQ(buildLinkTables(&whole), 1);
+        const std::vector<std::string> expected = linesOf(whole);
+        for (std::size_t wanted = 0; wanted <= expected.size() + 1; ++wanted) {
+            SCOPED_TRACE(testing::Message() << "text of " << text.size() << " bytes, first " << wanted << " lines");
+            TextDocument document = documentOf(text);
+            ASSERT_EQ(splitFirstLines(&document, wanted), 1);
+            const std::size_t known = std::min<std::size_t>(wanted, expected.size());
+            for (std::size_t line = 0; line < known; ++line)
+                EXPECT_EQ(document.lines.bytesOf(line), expected[line]) << line;
+            const std::int32_t counted = linesPending(document) ? std::int32_t(wanted + 1) : whole.lineCount;
+            EXPECT_EQ(document.lineCount, counted);
+            EXPECT_EQ(linesPending(document), wanted + 1 <= expected.size() &&
+                                                  whole.lines.starts[wanted] < std::uint32_t(text.size()));
+            ASSERT_EQ(finishSplitLines(&document), 1);
+            ASSERT_EQ(buildLinkTables(&document), 1);
+            EXPECT_FALSE(linesPending(document));
+            EXPECT_EQ(document.lines.starts, whole.lines.starts);
+            EXPECT_EQ(document.lines.reservedLinks, whole.lines.reservedLinks);
+            ASSERT_EQ(document.lines.linked.size(), whole.lines.linked.size());
+            for (std::size_t k = 0; k < whole.lines.linked.size(); ++k) {
+                EXPECT_EQ(document.lines.linked[k].line, whole.lines.linked[k].line);
+                EXPECT_EQ(document.lines.linked[k].first, whole.lines.linked[k].first);
+                EXPECT_EQ(document.lines.linked[k].reserved, whole.lines.linked[k].reserved);
+            }
+            for (std::size_t line = 0; line < expected.size(); ++line) {
+                const TextLine got = document.lines[line];
+                const TextLine want = whole.lines[line];
+                ASSERT_EQ(got.linkCount, want.linkCount) << line;
+                for (std::int32_t k = 0; k < got.linkCount; ++k) {
+                    EXPECT_EQ(got.links[std::size_t(k)].target(), want.links[std::size_t(k)].target());
+                    EXPECT_EQ(got.links[std::size_t(k)].column, want.links[std::size_t(k)].column);
+                }
+            }
+        }
+    }
+}
+
 struct LinkExpect {
     std::int32_t column;
     std::int32_t width;

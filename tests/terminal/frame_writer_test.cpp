@@ -267,9 +267,12 @@ TEST(FrameWriter, NoPageByteReachesTheTerminalAsAControl) {
 // moves (up and down stopped by the scroll region's margins, as on xterm), SGR
 // colours, clear, scroll region, cursor visibility, LF, CR, backspace,
 // reverse index, the
-// two G0 character sets and glyphs with xterm's deferred wrap.  Rows that
-// scroll in hold a glyph and colour no frame uses, so a writer that takes
-// them for blank is caught.  Anything else it is sent is a failure.
+// two G0 character sets and glyphs with xterm's deferred wrap; and, where
+// it is given them, ECH, EL and REP (which must follow a glyph at once,
+// one sent as a single byte).
+// Rows that scroll in hold a glyph and colour no frame uses, so a writer
+// that takes them for blank is caught.  Anything else it is sent is a
+// failure.
 class TinyTerminal {
 public:
     static constexpr char32_t SCROLLED_IN = U'\u00A4';
@@ -294,12 +297,32 @@ public:
     }
 
     int scrolls = 0;  // lines the region moved by, up or down
+    // The forms it has beyond the VT100's, as the writer's options name them.
+    bool eraseCharacters = true;
+    bool eraseLine = true;
+    bool repeat = true;
+    int repeats = 0;  // REP sequences carried out
+
+    // A terminal with the forms `options` allows and no others.
+    static TinyTerminal like(int width, int height, const FrameWriterOptions& options) {
+        TinyTerminal terminal(width, height, options.utf8, options.backgroundErase);
+        terminal.eraseCharacters = options.eraseCharacters;
+        terminal.eraseLine = options.eraseLine;
+        terminal.repeat = options.repeat;
+        return terminal;
+    }
     // Tab stops, every eight columns at first; HTS sets one, TBC clears one.
     std::vector<bool> stops;
     bool tabStop(int at) const { return stops[std::size_t(at)]; }
 
     void feed(const std::string& bytes) {
-        for (std::size_t i = 0; i < bytes.size();) i = step(bytes, i);
+        for (std::size_t i = 0; i < bytes.size();) {
+            // What REP would repeat: the glyph just drawn, if the last step
+            // drew one.
+            repeatable = lastGlyph;
+            lastGlyph = 0;
+            i = step(bytes, i);
+        }
     }
 
     // The first cell that differs from `grid`, or the cursor if that
@@ -432,12 +455,22 @@ private:
         case 'm':
             for (int v : values) colour = sgr(v, colour);
             return;
+        case 'b':
+            EXPECT_TRUE(repeat) << "REP on a terminal without it";
+            EXPECT_NE(repeatable, 0u) << "REP not right after a glyph";
+            // As tmux: a character of more than one byte is not repeated.
+            EXPECT_TRUE(!utf8 || repeatable < 0x80) << "REP of U+" << std::hex << unsigned(repeatable);
+            ++repeats;
+            for (int n = value(0, 1); n > 0 && repeatable != 0; --n) put(repeatable);
+            return;
         case 'K':
+            EXPECT_TRUE(eraseLine) << "EL on a terminal without it";
             EXPECT_EQ(parameters, "");
             for (int c = column; c < width; ++c) cells[std::size_t(row * width + c)] = Cell{U' ', colour};
             pendingWrap = false;
             return;
         case 'X':
+            EXPECT_TRUE(eraseCharacters) << "ECH on a terminal without it";
             for (int c = column; c < std::min(width, column + value(0, 1)); ++c)
                 cells[std::size_t(row * width + c)] = Cell{U' ', colour};
             pendingWrap = false;
@@ -502,6 +535,7 @@ private:
             lineFeed();
         }
         cells[std::size_t(row * width + column)] = Cell{glyph, colour};
+        lastGlyph = glyph;
         if (column == width - 1)
             pendingWrap = true;
         else
@@ -545,6 +579,8 @@ private:
     bool lineDrawing = false;
     bool cursorVisible = true;
     int colour = 7;
+    char32_t lastGlyph = 0;   // drawn by the step just taken
+    char32_t repeatable = 0;  // drawn by the step before this one
 };
 
 // The viewer's screen: a title row, text between a border column and a
@@ -717,21 +753,28 @@ TEST(FrameWriter, TerminalShowsEveryFrameAfterRandomScrolls) {
         const int width = pick(3, 30);
         const int height = pick(2, 16);
         const bool utf8 = round % 3 != 0;
-        const FrameWriterOptions options{utf8, ColourProfile::ANSI_16, false, round % 2 == 0};
+        FrameWriterOptions options{utf8, ColourProfile::ANSI_16, false, round % 2 == 0};
+        options.repeat = round % 4 < 2;
         std::vector<std::vector<ScreenCell>> page(std::size_t(height * 4));
-        for (auto& line : page)
+        for (auto& line : page) {
             for (int c = 0; c < width; ++c)
                 line.push_back(
                     ScreenCell{std::uint8_t(GLYPHS[pick(0, sizeof GLYPHS - 2)]), std::uint16_t(pick(0, 3) == 0 ? 0x1E
                                                                                                : pick(0, 1)    ? 0x17
                                                                                                             : 0x9F)});
+            // Runs of one glyph, as a border or a rule has them.
+            if (pick(0, 2) == 0) {
+                const int from = pick(0, width - 1);
+                std::fill(line.begin() + from, line.begin() + pick(from, width - 1) + 1, line[std::size_t(from)]);
+            }
+        }
         Grid fixed(width, height);
         for (ScreenCell& cell : fixed.cells) cell = ScreenCell{std::uint8_t(GLYPHS[pick(0, 7)]), 0x70};
         const int bandTop = pick(0, height - 1);
         const int bandBottom = pick(bandTop, height - 1);
         int offset = pick(0, height * 2);
         ShownScreen shown;
-        TinyTerminal terminal(width, height, utf8);
+        TinyTerminal terminal = TinyTerminal::like(width, height, options);
         // A region and a cursor left by what ran before, kept by the
         // terminal through a forgotten screen.
         const std::string stray = "\x1b[" + std::to_string(pick(1, height)) + ";" + std::to_string(pick(1, height)) +
@@ -791,6 +834,111 @@ TEST(FrameWriter, AResizeWritesOnlyWhatDiffersFromTheClearedScreen) {
     EXPECT_LT(bytes[1], bytes[0] * 3 / 4);
 }
 
+// Runs of one glyph in one colour, where REP, ECH and EL may pay: runs of
+// 1, 2, 3 and many, around REP's break-even for one-byte glyphs, at a row's
+// end, across a colour change, blanks in another colour than the fill, a
+// scroll bar down the last column, a cursor inside a run and rows of 300
+// columns (counts of three digits).
+struct Run {
+    int row, column, count;
+    char glyph;
+    int colour;
+};
+
+Grid gridOfRuns(int width, int height, std::initializer_list<Run> runs, int thumb) {
+    Grid grid(width, height);
+    for (int row = 1; row + 1 < height; ++row) grid.set(width - 1, row, row == thumb ? '\xdb' : '\xb0', 0x1F);
+    for (const Run& run : runs)
+        for (int c = run.column; c < std::min(width, run.column + run.count); ++c)
+            grid.set(c, run.row, run.glyph, run.colour);
+    return grid;
+}
+
+// Each frame drawn after the one before on terminals with and without each
+// form, UTF-8 or not, erasing in colour or not: the terminal shows every
+// frame exactly and is sent no form it lacks; REP is taken wherever the
+// terminal has it, and makes the frames shorter.
+TEST(FrameWriter, RunsShowExactlyWithAndWithoutEachForm) {
+    constexpr int WIDTH = 300, HEIGHT = 12;
+    std::vector<Grid> frames;
+    frames.push_back(gridOfRuns(WIDTH, HEIGHT,
+                                {
+                                    {0, 0, WIDTH, '\xcd', 0x1F},  // a border the whole row, last cell included
+                                    {1, 5, 1, '\xc4', 0x17},
+                                    {1, 7, 2, '\xc4', 0x17},
+                                    {1, 10, 3, '\xc4', 0x17},
+                                    {1, 14, 120, '\xc4', 0x17},
+                                    {2, 1, 5, '*', 0x17},  // one-byte glyphs: 5 and 6 copies
+                                    {2, 7, 6, '*', 0x17},
+                                    {2, 13, 7, '*', 0x1E},  // the same glyph in another colour goes on
+                                    {2, 20, 9, '*', 0x17},
+                                    {3, 250, 49, ' ', 0x70},  // blanks to the scroll bar in another colour
+                                    {4, 20, 30, ' ', 0x70},   // blanks mid-row, then in a third colour
+                                    {4, 50, 13, ' ', 0x4F},
+                                    {5, 40, 100, '\xcd', 0x1F},  // the cursor's row: the cell left of it is held back
+                                    {6, 1, 298, '\xb1', 0x17},
+                                    {7, 200, WIDTH, ' ', 0x70},  // blanks to the row's end, the scroll bar's cell too
+                                    {11, 0, 60, ' ', 0x70},      // a footer
+                                },
+                                3));
+    frames.back().cursorVisible = true;
+    frames.back().cursorColumn = 90;
+    frames.back().cursorRow = 5;
+    // The next frame: the thumb moves, runs grow and shrink, part of a run
+    // changes colour and one cell in the middle of another changes.
+    frames.push_back(gridOfRuns(WIDTH, HEIGHT,
+                                {
+                                    {0, 0, WIDTH, '\xcd', 0x1F},
+                                    {1, 5, 3, '\xc4', 0x17},
+                                    {1, 14, 150, '\xc4', 0x17},
+                                    {1, 70, 1, 'x', 0x17},
+                                    {2, 1, 28, '*', 0x17},
+                                    {3, 240, 59, ' ', 0x70},
+                                    {4, 20, 43, ' ', 0x4F},
+                                    {5, 40, 100, '\xcd', 0x1F},
+                                    {5, 60, 20, '\xcd', 0x1E},
+                                    {6, 1, 298, '\xb1', 0x17},
+                                    {8, 100, 199, '\xdb', 0x1F},  // a run that meets the scroll bar's cell alike
+                                    {11, 0, WIDTH, ' ', 0x70},
+                                },
+                                8));
+    frames.back().cursorVisible = true;
+    frames.back().cursorColumn = 41;
+    frames.back().cursorRow = 5;
+    std::size_t bytesWithRepeat[2][2] = {}, bytesWithout[2][2] = {};
+    for (int forms = 0; forms < 8; ++forms)
+        for (const bool utf8 : {true, false})
+            for (const bool erase : {false, true}) {
+                FrameWriterOptions options{utf8, ColourProfile::ANSI_16, erase};
+                options.eraseCharacters = (forms & 1) != 0;
+                options.eraseLine = (forms & 2) != 0;
+                options.repeat = (forms & 4) != 0;
+                SCOPED_TRACE("forms " + std::to_string(forms) + (utf8 ? " utf8" : " ascii") +
+                             (erase ? " erase" : ""));
+                ShownScreen shown;
+                TinyTerminal terminal = TinyTerminal::like(WIDTH, HEIGHT, options);
+                std::size_t bytes = 0;
+                // Each frame from the one before, then the first again, then
+                // the first once more on a screen forgotten.
+                for (const int f : {0, 1, 0, -1}) {
+                    if (f < 0) shown.forget();
+                    const Grid& grid = frames[std::size_t(std::max(f, 0))];
+                    const std::string out = write(shown, grid, options);
+                    terminal.feed(out);
+                    ASSERT_EQ(terminal.differenceFrom(grid, utf8), "") << "frame " << f;
+                    bytes += out.size();
+                }
+                EXPECT_EQ(terminal.repeats > 0, options.repeat);
+                if ((forms & 3) == 3) (options.repeat ? bytesWithRepeat : bytesWithout)[utf8][erase] = bytes;
+            }
+    // Without UTF-8 every glyph is one byte and the box runs are repeated
+    // too; with it, the blanks and the stars.
+    for (const bool erase : {false, true}) {
+        EXPECT_LT(bytesWithRepeat[0][erase] * 2, bytesWithout[0][erase]) << erase;
+        EXPECT_LT(bytesWithRepeat[1][erase], bytesWithout[1][erase]) << erase;
+    }
+}
+
 // The screen layer's output calls, flushed through the writer into the
 // small terminal: a device as the terminal console is, less the terminal.
 class WriterDevice final : public ConsoleDevice {
@@ -799,7 +947,7 @@ public:
         : width(width),
           height(height),
           options(options),
-          terminal(width, height, options.utf8, options.backgroundErase) {}
+          terminal(TinyTerminal::like(width, height, options)) {}
 
     void start() override {}
     void stop() override {}
@@ -853,7 +1001,11 @@ TEST(FrameWriter, DamageAndMovesFromTheScreenLayerShowEveryFrame) {
         const int width = pick(4, 40);
         const int height = pick(3, 20);
         const bool erase = round % 2 == 0;
-        WriterDevice device(width, height, {round % 3 != 0, ColourProfile::ANSI_16, erase});
+        FrameWriterOptions options{round % 3 != 0, ColourProfile::ANSI_16, erase};
+        options.repeat = round % 4 < 2;
+        options.eraseCharacters = round % 5 != 0;
+        options.eraseLine = round % 7 != 0;
+        WriterDevice device(width, height, options);
         screenUseDevice(&device);
         for (int step = 0; step < 30; ++step) {
             for (int change = pick(0, 4); change > 0; --change) {
@@ -902,7 +1054,11 @@ TEST(FrameWriter, AToldMoveScrollsAndBlanksAreErased) {
         };
         down(101);
         // The new row is written where the scroll left the cursor.
-        EXPECT_EQ(device.last.find("\x1b[2;49r\x1b[49H\n"), erase ? 8u : 0u) << device.last;
+        // (After the fill colour where the terminal fills with it: from the
+        // scroll bar's white on blue, the foreground alone.)
+        const std::size_t scrolled = device.last.find("\x1b[2;49r\x1b[49H\n");
+        ASSERT_NE(scrolled, std::string::npos) << device.last;
+        EXPECT_EQ(device.last.substr(0, scrolled), erase ? "\x1b[37m" : "") << device.last;
         down(102);
         EXPECT_EQ(regionsSet(device.last), std::vector<std::string>{}) << device.last;
         // The row's 31 trailing blanks: written, or left as the terminal

@@ -104,6 +104,90 @@ TEST(TerminalProfile, MetaModeAndSynchronizedOutputByType) {
     }
 }
 
+// The entry of `name` as infocmp prints it, one capability a line; empty
+// when it is not installed.
+std::string infocmpEntry(const std::string& name) {
+    const std::string command = "infocmp -1 " + name + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return std::string();
+    std::string text;
+    char buffer[4096];
+    while (std::size_t count = std::fread(buffer, 1, sizeof buffer, pipe.get())) text.append(buffer, count);
+    return text;
+}
+
+// The output forms the writer may use, as the machine's terminfo database
+// has them, against infocmp's own reading of the same entries; and what
+// they are known to be in the entries of Debian's ncurses.
+TEST(TerminalDescription, OutputFormsAgreeWithInfocmp) {
+    struct Case {
+        const char* term;
+        bool backgroundErase, eraseCharacters, eraseLine, repeat;
+    };
+    const Case cases[] = {
+        {"xterm", true, true, true, true},    {"xterm-256color", true, true, true, true},
+        {"tmux-256color", false, false, true, false}, {"screen", false, false, true, false},
+        {"linux", true, true, true, false},   {"vt100", false, false, true, false},  // el with padding
+    };
+    int checked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        const std::string entry = infocmpEntry(c.term);
+        if (entry.empty()) continue;
+        ++checked;
+        const TerminalDescription description = readTerminalDescription(c.term);
+        ASSERT_TRUE(description.found);
+        EXPECT_EQ(description.backgroundErase, entry.find("\tbce,") != std::string::npos);
+        EXPECT_EQ(description.eraseCharacters, entry.find("\tech=\\E[%p1%dX,") != std::string::npos);
+        EXPECT_EQ(description.eraseLine, entry.find("\tel=\\E[K") != std::string::npos);
+        EXPECT_EQ(description.repeat, entry.find("\trep=%p1%c\\E[%p2%{1}%-%db,") != std::string::npos);
+        EXPECT_EQ(description.backgroundErase, c.backgroundErase);
+        EXPECT_EQ(description.eraseCharacters, c.eraseCharacters);
+        EXPECT_EQ(description.eraseLine, c.eraseLine);
+        EXPECT_EQ(description.repeat, c.repeat);
+    }
+    if (checked == 0) GTEST_SKIP() << "no terminfo entry installed";
+}
+
+// The forms a profile lets the writer use: a family known to erase in
+// colour has ECH and EL whatever its entry lists (tmux's lists neither bce
+// nor ech); any other type has what its description lists; REP only ever
+// on the description's word.
+TEST(TerminalProfile, OutputFormsFromTheFamilyAndTheDescription) {
+    struct Case {
+        const char* term;
+        bool found, bce, ech, el, rep;  // the description
+        bool backgroundErase, eraseCharacters, eraseLine, repeat;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true, true, true, true, true, true, true},
+        {"xterm-256color", true, true, true, true, false, true, true, true, false},  // an entry without rep
+        {"tmux-256color", true, false, false, true, false, true, true, true, false},
+        {"tmux-256color", false, false, false, false, false, true, true, true, false},  // no entry
+        {"acme", true, true, true, true, true, true, true, true, true},
+        {"acme", true, false, true, true, true, false, true, true, true},  // each lacking in turn
+        {"acme", true, true, false, true, true, true, false, true, true},
+        {"acme", true, true, true, false, true, true, true, false, true},
+        {"acme", false, true, true, true, true, false, false, false, false},  // not found: nothing of it
+        {"screen", true, false, false, true, false, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.term) + (c.found ? "" : " without entry"));
+        TerminalDescription description;
+        description.found = c.found;
+        description.backgroundErase = c.bce;
+        description.eraseCharacters = c.ech;
+        description.eraseLine = c.el;
+        description.repeat = c.rep;
+        TerminalProfile profile = profileFor(c.term, "UTF-8");
+        applyDescription(profile, description);
+        EXPECT_EQ(profile.backgroundErase, c.backgroundErase);
+        EXPECT_EQ(profile.eraseCharacters, c.eraseCharacters);
+        EXPECT_EQ(profile.eraseLine, c.eraseLine);
+        EXPECT_EQ(profile.repeat, c.repeat);
+    }
+}
+
 std::string keyOf(const TerminalDescription& description, std::string_view sequence) {
     for (const DescribedKey& key : description.keys)
         if (key.sequence == sequence) return key.key;

@@ -149,6 +149,49 @@ TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
     }
 }
 
+// The page's summary only passes over lines that hold no match: every
+// search from every line finds what it finds without one, with the page
+// summarised in part or whole (in blocks of a line or two).
+TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
+    const std::string page = joinLines(numberedLines(
+        40, {{3, "first marker"}, {9, "s" + link("target", "ta") + "rt \x1b\x8cMar\x1b\x80ker"}, {17, "mar\tker"},
+             {22, "ta\x1brget and TARGET"}, {31, "marker marker"}, {38, "Marker at the end"}}));
+    useHelpFile({{"Spread", page}});
+    startAt("Spread");
+    const int lines = view.document.lineCount;
+    const char* const texts[] = {"marker", "Marker", "start", "target", "TARGET", "mar\tker", "m", "line 3", "zzz", "line", "t.r", "ark|end"};
+    struct Found {
+        std::vector<PageMatch> forward, backward;
+    };
+    const auto everySearch = [&](const SearchText& search) {
+        Found found;
+        for (int line = 0; line <= lines; ++line)
+            for (const int column : {0, 3}) {
+                found.forward.push_back(findMatchForward(view, search, line, column));
+                found.backward.push_back(findMatchBackward(view, search, line, column));
+            }
+        return found;
+    };
+    const auto same = [](const std::vector<PageMatch>& a, const std::vector<PageMatch>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PageMatch& x, const PageMatch& y) {
+            return x.found == y.found && x.wrapped == y.wrapped && x.line == y.line &&
+                   x.range.column == y.range.column && x.range.width == y.range.width;
+        });
+    };
+    for (const char* typed : texts) {
+        const SearchText search = makeSearchText(typed, std::string_view(typed).find_first_of(".|") != std::string_view::npos);
+        SCOPED_TRACE(typed);
+        view.document.summary.clear();
+        const Found unsummarised = everySearch(search);
+        for (const std::size_t summarised : {std::size_t(20), std::size_t(lines)}) {
+            view.document.summary.summarizeSome(view.document.lines, summarised, SIZE_MAX, 16);
+            const Found found = everySearch(search);
+            EXPECT_TRUE(same(found.forward, unsummarised.forward)) << summarised << " lines summarised";
+            EXPECT_TRUE(same(found.backward, unsummarised.backward)) << summarised << " lines summarised";
+        }
+    }
+}
+
 TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
     startAt("Long");
     FindBar bar;

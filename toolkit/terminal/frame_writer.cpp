@@ -1,5 +1,6 @@
 #include "toolkit/terminal/frame_writer.h"
 
+#include "toolkit/terminal/column_sweep.h"
 #include "toolkit/terminal/glyph_table.h"
 #include "toolkit/terminal/scroll_detect.h"
 
@@ -43,6 +44,13 @@ constexpr ScreenCell UNKNOWN_CELL{' ', UNKNOWN_ATTRIBUTE};
 // reaches the right edge is erased to the end of the line ("ESC [ K").
 constexpr int MIN_ERASED_RUN = 12;
 constexpr int MIN_ERASED_TAIL = 4;
+// What the sweeps down the first and the last column (column_sweep.h) are
+// priced at, in bytes: a cell of the last column costs a move along its
+// row ("ESC [ n C", four or five bytes) or one LF from the cell above; a
+// sweep starts with a move that names its place and often a colour change.
+constexpr int LAST_COLUMN_SWEEP_SAVING = 3;
+constexpr int SWEEP_ENTRY = 8;
+constexpr int COLOUR_CHANGE = 5;
 // A frame that changes more rows than this hides the cursor while it is
 // written.
 constexpr int MAX_ROWS_DRAWN_UNHIDDEN = 8;
@@ -109,9 +117,18 @@ public:
     // the moves of the redraw count on its margins.
     void clearAll(int height, int fillColour) {
         begin();
-        out += PLAIN_ATTRIBUTES;
-        shown.colour = -1;
-        if (fillColour >= 0) selectColour(fillColour);
+        if (fillColour >= 0) {
+            // Plain attributes and the fill in one sequence: "CSI 0 ; ... m".
+            std::string fill;
+            appendColourSgr(fill, CellAttribute(fillColour), options.colours);
+            out += PLAIN_ATTRIBUTES.substr(0, 3);
+            out += ';';
+            out.append(fill, 2);
+            shown.colour = fillColour;
+        } else {
+            out += PLAIN_ATTRIBUTES;
+            shown.colour = -1;
+        }
         if (regionTop != 0 || regionBottom != height - 1) {
             out += RESET_REGION;
             regionTop = 0;
@@ -209,14 +226,39 @@ public:
     // last column; where a terminal defers the wrap instead, a move clears
     // it, and the writer neither writes there twice nor steps back from
     // there without one.
-    void put(const ScreenCell& cell) {
+    void put(const ScreenCell& cell) { putRun(cell, 1); }
+
+    // Writes `count` copies of `cell` from where the cursor is: the glyph,
+    // then REP for the others where `count` is more than one (the caller
+    // checks that the terminal has it and that it is shorter).  REP comes
+    // right after the glyph, with nothing between that could make another
+    // character the one repeated.
+    void putRun(const ScreenCell& cell, int count) {
         selectColour(colourOf(cell));
         appendGlyph(cell.character);
-        if (cursorColumn + 1 < width)
-            ++cursorColumn;
-        else
+        if (count > 1) appendRelative(count - 1, 'b');
+        if (cursorColumn + count < width) {
+            cursorColumn += count;
+        } else {
+            cursorColumn = width - 1;
             atEdge = true;
+        }
     }
+
+    // How many of the `available` alike copies of `cell` from the cursor on
+    // putRun writes with REP: all of them where the glyph and "ESC [ n b"
+    // are shorter than the glyph n + 1 times, else 1.  Only a glyph sent as
+    // one byte is repeated: tmux repeats no character of more than one byte
+    // (it drops the REP, and the cells after it land short), and the type
+    // tmux runs under is often set to xterm's, whose entry lists rep.  The
+    // box glyphs are repeated where they are line-drawing letters.
+    int repeatedCopies(const ScreenCell& cell, int available) const {
+        if (!options.repeat || available < 2) return 1;
+        if (options.utf8 && cp437ToUnicode(cell.character) >= 0x80) return 1;
+        return relativeCost(available - 1) < available - 1 ? available : 1;
+    }
+
+    bool cursorAt(int column, int row) const { return cursorRow == row && cursorColumn == column && !atEdge; }
 
     // Erases `count` cells from where the cursor is in `cell`'s colour; the
     // cursor stays.  `toEnd` when the cells reach the right edge.
@@ -571,8 +613,30 @@ public:
 
     // The rows that came in first, where the scroll left the cursor; then
     // away from them through the band, so that the cells beside it are put
-    // back in one sweep; then the rest.
+    // back in one sweep; then the rest.  Runs of first or last cells to
+    // write may be left out of the rows and written down their column after
+    // them, where that is shorter.
     void writeRows(const ScrollMove& made) {
+        planSweeps();
+        writeRowsInOrder(made);
+        sweepColumn(0, sweptFirst);
+        sweepColumn(frame.width - 1, sweptLast);
+    }
+
+    // Writes the cell left of the cursor, held back by writeCells.
+    void writeHeldBack() {
+        if (cursor.lastColumn < 0) return;
+        const ScreenCell& cell = frame.row(cursor.row)[cursor.lastColumn];
+        ScreenCell& old = shown.row(cursor.row)[cursor.lastColumn];
+        if (showsCell(old, cell)) return;
+        output.begin();
+        output.moveTo(cursor.lastColumn, cursor.row, &frame);
+        output.put(cell);
+        old = shownForm(cell);
+    }
+
+private:
+    void writeRowsInOrder(const ScrollMove& made) {
         const int height = frame.height;
         if (made.lines == 0) {
             for (int row = 0; row < height; ++row) writeRow(row);
@@ -596,19 +660,80 @@ public:
         }
     }
 
-    // Writes the cell left of the cursor, held back by writeCells.
-    void writeHeldBack() {
-        if (cursor.lastColumn < 0) return;
-        const ScreenCell& cell = frame.row(cursor.row)[cursor.lastColumn];
-        ScreenCell& old = shown.row(cursor.row)[cursor.lastColumn];
-        if (showsCell(old, cell)) return;
-        output.begin();
-        output.moveTo(cursor.lastColumn, cursor.row, &frame);
-        output.put(cell);
-        old = shownForm(cell);
+    // Which rows leave their first and their last cell to the sweeps down
+    // those columns.  The scroll bar's column gains on every row; the
+    // border's where the rows begin in another colour than it, such as a
+    // list of links, whose colour a row written whole changes twice.
+    void planSweeps() {
+        const std::size_t height = std::size_t(std::max(frame.height, 0));
+        const int last = frame.width - 1;
+        sweptFirst.assign(height, false);
+        sweptLast.assign(height, false);
+        if (last < 1) return;
+        std::vector<int> saving(height);
+        for (std::size_t row = 0; row < height; ++row)
+            saving[row] = edgeCellWritten(int(row), last) ? LAST_COLUMN_SWEEP_SAVING : NOT_WRITTEN;
+        sweptLast = sweptRows(saving, SWEEP_ENTRY);
+        int pen = shown.colour;
+        for (std::size_t row = 0; row < height; ++row)
+            saving[row] = edgeCellWritten(int(row), 0) ? firstColumnSaving(int(row), pen) : NOT_WRITTEN;
+        sweptFirst = sweptRows(saving, SWEEP_ENTRY + COLOUR_CHANGE);
     }
 
-private:
+    // Whether writeRow would write the cell of `row` in `column`: the
+    // columns it compares reach it (beside a scrolled block, those left and
+    // right of it are compared whenever one differs), and it differs.
+    bool edgeCellWritten(int row, int column) const {
+        if (row == cursor.row && column == cursor.lastColumn) return false;
+        if (showsCell(shown.row(row)[column], frame.row(row)[column])) return false;
+        if (!damageKnown) return true;
+        const RowDamage& damage = frame.damage[std::size_t(row)];
+        const bool damaged = std::max(damage.first, 0) <= column && column <= std::min(damage.last, frame.width - 1);
+        if (told.lines == 0 || row < told.top || row > told.bottom) return damaged;
+        return damaged || column < frame.move.left || column > frame.move.right;
+    }
+
+    // What sweeping the first column saves on `row`, by an estimate: in the
+    // row, its cell may cost a change from the pen's colour to its own and
+    // one back to the text's; swept, the text after it is reached with TAB
+    // (or "ESC [ C") from the row's start, and the sweep steps down and
+    // back (LF, BS).  `pen` is the colour the row pass finds, and leaves.
+    int firstColumnSaving(int row, int& pen) const {
+        const ScreenCell* wanted = frame.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        const int end = frame.width - (sweptLast[std::size_t(row)] ? 1 : 0);
+        int first = -1, last = -1;
+        for (int column = 1; column < end; ++column)
+            if (!showsCell(shownRow[column], wanted[column])) {
+                if (first < 0) first = column;
+                last = column;
+            }
+        const int border = colourOf(wanted[0]);
+        if (first < 0) {
+            pen = border;
+            return 0;  // the cell alone, the same bytes either way
+        }
+        const int text = colourOf(wanted[first]);
+        const int inRow = COLOUR_CHANGE * (int(pen != border) + int(border != text));
+        const int reach = first > 1 ? 0 : shown.tabStopSet ? 1 : 3;
+        const int swept = COLOUR_CHANGE * int(pen != text) + reach + 2;
+        pen = colourOf(wanted[last]);
+        return inRow - swept;
+    }
+
+    void sweepColumn(int column, const std::vector<bool>& swept) {
+        for (int row = 0; row < frame.height; ++row) {
+            if (!swept[std::size_t(row)]) continue;
+            const ScreenCell& cell = frame.row(row)[column];
+            ScreenCell& old = shown.row(row)[column];
+            if (showsCell(old, cell)) continue;  // written with its row after all
+            output.begin();
+            output.moveTo(column, row, &frame);
+            output.put(cell);
+            old = shownForm(cell);
+        }
+    }
+
     void writeRow(int row) {
         const int width = frame.width;
         if (!damageKnown) return writeCells(row, 0, width - 1);
@@ -666,9 +791,12 @@ private:
             ScreenCell& old = shownRow[column];
             if (showsCell(old, cell)) continue;
             if (column == cursor.lastColumn && row == cursor.row) continue;
+            if (column == 0 && sweptFirst[std::size_t(row)]) continue;
+            if (column == frame.width - 1 && sweptLast[std::size_t(row)] && !output.cursorAt(column, row)) continue;
             output.begin();
+            const int alike = alikeRun(row, column, to);
             if (options.backgroundErase && cell.character == ' ') {
-                if (const int run = erasedRun(wanted, column); run > 0) {
+                if (const int run = erasedRun(wanted, column, alike); run > 0) {
                     output.moveTo(column, row, &frame);
                     output.erase(cell, run, column + run == frame.width);
                     std::fill_n(shownRow + column, run, shownForm(cell));
@@ -677,21 +805,46 @@ private:
                 }
             }
             output.moveTo(column, row, &frame);
-            output.put(cell);
-            old = shownForm(cell);
+            const int copies = output.repeatedCopies(cell, alike);
+            output.putRun(cell, copies);
+            std::fill_n(shownRow + column, copies, shownForm(cell));
+            column += copies - 1;
         }
     }
 
+    // The cells from `column` to `to` that are like the one at `column` and
+    // may be written with it: not past the cell held back for the cursor,
+    // and not past the last of them the terminal does not show already.
+    int alikeRun(int row, int column, int to) const {
+        const ScreenCell* wanted = frame.row(row);
+        const ScreenCell* shownRow = shown.row(row);
+        const ScreenCell& cell = wanted[column];
+        if (row == cursor.row && cursor.lastColumn > column) to = std::min(to, cursor.lastColumn - 1);
+        int run = 1;
+        int needed = 1;
+        while (column + run <= to && wanted[column + run].character == cell.character &&
+               colourOf(wanted[column + run]) == colourOf(cell)) {
+            ++run;
+            if (!showsCell(shownRow[column + run - 1], cell)) needed = run;
+        }
+        return needed;
+    }
+
     // The blanks of one colour from `column` on, when they are enough to
-    // erase rather than write; else 0.
-    int erasedRun(const ScreenCell* wanted, int column) const {
+    // erase rather than write and the terminal has the form that erases
+    // them; else 0.  A run that reaches the right edge is erased to the end
+    // of the line, whatever of it is to be written; one that stops short of
+    // it is erased as far as `alike` reaches.
+    int erasedRun(const ScreenCell* wanted, int column, int alike) const {
         const int width = frame.width;
         const int colour = colourOf(wanted[column]);
         int run = 1;
         while (column + run < width && wanted[column + run].character == ' ' && colourOf(wanted[column + run]) == colour)
             ++run;
-        const bool toEnd = column + run == width;
-        return run >= (toEnd ? MIN_ERASED_TAIL : MIN_ERASED_RUN) ? run : 0;
+        if (column + run == width) return options.eraseLine && run >= MIN_ERASED_TAIL ? run : 0;
+        if (!options.eraseCharacters || alike < MIN_ERASED_RUN) return 0;
+        // Repeating a blank is shorter still, and moves the cursor past it.
+        return output.repeatedCopies(wanted[column], alike) > 1 ? 0 : alike;
     }
 
     ShownScreen& shown;
@@ -701,6 +854,10 @@ private:
     const CursorPlace& cursor;
     bool damageKnown = false;
     ScrollMove told;
+    // The rows whose first, and whose last, cell the sweep down that column
+    // writes.
+    std::vector<bool> sweptFirst;
+    std::vector<bool> sweptLast;
 };
 
 // Ends the frame with the cursor where the frame has it, shown or hidden.

@@ -24,6 +24,15 @@ struct FrameWriterOptions {
     // Each frame is wrapped in synchronized output ("CSI ? 2026 h" before,
     // "l" after), which the terminal shows only once it is whole.
     bool synchronized = false;
+    // The forms the terminal is known to have.  With backgroundErase, a run
+    // of blanks mid-row is erased with ECH ("CSI n X") and one that reaches
+    // the right edge with EL ("CSI K"), each only where the terminal has it.
+    bool eraseCharacters = true;
+    bool eraseLine = true;
+    // REP: a run of one glyph in one colour is written once and repeated
+    // ("CSI n-1 b" right after it) where that is shorter, such as a border
+    // of three-byte box glyphs.
+    bool repeat = false;
 };
 
 // A cell's attribute holds its colour (a CellAttribute) in these bits; the

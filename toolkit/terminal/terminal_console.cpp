@@ -45,8 +45,9 @@ public:
           input(profile.utf8, profile.keys),
           // Erasing fills with a colour, never with reverse video: a
           // terminal without colours gets every cell written.
-          options{profile.utf8, colourProfileOf(profile), profile.backgroundErase && profile.colours, true,
-                  profile.synchronized} {
+          options{profile.utf8,           colourProfileOf(profile), profile.backgroundErase && profile.colours,
+                  true,                   profile.synchronized,     profile.eraseCharacters,
+                  profile.eraseLine,      profile.repeat} {
         refreshSize();
     }
 

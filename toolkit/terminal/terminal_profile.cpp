@@ -44,11 +44,14 @@ TerminalProfile profileFor(std::string_view term, std::string_view codeset) {
     const std::string set = asciiLowered(codeset);
     profile.utf8 = set.find("utf-8") != std::string::npos || set.find("utf8") != std::string::npos;
     profile.linuxConsole = term == "linux" || term.substr(0, 6) == "linux-";
-    // The families whose terminfo entries carry bce.  GNU screen is not
-    // among them: it erases with the default colour unless told otherwise.
+    // The families that erase with the background colour and know ECH and
+    // EL, whatever their entries say: tmux does, though its entries (made
+    // from screen's) list neither bce nor ech.  GNU screen is not among
+    // them: it erases with the default colour unless told otherwise.
     static constexpr std::string_view ERASING_FAMILIES[] = {"xterm", "tmux",  "linux", "vte",       "gnome", "konsole",
                                                             "rxvt",  "putty", "kitty", "alacritty", "foot"};
     profile.backgroundErase = inAnyFamily(term, ERASING_FAMILIES);
+    profile.eraseCharacters = profile.eraseLine = profile.backgroundErase;
     profile.metaSendsEscapeMode = inAnyFamily(term, META_MODE_FAMILIES);
     profile.synchronized = inAnyFamily(term, SYNCHRONIZED_FAMILIES);
     // The Linux console would print the question's last letter.
@@ -66,6 +69,12 @@ void applyDescription(TerminalProfile& profile, const TerminalDescription& descr
     profile.keypadOn = description.keypadOn;
     profile.keypadOff = description.keypadOff;
     profile.keys = description.keys;
+    profile.backgroundErase = profile.backgroundErase || description.backgroundErase;
+    profile.eraseCharacters = profile.eraseCharacters || description.eraseCharacters;
+    profile.eraseLine = profile.eraseLine || description.eraseLine;
+    // Repeating only on the description's word: a terminal that does not
+    // know REP would show its parameter as nothing and lose the glyphs.
+    profile.repeat = description.repeat;
 }
 
 std::string environmentCodeset() {

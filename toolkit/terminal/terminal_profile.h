@@ -17,6 +17,13 @@ struct TerminalProfile {
     bool linuxConsole = false;
     // Erasing fills with the current background colour (terminfo's bce).
     bool backgroundErase = false;
+    // The erasing and repeating forms the frame writer may use: ECH ("CSI n
+    // X"), EL ("CSI K") and REP (the glyph, then "CSI n-1 b").  A terminal
+    // of the families known to erase in colour has ECH and EL; otherwise
+    // each is used only where the description lists it.
+    bool eraseCharacters = false;
+    bool eraseLine = false;
+    bool repeat = false;
     // xterm's "meta sends escape" (private mode 1036), which the terminal
     // saves and restores with "CSI ? 1036 s" and "CSI ? 1036 r", as it does
     // its other private modes: xterm and its kin send Alt with a letter as
@@ -45,8 +52,9 @@ struct TerminalProfile {
 // are refused.
 TerminalProfile profileFor(std::string_view term, std::string_view codeset);
 
-// What the terminal's description adds: its keys, its keypad mode and
-// whether it has colours.  A type with no description keeps the profile.
+// What the terminal's description adds: its keys, its keypad mode, whether
+// it has colours, and the erasing and repeating forms it lists.  A type
+// with no description keeps the profile.
 void applyDescription(TerminalProfile& profile, const TerminalDescription& description);
 
 // The character set of the locale the environment names (LC_ALL, LC_CTYPE,

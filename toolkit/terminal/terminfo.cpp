@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 // term.h defines a macro for every capability name; it is read here only.
 #include <curses.h>
 #include <term.h>
@@ -69,6 +70,26 @@ std::string stringCapability(const char* name) {
     return value;
 }
 
+// The output forms the frame writer knows, and the one capability each
+// must be, byte for byte (less any padding): an entry with another form
+// for one of them is taken to lack it.
+constexpr std::string_view ERASE_CHARACTERS_FORM = "\x1b[%p1%dX";
+constexpr std::string_view ERASE_LINE_FORM = "\x1b[K";
+constexpr std::string_view REPEAT_FORM = "%p1%c\x1b[%p2%{1}%-%db";
+
+// A string capability without its padding ("$<3>"), which a pseudo-terminal
+// needs none of.
+std::string withoutPadding(std::string value) {
+    for (std::size_t at = value.find("$<"); at != std::string::npos; at = value.find("$<", at)) {
+        const std::size_t end = value.find('>', at);
+        if (end == std::string::npos) break;
+        value.erase(at, end + 1 - at);
+    }
+    return value;
+}
+
+bool hasForm(const char* name, std::string_view form) { return withoutPadding(stringCapability(name)) == form; }
+
 void addKey(std::vector<DescribedKey>& keys, const std::string& sequence, int scanCode) {
     // One-byte keys (kbs, a kcub1 of ^H) keep the meaning the console layer
     // gives their byte.
@@ -113,6 +134,10 @@ TerminalDescription readTerminalDescription(std::string_view term) {
     description.bold = !stringCapability("bold").empty();
     description.keypadOn = stringCapability("smkx");
     description.keypadOff = stringCapability("rmkx");
+    description.backgroundErase = tigetflag(const_cast<char*>("bce")) > 0;
+    description.eraseCharacters = hasForm("ech", ERASE_CHARACTERS_FORM);
+    description.eraseLine = hasForm("el", ERASE_LINE_FORM);
+    description.repeat = hasForm("rep", REPEAT_FORM);
     for (const KeyCapability& capability : KEY_CAPABILITIES)
         addKey(description.keys, stringCapability(capability.name), scanCodeOf(capability.key, capability.form));
     addShiftedFunctionKeys(description.keys);
