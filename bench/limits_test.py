@@ -129,13 +129,32 @@ WALK = [KEYS[k] for k in ("PGDN", "END", "DOWN", "TAB", "RIGHT", "PGUP", "HOME",
 
 # --- the cases ---------------------------------------------------------------
 
+def first_screen_output(argv, shown):
+    """Everything the viewer writes up to the quiet point after `shown`."""
+    with Terminal(argv) as t:
+        check(t.wait_for(shown, 60), f"{shown!r} never shown")
+        t.wait_quiet(quiet=0.5, timeout=60)
+        out = bytes(t.output)
+        t.type_keys([CTRL_X], 0.05)
+        t.wait_exit(10)
+    return out
+
+
 def case_huge_page(c):
-    """A page of 50 MB: first screen, then to its end and back."""
+    """A page of 50 MB: first screen, then to its end and back.  Its first
+    screen, shown before the rest of its lines are found, is written as
+    the one frame a short page with the same first lines gets."""
     line = b"a line of the big page with a \x10Other\x02link\x17 in the middle of it"
     page = b"\r\n".join([line] * (50_000_000 // (len(line) + 2)))
     data, _ = help_file([(b"DocToc", page), (b"Other", b"other")])
+    huge = c.viewer(data, "huge")
     keys = [b"\x1b[1;5F", b"\x1b[5~", b"\x1b[1;5H", b"\x1b[6~", b"\t", b"\x1b[Z"]
-    c.run([c.viewer(data, "huge")], keys, pause=0.05, limit=60, shown=b"in the middle of it")
+    c.run([huge], keys, pause=0.05, limit=60, shown=b"in the middle of it")
+    short, _ = help_file([(b"DocToc", b"\r\n".join([line] * 100)), (b"Other", b"other")])
+    first = first_screen_output([huge], b"in the middle of it")
+    check(first == first_screen_output([c.viewer(short, "short")], b"in the middle of it"),
+          "the first screen of the big page is written otherwise than a short page's")
+    c.note(f"first screen: {len(first)} bytes, as for a short page")
 
 
 def case_long_line(c):

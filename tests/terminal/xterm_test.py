@@ -9,7 +9,10 @@ escape, synchronized output, the alternate screen, the mouse, the cursor,
 the keypad) answer DECRQM as they did before the viewer ran; under
 `xterm -tn vt100` no colour code is written; under LANG=C the viewer works
 in ASCII and line drawing; and in st, whose keypad the viewer must switch to
-transmit mode, Delete goes back and Ctrl+End goes to the end.
+transmit mode, Delete goes back and Ctrl+End goes to the end.  What xterm
+itself shows (its print-immediate dump of the screen) is what the model
+shows, cell for cell, after whole redraws (the first screen, a page of
+runs that REP repeats, a resize), in UTF-8 and in line drawing.
 
 Every wait has a deadline and waits for a state, never for a time.
 Usage: xterm_test.py DRAVIK DRAVIKC"""
@@ -39,6 +42,9 @@ SOURCE = "\n".join([
     *[f"  line {n}" for n in range(1, 61)],
     "@page Alpha",
     "Alpha text",
+    # Runs that REP repeats where the terminal has it.
+    "******************************",
+    "  ==========   ------------------------------------------   x",
     "@page Beta",
     "Beta text",
     "",
@@ -61,11 +67,27 @@ class Failure(Exception):
 
 class Screen(pyte.Screen):
     """pyte's screen, which takes xterm's "CSI ? Pm r" (restore private
-    modes) for a scroll region with a private marker it cannot handle."""
+    modes) for a scroll region with a private marker it cannot handle, and
+    has no REP ("CSI n b": the character just drawn n times more)."""
+
+    last_drawn = ""
 
     def set_margins(self, *params, private=False):
         if not private:
             super().set_margins(*params)
+
+    def draw(self, data):
+        super().draw(data)
+        if data:
+            self.last_drawn = data[-1]
+
+    def repeat_last(self, count=1, *rest, private=False):
+        if self.last_drawn:
+            self.draw(self.last_drawn * max(count, 1))
+
+
+class Stream(pyte.ByteStream):
+    csi = dict(pyte.ByteStream.csi, b="repeat_last")
 
 
 def run(*command, **options):
@@ -119,13 +141,15 @@ class Terminal:
     """One terminal window running `command` in the directory `work`, its
     output read back from `log` through pyte."""
 
-    def __init__(self, xserver, work, name, command, log):
+    def __init__(self, xserver, work, name, command, log, utf8=True):
         self.env = dict(os.environ, DISPLAY=xserver.display)
         self.name = name
         self.log = log
         self.offset = 0
         self.screen = Screen(COLUMNS, ROWS)
-        self.stream = pyte.ByteStream(self.screen)
+        self.stream = Stream(self.screen)
+        # pyte follows ESC ( 0 only outside UTF-8, as the C locale's xterm.
+        self.stream.use_utf8 = utf8
         self.raw = b""
         self.process = subprocess.Popen(command, env=self.env, cwd=work,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -183,6 +207,45 @@ class Terminal:
         wait_until(lambda: self.cursor() == (column, row), f"the cursor at {(column, row)} in {self.name}",
                    describe=lambda: f"cursor at {self.cursor()}\n{self.text()}")
 
+    def dump(self):
+        """The screen as xterm holds it, from its print-immediate action (F12
+        in xterm_command), one string a row without trailing blanks."""
+        for old in self.dumps():
+            os.remove(old)
+        self.keys("F12")
+        found = wait_until(lambda: self.dumps(), f"the screen dump of {self.name}")
+        path = found[0]
+        # The dump is written whole before the file is closed; wait for a
+        # size that stays.
+        size = -1
+        while size != os.path.getsize(path):
+            size = os.path.getsize(path)
+            time.sleep(0.1)
+        with open(path, "rb") as f:
+            return [line.rstrip() for line in f.read().decode("utf-8", "replace").split("\n")]
+
+    def dumps(self):
+        where = os.path.dirname(self.log)
+        return sorted(os.path.join(where, p) for p in os.listdir(where) if p.startswith(f"{self.name}-dump"))
+
+    def expect_same_screen(self, what, rows):
+        """xterm's own screen equals the model's, row by row: a frame the
+        model draws from the log as written (the viewer's REP, moves and
+        erases) and xterm otherwise would differ."""
+        self.update()
+        model = [line.rstrip() for line in self.screen.display]
+        def same():
+            self.update()
+            model[:] = [line.rstrip() for line in self.screen.display]
+            shown = self.dump()[:rows]
+            return shown if shown == model[:rows] else None
+        try:
+            wait_until(same, f"xterm's screen as the model's ({what})")
+        except Failure:
+            shown = self.dump()[:rows]
+            lines = [f"row {r}: xterm {a!r}\n       model {b!r}" for r, (a, b) in enumerate(zip(shown, model)) if a != b]
+            raise Failure(f"{what}: xterm shows another screen than the model:\n" + "\n".join(lines[:6]))
+
     def wait_file(self, path):
         wait_until(lambda: os.path.exists(path) and open(path).read().endswith("end\n"), f"{path} written",
                    describe=self.text)
@@ -205,6 +268,13 @@ class Terminal:
         cell_width = (width - 2 * border) / COLUMNS
         cell_height = (height - 2 * border) / ROWS
         return str(int(border + (column + 0.5) * cell_width)), str(int(border + (row + 0.5) * cell_height))
+
+    def resize(self, columns, rows):
+        """Resizes the window to `columns` x `rows` cells; the model takes
+        the new size where the output before the resize ends."""
+        self.update()
+        self.xdotool("windowsize", "--usehints", self.window, str(columns), str(rows))
+        self.screen.resize(rows, columns)
 
     def click(self, column, row, button="1"):
         # One command, so that the move comes before the click.  (No
@@ -248,8 +318,13 @@ exec sleep 600
 
 
 def xterm_command(name, script, log, *options):
-    # Default resources: only the window's name, size and log are chosen.
-    return ["xterm", "-name", name, "-geometry", f"{COLUMNS}x{ROWS}", "-l", "-lf", log, *options, "-e", "sh", script]
+    # Default resources: only the window's name, size and log are chosen,
+    # and F12 dumps the screen as text to NAME-dump<time> beside the log.
+    dump = [f"{name}*printFileImmediate: {os.path.join(os.path.dirname(log), name + '-dump')}",
+            f"{name}*printOptsImmediate: 1", f"{name}*printModeImmediate: 0",
+            f"{name}*VT100.translations: #override <Key>F12: print-immediate()"]
+    return ["xterm", "-name", name, "-geometry", f"{COLUMNS}x{ROWS}", "-l", "-lf", log,
+            *[a for resource in dump for a in ("-xrm", resource)], *options, "-e", "sh", script]
 
 
 def sgr_parameters(raw):
@@ -280,6 +355,7 @@ def stock_xterm(xserver, tmp, program):
         term.wait_file(f"{tmp}/{name}.before")
         term.wait_for("Contents heading")
         term.wait_cursor(1, 1)
+        term.expect_same_screen("the first screen", ROWS)
 
         term.keys("F1")
         term.wait_for("HELP-TEXT-MARKER")
@@ -294,6 +370,11 @@ def stock_xterm(xserver, tmp, program):
         term.wait_cursor(3, LINK_ROW)
         term.keys("Return")
         term.wait_for("Alpha text")
+        term.wait_for("*" * 30)
+        term.wait_for("==========   " + "-" * 42 + "   x")
+        if not re.search(rb"\x1b\[\d*b", term.raw):
+            raise Failure("xterm: no run was written with REP")
+        term.expect_same_screen("a page of runs", ROWS)
         term.keys("BackSpace")
         term.wait_for("Contents heading")
         term.wait_cursor(3, LINK_ROW)
@@ -326,6 +407,15 @@ def stock_xterm(xserver, tmp, program):
         term.wait_for("Save topic as text")
         term.keys("Escape")
         term.wait_for("Save topic as text", present=False)
+        # A resize redraws the screen whole, on the new size.
+        term.resize(COLUMNS + 20, ROWS + 5)
+        wait_until(lambda: "\u2510" in term.row(0)[COLUMNS:], "the frame redrawn on the wider screen",
+                   describe=term.text)
+        term.expect_same_screen("after a resize", ROWS + 5)
+        term.resize(COLUMNS, ROWS)
+        wait_until(lambda: term.row(0).rstrip().endswith("\u2510") and len(term.row(0).rstrip()) == COLUMNS,
+                   "the frame redrawn on the screen as it was", describe=term.text)
+        term.expect_same_screen("after the resize back", ROWS)
         term.keys("alt+x")
         term.wait_for("Are you sure you want to exit dravik?")
         term.keys("Escape")
@@ -407,12 +497,13 @@ def c_locale_xterm(xserver, tmp, program):
     log = os.path.join(tmp, f"{name}.log")
     script = session_script(tmp, name, program, "C")
     command = xterm_command(name, script, log)
-    term = Terminal(xserver, tmp, name, command, log)
+    term = Terminal(xserver, tmp, name, command, log, utf8=False)
     try:
         term.wait_for("Contents heading")
         viewer_output = term.raw
         if b"\x1b(0" not in viewer_output or any(b >= 0x80 for b in viewer_output):
             raise Failure("LANG=C: the frame is not in ASCII and line drawing")
+        term.expect_same_screen("line drawing", ROWS)
         term.keys("alt+s")
         term.wait_for("Search the manual for:")
         term.keys("Escape")
