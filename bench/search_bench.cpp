@@ -257,15 +257,20 @@ const TopicNames& manyNames() {
 }
 
 // One keystroke of "section" (the first state.range(0) letters), ranked
-// as the dialog ranks it: after the keys before it.
+// as the dialog ranks it: after the keys before it, which are typed again
+// untimed before each timed one, the same candidates (and their room)
+// carried from key to key.
 void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
     std::vector<std::string_view> out, titles;
     std::vector<std::string_view>* titlesOut = withTitles ? &titles : nullptr;
-    TopicCandidates before;
-    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, titlesOut, &before);
+    TopicCandidates candidates;
     for (auto _ : state) {
-        TopicCandidates candidates = before;
+        state.PauseTiming();
+        rankTopicNames(names, "", &out, titlesOut, &candidates);
+        for (std::size_t k = 1; k < typed.size(); ++k)
+            rankTopicNames(names, typed.substr(0, k), &out, titlesOut, &candidates);
+        state.ResumeTiming();
         rankTopicNames(names, typed, &out, titlesOut, &candidates);
         benchmark::DoNotOptimize(out.data());
     }
@@ -404,7 +409,8 @@ HelpView* realPageView() {
 // top, the keys before it typed untimed: the cost of each key, the largest
 // being the figure the find bar is held to.  With `pauses`, the bar's idle
 // work is done after each key before the next, untimed, as when a key
-// comes after the list is made (about 0.15 s of idle for this page).  With
+// comes after the list is made (the first pause makes the page's summary
+// too: about 0.4 s of idle for this page).  With
 // `afterLoadPause`, the view's idle work after the page is loaded is done
 // before the bar opens (see settle); without it, none is.
 void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false,

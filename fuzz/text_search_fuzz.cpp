@@ -8,6 +8,10 @@
 // as UTF-8 must be valid UTF-8 and read back as the same bytes, but for
 // the control bytes, which come back as "?".
 //
+// The raw look, which a plain text's page scan takes first, is run at each
+// of its widths on its own: every line a match stands in must be one it
+// hands on.
+//
 // The page's summary (in blocks of a few lines) must leave every line that
 // holds a match to be read, walked forward and backward.
 //
@@ -17,6 +21,7 @@
 #include "helpfile/code_page_437.h"
 #include "helpfile/file_text.h"
 #include "pages/page_summary.h"
+#include "pages/raw_candidates.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
 
@@ -95,6 +100,30 @@ void checkLine(const SearchText& search, std::string_view line, const std::vecto
     }
 }
 
+// Every line of `document` that holds a match must be handed on by the raw
+// look at every width.
+void checkRawLook(const SearchText& search, const std::string& page, const TextDocument& document,
+                  const std::vector<Hit>& hits) {
+    if (!rawCandidatesApply(search)) return;
+    for (const RawLookWidth width : {RawLookWidth::Widest, RawLookWidth::Sixteen, RawLookWidth::OneByte}) {
+        std::vector<std::int32_t> handedOn;
+        forEachCandidateLine(
+            page, search,
+            [&](std::size_t lineStart, std::int32_t line) {
+                if (line < 0 || line >= document.lineCount) fault("the raw look handed on a line the page lacks");
+                const TextLine l = document.lines[std::size_t(line)];
+                const std::size_t start = std::size_t(l.start - document.text.get());
+                if (lineStart != start) fault("the raw look put a line where the page model does not");
+                handedOn.push_back(line);
+                return start + std::size_t(l.byteCount);
+            },
+            [](std::size_t) { return true; }, width);
+        for (const Hit& hit : hits)
+            if (!std::binary_search(handedOn.begin(), handedOn.end(), hit.line))
+                fault("the raw look passed over a line that holds a match");
+    }
+}
+
 constexpr std::size_t SUMMARY_BLOCK = 64;  // raw bytes: a block of a few lines
 
 // The lines a summary leaves to be read, by its forward and its backward walk.
@@ -147,6 +176,7 @@ void checkScan(const SearchText& search, const std::string& page) {
         checkLine(search, document.lines[std::size_t(l)].bytes(), inLine, l, &scratch);
     }
     if (at != hits.size()) fault("the page scan reported a line the page does not have");
+    checkRawLook(search, page, document, hits);
     checkSummary(search, document, hits);
     freeDocument(&document);
 }

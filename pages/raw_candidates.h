@@ -19,6 +19,10 @@
 // its bytes stands in the raw page as itself.
 bool rawCandidatesApply(const SearchText& search);
 
+// How many bytes the look tests at once: the most the processor can, or
+// fewer, so that the tests can check every way the look goes.
+enum class RawLookWidth { Widest, Sixteen, OneByte };
+
 // Calls onLine(lineStart, line) for each line of `page` (under the page
 // model's breaks) that may hold a match, in order; `lineStart` is a byte
 // offset into the page and `line` the line's number.  onLine returns the
@@ -27,4 +31,5 @@ bool rawCandidatesApply(const SearchText& search);
 // 64 KiB at a time; false stops the look.  Only for rawCandidatesApply.
 void forEachCandidateLine(std::string_view page, const SearchText& search,
                           const std::function<std::size_t(std::size_t, std::int32_t)>& onLine,
-                          const std::function<bool(std::size_t)>& worked);
+                          const std::function<bool(std::size_t)>& worked,
+                          RawLookWidth width = RawLookWidth::Widest);

@@ -1,10 +1,12 @@
 // The raw look of a page scan: the lines it hands on must be every line a
-// match stands in, where the raw bytes and the shown text differ most.  A
-// page scan (which takes the look) must find what the line search finds.
+// match stands in, where the raw bytes and the shown text differ most, at
+// each width the look can go and wherever the markup falls in its blocks.
+// A page scan (which takes the look) must find what the line search finds.
 #include "pages/raw_candidates.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,20 @@ Hits scanned(std::string_view page, const SearchText& search) {
         },
         &scratch);
     return hits;
+}
+
+constexpr RawLookWidth WIDTHS[] = {RawLookWidth::Widest, RawLookWidth::Sixteen, RawLookWidth::OneByte};
+
+std::vector<std::int32_t> handedOn(const std::string& page, const SearchText& search, RawLookWidth width) {
+    std::vector<std::int32_t> lines;
+    forEachCandidateLine(
+        page, search,
+        [&](std::size_t lineStart, std::int32_t line) {
+            lines.push_back(line);
+            return std::min(page.find_first_of("\r\n", lineStart), page.size());
+        },
+        [](std::size_t) { return true; }, width);
+    return lines;
 }
 
 TEST(RawCandidates, TheScanFindsWhatTheRawBytesHide) {
@@ -59,25 +75,33 @@ TEST(RawCandidates, TheScanFindsWhatTheRawBytesHide) {
     for (const Case& c : cases) {
         const SearchText search = makeSearchText(c.typed);
         EXPECT_EQ(scanned(c.page, search), c.hits) << c.what;
+        // The same with the first line longer by 0 to 40 bytes and a line
+        // of text after, so that the markup falls on every byte of a block
+        // and the vectors reach it.
+        for (std::size_t shift = 0; shift <= 40; ++shift) {
+            const std::string page = std::string(shift, '-') + c.page + "\r\n" + std::string(80, '.');
+            for (const RawLookWidth width : WIDTHS) {
+                const std::vector<std::int32_t> lines = handedOn(page, search, width);
+                for (const auto& [line, column] : c.hits)
+                    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                        << c.what << ", shifted by " << shift << ", width " << int(width) << ": line " << line;
+            }
+        }
     }
 }
 
 TEST(RawCandidates, HandsOnOnlyLinesThatMayHoldAMatch) {
-    // Markup without a prefix of the text before it rules a line out, as
-    // does the rarest pair standing with the rest of the text not there.
+    // Markup without a prefix of the text before it rules a line out, even
+    // where the byte or the two bytes before it stand in the text, as does
+    // the rarest pair standing with the rest of the text not there.
     const std::string page = "the \x1b\x8cvalue\x1b\x80 ze\n"
                              "zebra\x1b\x8c" "fish\n"
                              "a \x10T\x02link\x17 zebrafish\n"
-                             "zeb ze zebrafis\n";
-    std::vector<std::int32_t> lines;
-    forEachCandidateLine(
-        page, makeSearchText("zebrafish"),
-        [&](std::size_t lineStart, std::int32_t line) {
-            lines.push_back(line);
-            return page.find('\n', lineStart);
-        },
-        [](std::size_t) { return true; });
-    EXPECT_EQ(lines, (std::vector<std::int32_t>{1, 2}));
+                             "zeb ze zebrafis\n"
+                             "of \x1b\x8cthe\x1b\x80 fish is\x1b\x80 \x10T\x02red\x17 zebras\x1b\x8c\n";
+    for (const RawLookWidth width : WIDTHS)
+        EXPECT_EQ(handedOn(page, makeSearchText("zebrafish"), width), (std::vector<std::int32_t>{1, 2}))
+            << "width " << int(width);
 }
 
 TEST(RawCandidates, AppliesOnlyToPlainTextOfShownBytes) {
