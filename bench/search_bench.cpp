@@ -427,7 +427,8 @@ HelpView* realPageView() {
 // top, the keys before it typed untimed: the cost of each key, the largest
 // being the figure the find bar is held to.  With `pauses`, the bar's idle
 // work is done after each key before the next, untimed, as when a key
-// comes after the list is made (about 0.15 s of idle for this page).  With
+// comes after the list is made (the first pause makes the page's summary
+// too: about 0.4 s of idle for this page).  With
 // `afterLoadPause`, the view's idle work after the page is loaded is done
 // before the bar opens (see settle); without it, none is.
 void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false,
