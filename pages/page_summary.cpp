@@ -120,7 +120,7 @@ bool PageSummary::summarizeSome(const LineTable& lines, std::size_t lineCount, s
         lineTotal = lines.size();
         // Every block but the last holds at least blockBytes of the text:
         // one allocation serves the whole page.
-        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 1);
+        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 2);
     }
     marks.resize(SUMMARY_FILTER_BITS + 256);
     std::size_t read = 0;
@@ -132,7 +132,11 @@ bool PageSummary::summarizeSome(const LineTable& lines, std::size_t lineCount, s
         read += raw.size() + 1;
     }
     packMarks();
-    return covered < lineCount;
+    if (covered < lineCount) return true;
+    // Made: what making it needed goes.
+    marks = {};
+    shown = {};
+    return false;
 }
 
 bool PageSummary::complete(const LineTable& lines, std::size_t lineCount) const {
