@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t TRIPLE_TAG = 1u << 24;  // keeps a run of three apart from every run of two
-constexpr unsigned FILTER_SHIFT = 64 - 13;       // 2^13 = SUMMARY_FILTER_BITS
+constexpr unsigned FILTER_SHIFT = 64 - 13;      // 2^13 = SUMMARY_FILTER_BITS
 static_assert(SUMMARY_FILTER_BITS == 1u << 13);
 
 // Two filter bits for a run of bytes (a, b) or (a, b, c): two slices of
@@ -185,7 +185,8 @@ LineRun PageSummary::runBefore(const SummaryQuery& query, const LineTable& lines
     // Lines past the summary stand in the run as they are.
     if (lineEnd > summarized) {
         std::size_t first = summarized;
-        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b) first = blocks[b - 1].firstLine;
+        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b)
+            first = blocks[b - 1].firstLine;
         return {first, lineEnd};
     }
     std::size_t block = blockOf(lineEnd - 1);
