@@ -76,8 +76,8 @@ PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int 
         if (run.empty()) break;
         for (std::size_t from = run.first; from < run.end;) {
             const std::size_t end = pieceEnd(lines, from, run.end);
-            const PageMatch found = scanBetween(view, search, int(from), from == std::size_t(start) ? column : INT32_MIN,
-                                                int(end) - 1, wrapped);
+            const PageMatch found = scanBetween(view, search, int(from),
+                                                from == std::size_t(start) ? column : INT32_MIN, int(end) - 1, wrapped);
             if (found.found) return found;
             from = end;
         }
