@@ -70,9 +70,16 @@ TEST(PageSummary, NoBlockThatHoldsAMatchIsRuledOut) {
         bool regex;
     };
     const Case cases[] = {
-        {"a colour pair between letters", "xa\x1b\x8c" "by", "ab", false},
+        {"a colour pair between letters",
+         "xa\x1b\x8c"
+         "by",
+         "ab", false},
         {"a link's hidden target between shown letters", "s\x10target\x02ta\x17rt", "start", false},
-        {"an anchor between letters", "ab\x10\x1d" "name\x17" "cd", "abcd", false},
+        {"an anchor between letters",
+         "ab\x10\x1d"
+         "name\x17"
+         "cd",
+         "abcd", false},
         {"a literal pair", "ta\x1brget", "target", false},
         {"folded letters", "QUIXotic", "quix", false},
         {"an exact text", "the Quixotic one", "Quix", false},
@@ -126,7 +133,8 @@ TEST(PageSummary, ABlockLackingAByteOrARunOfTheTextIsRuledOut) {
         SCOPED_TRACE(c.what);
         TextDocument document = documentOf(c.line);
         summarize(document);
-        const std::vector<bool> left = candidates(document, makeSearchText(c.typed, std::string(c.what) == "an expression"));
+        const std::vector<bool> left =
+            candidates(document, makeSearchText(c.typed, std::string(c.what) == "an expression"));
         EXPECT_EQ(std::none_of(left.begin(), left.end(), [](bool l) { return l; }), c.ruledOut);
         freeDocument(&document);
     }

@@ -153,13 +153,17 @@ TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
 // search from every line finds what it finds without one, with the page
 // summarised in part or whole (in blocks of a line or two).
 TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
-    const std::string page = joinLines(numberedLines(
-        40, {{3, "first marker"}, {9, "s" + link("target", "ta") + "rt \x1b\x8cMar\x1b\x80ker"}, {17, "mar\tker"},
-             {22, "ta\x1brget and TARGET"}, {31, "marker marker"}, {38, "Marker at the end"}}));
+    const std::string page = joinLines(numberedLines(40, {{3, "first marker"},
+                                                          {9, "s" + link("target", "ta") + "rt \x1b\x8cMar\x1b\x80ker"},
+                                                          {17, "mar\tker"},
+                                                          {22, "ta\x1brget and TARGET"},
+                                                          {31, "marker marker"},
+                                                          {38, "Marker at the end"}}));
     useHelpFile({{"Spread", page}});
     startAt("Spread");
     const int lines = view.document.lineCount;
-    const char* const texts[] = {"marker", "Marker", "start", "target", "TARGET", "mar\tker", "m", "line 3", "zzz", "line", "t.r", "ark|end"};
+    const char* const texts[] = {"marker", "Marker", "start", "target", "TARGET", "mar\tker",
+                                 "m",      "line 3", "zzz",   "line",   "t.r",    "ark|end"};
     struct Found {
         std::vector<PageMatch> forward, backward;
     };
@@ -179,7 +183,8 @@ TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
         });
     };
     for (const char* typed : texts) {
-        const SearchText search = makeSearchText(typed, std::string_view(typed).find_first_of(".|") != std::string_view::npos);
+        const SearchText search =
+            makeSearchText(typed, std::string_view(typed).find_first_of(".|") != std::string_view::npos);
         SCOPED_TRACE(typed);
         view.document.summary.clear();
         const Found unsummarised = everySearch(search);
