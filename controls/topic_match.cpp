@@ -49,15 +49,13 @@ std::uint64_t byteBit(char c) { return std::uint64_t(1) << BYTE_BITS[std::uint8_
 // about half the texts hold a common letter.
 void findHoldersOfByte(const FoldedTextList& list, char c, std::vector<TextHolder>& out) {
     const std::uint64_t bit = byteBit(c);
-    const char* bytes = list.bytes.data();  // bytes[size()] is the string's 0, for an empty last text
     out.resize(list.size());
     std::size_t held = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const ByteSets& sets = list.sets[i];
-        const std::size_t start = list.starts[i];
         const NameRank inside = (sets.wordStarts & bit) != 0 ? RANK_WORD : RANK_CONTAINS;
-        const NameRank first = list.starts[i + 1] - start == 1 ? RANK_EXACT : RANK_PREFIX;
-        out[held] = {std::uint32_t(i), bytes[start] == c ? first : inside};
+        const NameRank first = list.length(i) == 1 ? RANK_EXACT : RANK_PREFIX;
+        out[held] = {std::uint32_t(i), list.firstBytes[i] == c ? first : inside};
         held += (sets.held & bit) != 0 ? 1 : 0;
     }
     out.resize(held);
@@ -183,6 +181,7 @@ void FoldedTextList::add(std::string_view folded) {
         afterWord = isWordByte(c);
     }
     sets.push_back(made);
+    firstBytes.push_back(folded.empty() ? '\0' : folded[0]);
 }
 
 void findHolders(const FoldedTextList& list, std::string_view text, std::vector<TextHolder>& out) {

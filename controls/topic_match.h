@@ -41,7 +41,8 @@ struct ByteSets {
 // of one byte (the finder's first key) is ranked from them alone, without
 // reading the texts.
 struct FoldedTextList : TextList {
-    std::vector<ByteSets> sets;  // sets[i] is text i's
+    std::vector<ByteSets> sets;     // sets[i] is text i's
+    std::vector<char> firstBytes;   // text i's first byte, 0 for an empty one
 
     void add(std::string_view folded);
 };
