@@ -298,20 +298,39 @@ const TopicNames& manyNames() {
     return names;
 }
 
+// The rows a finder on an 80 x 50 screen shows.
+constexpr std::size_t FINDER_ROWS = 39;
+
+// One key as the dialog takes it: every match ranked, and the rows of the
+// first screen written (allRows: every row, as rankTopicNames lists).
+std::size_t finderKey(const TopicNames& names, std::string_view typed, TopicCandidates& candidates,
+                      std::vector<std::string_view>& out, std::vector<std::string_view>* titles, bool allRows) {
+    out.clear();
+    if (titles != nullptr) titles->clear();
+    const std::size_t count = rankTopicRows(names, typed, candidates);
+    writeTopicRows(names, candidates, allRows ? count : FINDER_ROWS, out, titles);
+    return count;
+}
+
 // One keystroke of "section" (the first state.range(0) letters), ranked
-// as the dialog ranks it: after the keys before it.
-void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles) {
+// as the dialog ranks it: after the keys before it, which are typed again
+// untimed before each timed one, the same candidates (and their room)
+// carried from key to key.
+void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles, bool allRows = false) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
     std::vector<std::string_view> out, titles;
     std::vector<std::string_view>* titlesOut = withTitles ? &titles : nullptr;
-    TopicCandidates before;
-    if (typed.size() > 1) rankTopicNames(names, typed.substr(0, typed.size() - 1), &out, titlesOut, &before);
+    TopicCandidates candidates;
+    std::size_t count = 0;
     for (auto _ : state) {
-        TopicCandidates candidates = before;
-        rankTopicNames(names, typed, &out, titlesOut, &candidates);
+        state.PauseTiming();
+        for (std::size_t k = 0; k < typed.size(); ++k)
+            finderKey(names, typed.substr(0, k), candidates, out, titlesOut, allRows);
+        state.ResumeTiming();
+        count = finderKey(names, typed, candidates, out, titlesOut, allRows);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["shown"] = double(out.size());
+    state.counters["shown"] = double(count);
 }
 
 void BM_FinderKeystroke(benchmark::State& state) { finderKeystroke(state, manyNames(), false); }
@@ -335,6 +354,10 @@ const TopicNames& manyTopics() {
 
 void BM_FinderKeystrokeWithTitles(benchmark::State& state) { finderKeystroke(state, manyTopics(), true); }
 BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// The same, every row written: what rankTopicNames costs.
+void BM_FinderKeystrokeAllRows(benchmark::State& state) { finderKeystroke(state, manyTopics(), true, true); }
+BENCHMARK(BM_FinderKeystrokeAllRows)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // What the finder's first opening on a help file reads: every page's title
 // and anchors.
@@ -446,7 +469,8 @@ HelpView* realPageView() {
 // top, the keys before it typed untimed: the cost of each key, the largest
 // being the figure the find bar is held to.  With `pauses`, the bar's idle
 // work is done after each key before the next, untimed, as when a key
-// comes after the list is made (about 0.15 s of idle for this page).  With
+// comes after the list is made (the first pause makes the page's summary
+// too: about 0.4 s of idle for this page).  With
 // `afterLoadPause`, the view's idle work after the page is loaded is done
 // before the bar opens (see settle); without it, none is.
 void findBarKeyAlone(benchmark::State& state, HelpView* view, const char* word, bool pauses = false,

@@ -19,20 +19,6 @@ constexpr int FINDER_CHARACTERS = 256;
 constexpr int LIST_TAG = 1;
 constexpr std::uint32_t NEW_WINDOW = WF_VISIBLE | WF_REDRAW;
 
-char fold(char c) { return asciiLower(c); }
-
-bool isWordByte(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
-
-bool holdsInOrder(std::string_view name, std::string_view text) {
-    std::size_t at = 0;
-    for (const char c : text) {
-        const std::size_t found = name.find(c, at);
-        if (found == std::string_view::npos) return false;
-        at = found + 1;
-    }
-    return true;
-}
-
 // What the dialog's frame heard from its children during a pass.
 bool finderChosen = false;
 bool finderClosed = false;
@@ -83,31 +69,13 @@ void layoutFinder(FinderWindows& f, int columns, int rows) {
 
 }  // namespace
 
-NameRank rankName(std::string_view name, std::string_view text) {
-    if (text.empty()) return RANK_CONTAINS;
-    std::size_t at = name.find(text);
-    if (at == 0) return name.size() == text.size() ? RANK_EXACT : RANK_PREFIX;
-    if (at != std::string_view::npos) {
-        for (; at != std::string_view::npos; at = name.find(text, at + 1))
-            if (!isWordByte(name[at - 1])) return RANK_WORD;
-        return RANK_CONTAINS;
-    }
-    return holdsInOrder(name, text) ? RANK_IN_ORDER : RANK_NONE;
-}
-
 namespace {
-
-std::string foldedText(std::string_view text) {
-    std::string folded(text);
-    for (char& c : folded) c = fold(c);
-    return folded;
-}
 
 void addName(TopicNames& names, std::string_view name, std::string_view title, bool titleMatches) {
     names.names.add(name);
-    names.foldedNames.add(foldedText(name));
+    names.foldedNames.add(asciiLowered(name));
     names.titles.add(title);
-    names.foldedTitles.add(foldedText(title));
+    names.foldedTitles.add(asciiLowered(title));
     names.titleMatches.push_back(titleMatches && !title.empty());
 }
 
@@ -120,7 +88,7 @@ std::uint64_t sortKey(TopicGroup group, NameRank rank, std::size_t length, std::
     return std::uint64_t(group) << 60 | std::uint64_t(rank) << 56 | shortLength << 32 | std::uint64_t(index);
 }
 
-// The sort keys in their order, in time linear in their count: a counting
+// The rows in the keys' order, in time linear in their count: a counting
 // sort by group, rank and length, stable, so that within one of those the
 // file's order (in which the keys were made) stays.  Lengths from
 // SORTED_LENGTHS - 1 on share a bucket, which is then sorted whole.  A
@@ -135,21 +103,158 @@ std::size_t bucketOf(std::uint64_t key) {
     return (group * (RANK_NONE + 1) + rank) * SORTED_LENGTHS + length;
 }
 
-void sortKeys(std::vector<std::uint64_t>& keys) {
-    std::vector<std::uint32_t> firsts(BUCKETS + 1, 0);
-    for (const std::uint64_t key : keys) ++firsts[bucketOf(key) + 1];
+// Sorts the keys, whose count in each bucket `room.firsts` holds (at the
+// index after it) as the ranking made them.
+void sortKeys(TopicCandidates::Room& room) {
+    std::vector<std::uint64_t>& keys = room.keys;
+    std::vector<std::uint32_t>& firsts = room.firsts;
     for (std::size_t b = 0; b < BUCKETS; ++b) firsts[b + 1] += firsts[b];
-    std::vector<std::uint64_t> sorted(keys.size());
-    std::vector<std::uint32_t> next(firsts.begin(), firsts.end() - 1);
-    for (const std::uint64_t key : keys) sorted[next[bucketOf(key)]++] = key;
+    room.sorted.resize(keys.size());
+    room.next.assign(firsts.begin(), firsts.end() - 1);
+    for (const std::uint64_t key : keys) room.sorted[room.next[bucketOf(key)]++] = key;
     for (std::size_t b = SORTED_LENGTHS - 1; b < BUCKETS; b += SORTED_LENGTHS)
-        std::sort(sorted.begin() + firsts[b], sorted.begin() + firsts[b + 1]);
-    keys.swap(sorted);
+        std::sort(room.sorted.begin() + firsts[b], room.sorted.begin() + firsts[b + 1]);
+    keys.swap(room.sorted);
 }
 
 // A title or an anchor matches as a text would, but not by letters in
 // order: over a long title that would take in nearly any short text.
 bool closeMatch(NameRank rank) { return rank <= RANK_CONTAINS; }
+
+// One pass over a whole list costs about what looking at one text in
+// SCAN_SHARE does: a narrower set of texts is looked at one by one.
+constexpr std::size_t SCAN_SHARE = 4;
+
+bool scanWhole(const std::vector<std::uint32_t>* among, std::size_t count) {
+    return among == nullptr || among->size() * SCAN_SHARE >= count;
+}
+
+// Calls each(i) for the indices `among` lists (ascending), or for every
+// index below `count` when it is null.
+template <class Each>
+void forEachIndex(const std::vector<std::uint32_t>* among, std::size_t count, Each each) {
+    if (among != nullptr) {
+        for (const std::uint32_t i : *among) each(i);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) each(std::uint32_t(i));
+}
+
+// What one ranking writes: the sort keys, and what may match a longer text.
+struct RankedGroups {
+    std::vector<std::uint64_t>& keys;
+    std::vector<std::uint32_t>& counts;  // of the keys in bucket b, at b + 1
+    std::vector<std::uint32_t>& names;
+    std::vector<std::uint32_t>& titles;
+    std::vector<std::uint32_t>& anchors;
+
+    std::size_t& longest;  // the longest row's name (or Page#anchor), in bytes
+
+    void add(std::uint64_t key, std::size_t shownLength) {
+        keys.push_back(key);
+        ++counts[bucketOf(key) + 1];
+        longest = std::max(longest, shownLength);
+    }
+};
+
+// The names that match, at any rank, among `among` (every name when null).
+// A name that holds the text as it stands is found by one pass over the
+// names; the others among `among` are tried for its letters in order.
+void rankNames(const TopicNames& names, const std::string& text, const std::vector<std::uint32_t>* among,
+               std::vector<TextHolder>& holders, RankedGroups& out) {
+    const FoldedTextList& folded = names.foldedNames;
+    const auto take = [&](std::uint32_t i, NameRank rank) {
+        out.names.push_back(i);
+        out.add(sortKey(GROUP_NAME, rank, folded.length(i), i), folded.length(i));
+    };
+    if (!scanWhole(among, folded.size())) {
+        for (const std::uint32_t i : *among)
+            if (const NameRank rank = rankName(folded.at(i), text); rank != RANK_NONE) take(i, rank);
+        return;
+    }
+    findHolders(folded, text, holders);
+    auto h = holders.begin();
+    // One byte is held in order only where it is held.
+    if (text.size() > 1)
+        forEachIndex(among, folded.size(), [&](std::uint32_t i) {
+            for (; h != holders.end() && h->index < i; ++h) take(h->index, h->rank);
+            if (h != holders.end() && h->index == i)
+                take(i, h++->rank);
+            else if (holdsInOrder(folded.at(i), text))
+                take(i, RANK_IN_ORDER);
+        });
+    for (; h != holders.end(); ++h) take(h->index, h->rank);
+}
+
+// The titles that match, but for those of pages a name of theirs lists
+// (`out.names`, ascending).
+void rankTitles(const TopicNames& names, const std::string& text, const std::vector<std::uint32_t>* among,
+                std::vector<TextHolder>& holders, RankedGroups& out) {
+    const FoldedTextList& folded = names.foldedTitles;
+    auto listed = out.names.begin();
+    const auto nameListed = [&](std::uint32_t i) {
+        while (listed != out.names.end() && *listed < i) ++listed;
+        return listed != out.names.end() && *listed == i;
+    };
+    const auto take = [&](std::uint32_t i, NameRank rank) {
+        out.titles.push_back(i);
+        if (!nameListed(i))
+            out.add(sortKey(GROUP_TITLE, rank, folded.length(i), i), names.foldedNames.length(i));
+    };
+    if (!scanWhole(among, folded.size())) {
+        for (const std::uint32_t i : *among) {
+            if (!names.titleMatches[i]) continue;
+            if (nameListed(i)) {
+                out.titles.push_back(i);  // its title may match once its name no longer does
+                continue;
+            }
+            if (const NameRank rank = rankName(folded.at(i), text); closeMatch(rank)) take(i, rank);
+        }
+        return;
+    }
+    findHolders(folded, text, holders);
+    for (const TextHolder& h : holders)
+        if (names.titleMatches[h.index]) take(h.index, h.rank);
+}
+
+void rankAnchors(const TopicNames& names, const std::string& text, const std::vector<std::uint32_t>* among,
+                 std::vector<TextHolder>& holders, RankedGroups& out) {
+    const FoldedTextList& folded = names.foldedAnchors;
+    const auto take = [&](std::uint32_t j, NameRank rank) {
+        out.anchors.push_back(j);
+        out.add(sortKey(GROUP_ANCHOR, rank, folded.length(j), j), names.anchors.length(j));
+    };
+    if (!scanWhole(among, folded.size())) {
+        for (const std::uint32_t j : *among)
+            if (const NameRank rank = rankName(folded.at(j), text); closeMatch(rank)) take(j, rank);
+        return;
+    }
+    findHolders(folded, text, holders);
+    for (const TextHolder& h : holders) take(h.index, h.rank);
+}
+
+// Ranks `text` into the candidates' room, looking only at what matched
+// the text before when `text` extends it, then makes the room's lists the
+// candidates.
+void rankInto(const TopicNames& names, const std::string& text, TopicCandidates& candidates) {
+    TopicCandidates::Room& room = candidates.room;
+    const bool narrows = !candidates.folded.empty() && text.starts_with(candidates.folded);
+    room.keys.clear();
+    room.firsts.assign(BUCKETS + 1, 0);
+    room.names.clear();
+    room.titles.clear();
+    room.anchors.clear();
+    room.longest = 0;
+    RankedGroups out{room.keys, room.firsts, room.names, room.titles, room.anchors, room.longest};
+    rankNames(names, text, narrows ? &candidates.names : nullptr, room.holders, out);
+    rankTitles(names, text, narrows ? &candidates.titles : nullptr, room.holders, out);
+    rankAnchors(names, text, narrows ? &candidates.anchors : nullptr, room.holders, out);
+    candidates.names.swap(room.names);
+    candidates.titles.swap(room.titles);
+    candidates.anchors.swap(room.anchors);
+    candidates.folded = text;
+    sortKeys(room);
+}
 
 }  // namespace
 
@@ -163,7 +268,7 @@ void addTopic(TopicNames* names, const TopicOutline& outline) {
     addName(*names, outline.name, outline.title, outline.firstName);
     for (const std::string& anchor : outline.anchors) {
         names->anchors.add(std::string(outline.name) + "#" + anchor);
-        names->foldedAnchors.add(foldedText(anchor));
+        names->foldedAnchors.add(asciiLowered(anchor));
         names->anchorPage.push_back(page);
     }
 }
@@ -180,90 +285,60 @@ TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines) {
     return names;
 }
 
-namespace {
-
-// 0 .. count - 1, or the candidates of the text before when `text` extends it.
-std::vector<std::uint32_t> lookAt(const std::vector<std::uint32_t>* before, std::size_t count) {
-    if (before != nullptr) return *before;
-    std::vector<std::uint32_t> all(count);
-    for (std::size_t i = 0; i < count; ++i) all[i] = std::uint32_t(i);
-    return all;
+std::size_t rankTopicRows(const TopicNames& names, std::string_view typed, TopicCandidates& ranking) {
+    TopicCandidates::Room& room = ranking.room;
+    if (!typed.empty()) {
+        rankInto(names, asciiLowered(typed), ranking);
+        return room.keys.size();
+    }
+    ranking.folded.clear();  // no ranking to narrow
+    room.keys.resize(names.size());
+    room.longest = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        room.keys[i] = sortKey(GROUP_NAME, RANK_EXACT, 0, i);
+        room.longest = std::max(room.longest, names.names.length(i));
+    }
+    return room.keys.size();
 }
 
-// Ranks the names, titles and anchors at the indices given (ascending), and
-// keeps in `next` what may match a longer text.
-void rankCandidates(const TopicNames& names, const std::string& text, const TopicCandidates* before,
-                    std::vector<std::uint64_t>& keys, TopicCandidates& next) {
-    const std::size_t count = names.size();
-    // A page listed by one of its names is not listed again by its title.
-    std::vector<bool> nameListed(count, false);
-    for (const std::uint32_t i : lookAt(before ? &before->names : nullptr, count)) {
-        const std::string_view name = names.foldedNames.at(i);
-        const NameRank rank = rankName(name, text);
-        if (rank == RANK_NONE) continue;
-        nameListed[i] = true;
-        next.names.push_back(i);
-        keys.push_back(sortKey(GROUP_NAME, rank, name.size(), i));
-    }
-    for (const std::uint32_t i : lookAt(before ? &before->titles : nullptr, count)) {
-        if (!names.titleMatches[i]) continue;
-        if (nameListed[i]) {
-            next.titles.push_back(i);  // its title may match once its name no longer does
-            continue;
-        }
-        const std::string_view title = names.foldedTitles.at(i);
-        const NameRank rank = rankName(title, text);
-        if (!closeMatch(rank)) continue;
-        next.titles.push_back(i);
-        keys.push_back(sortKey(GROUP_TITLE, rank, title.size(), i));
-    }
-    for (const std::uint32_t j : lookAt(before ? &before->anchors : nullptr, names.anchors.size())) {
-        const std::string_view anchor = names.foldedAnchors.at(j);
-        const NameRank rank = rankName(anchor, text);
-        if (!closeMatch(rank)) continue;
-        next.anchors.push_back(j);
-        keys.push_back(sortKey(GROUP_ANCHOR, rank, anchor.size(), j));
+void writeTopicRows(const TopicNames& names, const TopicCandidates& ranking, std::size_t end,
+                    std::vector<std::string_view>& out, std::vector<std::string_view>* titles) {
+    const std::vector<std::uint64_t>& keys = ranking.room.keys;
+    for (std::size_t row = out.size(); row < std::min(end, keys.size()); ++row) {
+        const auto index = std::size_t(keys[row] & 0xFFFFFFFFu);
+        const bool anchor = (keys[row] >> 60) == GROUP_ANCHOR;
+        out.push_back(anchor ? names.anchors.at(index) : names.names.at(index));
+        if (titles != nullptr) titles->push_back(names.titles.at(anchor ? names.anchorPage[index] : index));
     }
 }
-
-}  // namespace
 
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
                     std::vector<std::string_view>* titles, TopicCandidates* candidates) {
     if (out == nullptr) return;
     out->clear();
     if (titles != nullptr) titles->clear();
-    const std::size_t count = names.size();
-    std::vector<std::uint64_t> keys;
-    TopicCandidates next;
-    if (typed.empty()) {
-        keys.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) keys.push_back(sortKey(GROUP_NAME, RANK_EXACT, 0, i));
-    } else {
-        next.folded = foldedText(typed);
-        const bool narrows = candidates != nullptr && !candidates->folded.empty() &&
-                             next.folded.starts_with(candidates->folded);
-        rankCandidates(names, next.folded, narrows ? candidates : nullptr, keys, next);
-        sortKeys(keys);
-    }
-    if (candidates != nullptr) *candidates = std::move(next);
-    out->reserve(keys.size());
-    if (titles != nullptr) titles->reserve(keys.size());
-    for (const std::uint64_t key : keys) {
-        const auto index = std::size_t(key & 0xFFFFFFFFu);
-        const bool anchor = (key >> 60) == GROUP_ANCHOR;
-        out->push_back(anchor ? names.anchors.at(index) : names.names.at(index));
-        if (titles != nullptr) titles->push_back(names.titles.at(anchor ? names.anchorPage[index] : index));
-    }
+    TopicCandidates once;
+    TopicCandidates& ranking = candidates != nullptr ? *candidates : once;
+    writeTopicRows(names, ranking, rankTopicRows(names, typed, ranking), *out, titles);
 }
 
 namespace {
 
-// Lists what matches `typed`, best first.
+// Lists what matches `typed`, best first.  The rows are written as the
+// list shows them (writeShownRows): a key over 100,000 names writes a
+// screenful, not tens of thousands.
 void showRanked(FinderWindows& f, const TopicNames& names, std::string_view typed) {
-    std::vector<std::string_view> items, titles;
-    rankTopicNames(names, typed, &items, &titles, &f.candidates);
-    listBoxSetItems(&f.list, std::move(items), std::move(titles));
+    listBoxSetCount(&f.list, rankTopicRows(names, typed, f.candidates), f.candidates.room.longest);
+}
+
+// Writes the rows up to the last one the list shows or has selected.
+void writeShownRows(FinderWindows& f, const TopicNames& names) {
+    writeTopicRows(names, f.candidates, listBoxRowsShown(&f.list), f.list.items, &f.list.notes);
+}
+
+std::string_view selectedTopic(FinderWindows& f, const TopicNames& names) {
+    writeShownRows(f, names);
+    return listBoxSelection(&f.list);
 }
 
 void buildFinder(FinderWindows& f, EditBuffer* buffer, const TopicNames& names) {
@@ -309,6 +384,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
     bool accepted = false;
     steps.redraw = [&] {
         layoutFinder(f, screenWidth(), screenHeight());
+        writeShownRows(f, names);
         repaintChildren(&f.frame, 1);
     };
     steps.events = [&](unsigned events) {
@@ -316,6 +392,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
         if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) steps.redraw();
     };
     steps.refresh = [&] {
+        writeShownRows(f, names);
         repaintChildren(&f.frame, 0);
         textFieldPlaceCursor(&f.field);
     };
@@ -327,7 +404,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
         }
         if (listBoxKey(&f.list, key)) return true;
         if (key == KEY_ENTER) {
-            accepted = !listBoxSelection(&f.list).empty();
+            accepted = !selectedTopic(f, names).empty();
             return !accepted;  // Enter on an empty list does nothing
         }
         return key != KEY_ESC;
@@ -342,5 +419,5 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
     setFocusWindow(previousFocus);
     setCursorPosition(savedColumn, savedRow);
     setCursorVisible(savedVisible);
-    return accepted ? std::string(listBoxSelection(&f.list)) : std::string();
+    return accepted ? std::string(selectedTopic(f, names)) : std::string();
 }

@@ -10,6 +10,7 @@
 // either case.
 #pragma once
 
+#include "controls/topic_match.h"
 #include "helpfile/topic_outline.h"
 
 #include <cstdint>
@@ -19,35 +20,16 @@
 
 class LoopStack;
 
-enum NameRank : int { RANK_EXACT, RANK_PREFIX, RANK_WORD, RANK_CONTAINS, RANK_IN_ORDER, RANK_NONE };
-
-// How `name` ranks for `text`; both already folded to small letters.
-NameRank rankName(std::string_view name, std::string_view text);
-
-// Texts back to back, each found by its number.
-struct TextList {
-    std::string bytes;
-    std::vector<std::uint32_t> starts{0};  // text i is bytes[starts[i], starts[i + 1])
-
-    void add(std::string_view text) {
-        bytes.append(text);
-        starts.push_back(std::uint32_t(bytes.size()));
-    }
-    std::size_t size() const { return starts.size() - 1; }
-    std::string_view at(std::size_t i) const {
-        return std::string_view(bytes).substr(starts[i], starts[i + 1] - starts[i]);
-    }
-};
-
 // What the finder lists, built once for a help file: the names once each
 // (the first spelling of names equal but for case), in the file's order,
 // each with its folded form and its page's title; and the anchors of each
 // page.
 struct TopicNames {
-    TextList names, foldedNames;
-    TextList titles, foldedTitles;    // title i is name i's page's
-    std::vector<bool> titleMatches;   // false for an alias: its page is listed once by title
-    TextList anchors, foldedAnchors;  // anchor j as "Page#anchor", and its folded name alone
+    TextList names, titles;                 // title i is name i's page's
+    FoldedTextList foldedNames, foldedTitles;
+    std::vector<bool> titleMatches;         // false for an alias: its page is listed once by title
+    TextList anchors;                       // anchor j as "Page#anchor"
+    FoldedTextList foldedAnchors;           // and its folded name alone
     std::vector<std::uint32_t> anchorPage;  // the name of anchor j's page
 
     std::size_t size() const { return names.size(); }
@@ -70,8 +52,19 @@ TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines);
 struct TopicCandidates {
     std::string folded;                       // the text ranked; empty: no ranking yet
     std::vector<std::uint32_t> names;         // names that matched at any rank
-    std::vector<std::uint32_t> titles;        // titles that may match: those matched, and the listed names'
+    std::vector<std::uint32_t> titles;        // titles that may match: those matched, and those of listed names
     std::vector<std::uint32_t> anchors;       // anchors that matched
+
+    // Room a ranking fills and the next one reuses: after the first key a
+    // keystroke over 100,000 names allocates nothing.
+    struct Room {
+        std::vector<std::uint32_t> names, titles, anchors;  // the next ranking's lists, swapped in
+        std::vector<TextHolder> holders;
+        std::vector<std::uint64_t> keys;  // the last ranking's rows, in their order, as sort keys
+        std::size_t longest = 0;          // the longest of those rows' names (or Page#anchor), in bytes
+        std::vector<std::uint64_t> sorted;
+        std::vector<std::uint32_t> firsts, next;  // the sort's buckets
+    } room;
 };
 
 // What matches `typed`, best first, as the finder lists it: the name (or
@@ -81,6 +74,15 @@ struct TopicCandidates {
 // is kept for the next.
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
                     std::vector<std::string_view>* titles = nullptr, TopicCandidates* candidates = nullptr);
+
+// Ranks `typed` as rankTopicNames does but writes no row yet: returns the
+// count of rows, which writeTopicRows writes as they are needed (the
+// longest row is `ranking.room.longest` bytes).
+std::size_t rankTopicRows(const TopicNames& names, std::string_view typed, TopicCandidates& ranking);
+// Appends the rows of the last ranking from row out.size() up to `end`
+// (at most every row) to `out`, their titles to `titles` (when given).
+void writeTopicRows(const TopicNames& names, const TopicCandidates& ranking, std::size_t end,
+                    std::vector<std::string_view>& out, std::vector<std::string_view>* titles);
 
 // Runs the dialog over the screen as it is, its loop on `loops` over the
 // ones running; returns the chosen name (or Page#anchor), or "" when it was

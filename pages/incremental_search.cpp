@@ -71,9 +71,9 @@ void IncrementalSearch::follow(const SearchText& next) {
 }
 
 bool IncrementalSearch::listSome(const void* onPage, const LineTable& lines, std::size_t lineCount,
-                                 std::size_t workBytes) {
+                                 std::size_t workBytes, const PageSummary* summary) {
     if (!making || onPage != page) return false;
-    if (!listed.collectSome(lines, lineCount, madeFor, &madeStarts, workBytes)) {
+    if (!listed.collectSome(lines, lineCount, madeFor, &madeStarts, workBytes, MATCH_STARTS_BUDGET, summary)) {
         making = false;
         return false;
     }

@@ -62,9 +62,11 @@ public:
     // begun again (nothing to make when the step has its list).
     void follow(const SearchText& next);
     // Reads about `workBytes` more of `page`'s (the chain's) first `lineCount` lines
-    // for the list being made; once it covers them the newest step has it.
-    // True while there is more to read.
-    bool listSome(const void* page, const LineTable& lines, std::size_t lineCount, std::size_t workBytes);
+    // for the list being made, passing over the lines `summary` (the
+    // page's, when given) rules out; once it covers them the newest step
+    // has it.  True while there is more to read.
+    bool listSome(const void* page, const LineTable& lines, std::size_t lineCount, std::size_t workBytes,
+                  const PageSummary* summary = nullptr);
     // A list is being made.
     bool listing() const { return making; }
     // The result of the search for the text `start` was last asked about.

@@ -36,7 +36,8 @@ bool MatchStarts::begin(const SearchText& search) {
 }
 
 bool MatchStarts::collectSome(const LineTable& lines, std::size_t lineCount, const SearchText& search,
-                              std::vector<std::uint32_t>* starts, std::size_t workBytes, std::size_t budget) {
+                              std::vector<std::uint32_t>* starts, std::size_t workBytes, std::size_t budget,
+                              const PageSummary* summary) {
     lineCount = std::min(lineCount, lines.size());
     // A page that lacks a byte of the text holds no start: read no line.
     if (nextLine == 0 && !pageMayHold(std::string_view(lines.text, lines.textLength), search)) {
@@ -49,7 +50,18 @@ bool MatchStarts::collectSome(const LineTable& lines, std::size_t lineCount, con
     std::string asShown;
     std::size_t read = 0;
     bool over = false;
+    const SummaryQuery query = summary != nullptr ? summaryQuery(search) : SummaryQuery{};
+    std::size_t runEnd = nextLine;  // lines from nextLine up to it are not ruled out
     for (; !over && nextLine < lineCount && read < workBytes; ++nextLine) {
+        if (summary != nullptr && nextLine >= runEnd) {
+            const LineRun run = summary->runFrom(query, lines, nextLine, lineCount);
+            if (run.empty()) {
+                nextLine = lineCount;
+                break;
+            }
+            nextLine = run.first;
+            runEnd = run.end;
+        }
         const std::string_view bytes = lines.bytesOf(nextLine);
         read += bytes.size() + 1;
         shownCharacters(bytes, fold, &line);

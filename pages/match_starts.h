@@ -8,6 +8,7 @@
 // past the end of the one before.
 #pragma once
 
+#include "pages/page_summary.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
 
@@ -44,10 +45,11 @@ public:
     // until about `workBytes` of the page are read or the first `lineCount`
     // lines all are; false, with nothing kept, when the list grows past
     // MATCH_STARTS_MAX starts or `budget` bytes.  A page that lacks a byte
-    // of the text is done at once.
+    // of the text is done at once, and the lines `summary` (the page's,
+    // when given) rules out are passed over unread.
     bool collectSome(const LineTable& lines, std::size_t lineCount, const SearchText& search,
                      std::vector<std::uint32_t>* starts, std::size_t workBytes,
-                     std::size_t budget = MATCH_STARTS_BUDGET);
+                     std::size_t budget = MATCH_STARTS_BUDGET, const PageSummary* summary = nullptr);
     // Every line is read: the starts are all the page's.
     bool complete(std::size_t lineCount) const { return nextLine >= lineCount; }
     // Of the starts of `shorter`, those where `longer` is found; `longer`

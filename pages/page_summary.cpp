@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t TRIPLE_TAG = 1u << 24;  // keeps a run of three apart from every run of two
-constexpr unsigned FILTER_SHIFT = 64 - 13;       // 2^13 = SUMMARY_FILTER_BITS
+constexpr unsigned FILTER_SHIFT = 64 - 13;      // 2^13 = SUMMARY_FILTER_BITS
 static_assert(SUMMARY_FILTER_BITS == 1u << 13);
 
 // Two filter bits for a run of bytes (a, b) or (a, b, c): two slices of
@@ -72,6 +72,8 @@ void PageSummary::clear() {
     lastBlockBytes = 0;
     shown.clear();
     shown.shrink_to_fit();
+    marks.clear();
+    marks.shrink_to_fit();
 }
 
 bool PageSummary::describes(const LineTable& lines) const {
@@ -80,20 +82,31 @@ bool PageSummary::describes(const LineTable& lines) const {
 
 std::size_t PageSummary::coveredBy(const LineTable& lines) const { return describes(lines) ? covered : 0; }
 
+void PageSummary::packMarks() {
+    if (blocks.empty()) return;
+    Block& block = blocks.back();
+    for (std::size_t bit = 0; bit < SUMMARY_FILTER_BITS; ++bit)
+        if (marks[bit] != 0) setBit(block.filter, unsigned(bit));
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (marks[SUMMARY_FILTER_BITS + byte] != 0) setBit(block.bytes, byte);
+}
+
 void PageSummary::addLine(std::string_view shownFolded, std::size_t rawBytes, std::size_t line,
                           std::size_t blockBytes) {
     if (blocks.empty() || lastBlockBytes >= blockBytes) {
+        packMarks();
+        std::fill(marks.begin(), marks.end(), 0);
         blocks.emplace_back();
         blocks.back().firstLine = std::uint32_t(line);
         lastBlockBytes = 0;
     }
-    Block& block = blocks.back();
     lastBlockBytes += rawBytes;
-    for (const char c : shownFolded) setBit(block.bytes, static_cast<unsigned char>(c));
-    forEachRun(shownFolded, [&block](std::uint32_t run) {
+    std::uint8_t* mark = marks.data();
+    for (const char c : shownFolded) mark[SUMMARY_FILTER_BITS + static_cast<unsigned char>(c)] = 1;
+    forEachRun(shownFolded, [mark](std::uint32_t run) {
         const RunBits bits = runBits(run);
-        setBit(block.filter, bits.first);
-        setBit(block.filter, bits.second);
+        mark[bits.first] = 1;
+        mark[bits.second] = 1;
     });
 }
 
@@ -107,17 +120,25 @@ bool PageSummary::summarizeSome(const LineTable& lines, std::size_t lineCount, s
         lineTotal = lines.size();
         // Every block but the last holds at least blockBytes of the text:
         // one allocation serves the whole page.
-        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 1);
+        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 2);
     }
+    marks.resize(SUMMARY_FILTER_BITS + 256);
     std::size_t read = 0;
     for (; covered < lineCount && read < workBytes; ++covered) {
         const std::string_view raw = lines.bytesOf(covered);
-        shownCharacters(raw, true, &shown);
+        const bool unread = raw.size() > SUMMARY_LINE_BYTES;
+        shownCharacters(unread ? std::string_view() : raw, true, &shown);
         // A line's break counts too, so that empty lines still fill a block.
         addLine(shown, raw.size() + 1, covered, blockBytes);
+        if (unread) std::fill(marks.begin(), marks.end(), 1);
         read += raw.size() + 1;
     }
-    return covered < lineCount;
+    packMarks();
+    if (covered < lineCount) return true;
+    // Made: what making it needed goes.
+    marks = {};
+    shown = {};
+    return false;
 }
 
 bool PageSummary::complete(const LineTable& lines, std::size_t lineCount) const {
@@ -166,7 +187,8 @@ LineRun PageSummary::runBefore(const SummaryQuery& query, const LineTable& lines
     // Lines past the summary stand in the run as they are.
     if (lineEnd > summarized) {
         std::size_t first = summarized;
-        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b) first = blocks[b - 1].firstLine;
+        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b)
+            first = blocks[b - 1].firstLine;
         return {first, lineEnd};
     }
     std::size_t block = blockOf(lineEnd - 1);

@@ -29,6 +29,9 @@ class LineTable;
 // 1 KiB and 36 bytes a block: 1.5 MB for a page of 47 MB.
 inline constexpr std::size_t SUMMARY_BLOCK_BYTES = 32u << 10;
 inline constexpr std::size_t SUMMARY_FILTER_BITS = 8192;
+// A line longer than this is not read for the summary, which would hold
+// up the keys while it is: its block is taken to show every byte and run.
+inline constexpr std::size_t SUMMARY_LINE_BYTES = 1u << 20;
 
 // What a block must show for a search to find something in it.
 struct SummaryQuery {
@@ -82,6 +85,8 @@ private:
     std::size_t blockOf(std::size_t line) const;
     std::size_t blockEnd(std::size_t block) const;
     void addLine(std::string_view shownFolded, std::size_t rawBytes, std::size_t line, std::size_t blockBytes);
+    // Sets the last block's bits for the marks made since it began.
+    void packMarks();
 
     const char* text = nullptr;  // the table summarised: its text and size
     std::size_t textLength = 0;
@@ -90,4 +95,8 @@ private:
     std::size_t covered = 0;
     std::size_t lastBlockBytes = 0;  // raw bytes in the last block so far
     std::string shown;               // a line's shown text, reused
+    // The last block's filter bits and bytes, one byte each while lines
+    // are added (a store each, where a bit would be read, changed and
+    // written back), packed into the block at the end of every call.
+    std::vector<std::uint8_t> marks;
 };

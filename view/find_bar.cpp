@@ -268,7 +268,7 @@ bool findBarIdle(FindBar& bar, std::size_t workBytes) {
     if (helpViewIdle(bar.view, workBytes)) return true;
     const TextDocument& document = bar.view->document;
     const auto lines = std::size_t(std::clamp<std::int32_t>(document.lineCount, 0, std::int32_t(document.lines.size())));
-    return bar.steps.listSome(document.text.get(), document.lines, lines, workBytes);
+    return bar.steps.listSome(document.text.get(), document.lines, lines, workBytes, &document.summary);
 }
 
 bool findBarBusy(const FindBar& bar) {

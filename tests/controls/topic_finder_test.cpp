@@ -3,8 +3,12 @@
 #include "controls/list_box.h"
 #include "controls/topic_finder.h"
 
+#include "helpfile/ascii_case.h"
+
+#include <algorithm>
 #include <deque>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -103,6 +107,112 @@ TEST(TopicFinderTest, EachKeyRanksAsTheWholeTextWould) {
     }
 }
 
+// The ranking as first written, one text at a time: rankName of each name,
+// title and anchor, then a stable sort by group, rank and length.  The
+// finder's passes over whole lists must list exactly this.
+void referenceRanking(const TopicNames& names, std::string_view typed, std::vector<std::string_view>& listed,
+                      std::vector<std::string_view>& titles) {
+    listed.clear();
+    titles.clear();
+    struct Row {
+        int group;
+        NameRank rank;
+        std::size_t length, index;
+    };
+    std::vector<Row> rows;
+    std::string text(typed);
+    for (char& c : text) c = asciiLower(c);
+    std::vector<bool> nameListed(names.size(), false);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const NameRank rank = text.empty() ? RANK_EXACT : rankName(names.foldedNames.at(i), text);
+        if (rank == RANK_NONE) continue;
+        nameListed[i] = true;
+        rows.push_back({0, rank, text.empty() ? 0 : names.foldedNames.length(i), i});
+    }
+    for (std::size_t i = 0; i < names.size() && !text.empty(); ++i)
+        if (const NameRank rank = rankName(names.foldedTitles.at(i), text);
+            names.titleMatches[i] && !nameListed[i] && rank <= RANK_CONTAINS)
+            rows.push_back({1, rank, names.foldedTitles.length(i), i});
+    for (std::size_t j = 0; j < names.anchors.size() && !text.empty(); ++j)
+        if (const NameRank rank = rankName(names.foldedAnchors.at(j), text); rank <= RANK_CONTAINS)
+            rows.push_back({2, rank, names.foldedAnchors.length(j), j});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.group, a.rank, a.length) < std::tie(b.group, b.rank, b.length);
+    });
+    for (const Row& row : rows) {
+        listed.push_back(row.group == 2 ? names.anchors.at(row.index) : names.names.at(row.index));
+        titles.push_back(names.titles.at(row.group == 2 ? names.anchorPage[row.index] : row.index));
+    }
+}
+
+// Texts of a few bytes drawn again and again, so that every text shares
+// bytes with many others: letters of both cases, a digit, marks, a byte
+// above 127, a control byte; some empty, some longer than the 64 bytes one
+// look covers and than the sort's 255 lengths.
+std::string drawnText(unsigned& seed, std::size_t longest) {
+    static constexpr char BYTES[] = {'a', 'b', 'A', 'B', 'e', '1', '-', ' ', '#', '~', '\x80', '\x01'};
+    seed = seed * 1103515245u + 12345u;
+    std::size_t length = (seed >> 16) % (longest + 1);
+    if ((seed >> 8) % 23 == 0) length += 300;
+    std::string text;
+    for (std::size_t k = 0; k < length; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        text += BYTES[(seed >> 16) % sizeof BYTES];
+    }
+    return text;
+}
+
+// Over 400 drawn names, titles and anchors, every text of one byte, many
+// of two and three, and texts typed a key at a time (narrowing, Backspace,
+// a new start): the list and its titles are the reference's, from nothing,
+// key after key, and written a few rows at a time as the dialog writes
+// them, with the longest row known before any is written.
+TEST(TopicFinderTest, RanksAsOneTextAtATimeWould) {
+    unsigned seed = 7;
+    std::deque<std::string> made;  // the outlines' names look into these
+    std::vector<TopicOutline> outlines;
+    for (int i = 0; i < 400; ++i) {
+        TopicOutline outline;
+        outline.name = made.emplace_back(drawnText(seed, 12) + std::to_string(i % 50));
+        outline.title = drawnText(seed, 40);
+        outline.firstName = i % 9 != 0;
+        for (int a = 0; a < i % 3; ++a) outline.anchors.push_back(drawnText(seed, 8));
+        outlines.push_back(outline);
+    }
+    const TopicNames names = makeTopicNames(outlines);
+    std::vector<std::string> texts;
+    const std::string alphabet = "abAe1- #~\x80\x01z";
+    for (const char c : alphabet) texts.emplace_back(1, c);
+    for (int k = 0; k < 60; ++k) texts.push_back(drawnText(seed, 3));
+    const std::vector<std::string> typed = {"a", "ab", "aba", "abab", "ababa", "abab", "b", "b-", "b-a", "b-a1",
+                                            "e", "e ", "e a", "", "#", "#~", "1", "1a", "1ab", "1abe"};
+    texts.insert(texts.end(), typed.begin(), typed.end());
+    TopicCandidates candidates;
+    std::vector<std::string_view> listed, listedTitles, expected, expectedTitles;
+    for (const std::string& text : texts) {
+        referenceRanking(names, text, expected, expectedTitles);
+        rankTopicNames(names, text, &listed, &listedTitles);
+        EXPECT_EQ(listed, expected) << "from nothing: " << text;
+        EXPECT_EQ(listedTitles, expectedTitles) << "from nothing: " << text;
+        rankTopicNames(names, text, &listed, &listedTitles, &candidates);
+        EXPECT_EQ(listed, expected) << "after the text before: " << text;
+        EXPECT_EQ(listedTitles, expectedTitles) << "after the text before: " << text;
+
+        // As the dialog lists them: counted, the longest known, written in two goes.
+        TopicCandidates rows;
+        ASSERT_EQ(rankTopicRows(names, text, rows), expected.size()) << text;
+        std::size_t longest = 0;
+        for (const std::string_view row : expected) longest = std::max(longest, row.size());
+        EXPECT_EQ(rows.room.longest, longest) << text;
+        std::vector<std::string_view> written, writtenTitles;
+        writeTopicRows(names, rows, 5, written, &writtenTitles);
+        EXPECT_EQ(written.size(), std::min<std::size_t>(5, expected.size()));
+        writeTopicRows(names, rows, expected.size(), written, &writtenTitles);
+        EXPECT_EQ(written, expected) << text;
+        EXPECT_EQ(writtenTitles, expectedTitles) << text;
+    }
+}
+
 class ListBoxTest : public ConsoleTest {
 protected:
     RecordingParent parent{};
@@ -160,6 +270,36 @@ TEST_F(ListBoxTest, NotesStandInAColumnAfterTheLongestItem) {
     listBoxSetItems(&list, {storage.begin(), storage.end()}, {notes.begin(), notes.begin() + 2});
     listBoxDraw(&list);
     EXPECT_EQ(cells(10, 5, 30), " A  The loops                 ") << "after the longest item and two blanks";
+}
+
+// An owner that writes items as they are shown: the list scrolls over all
+// of them, asks for the rows it shows, and shows a row not yet written
+// blank, its notes in the column the longest item gives.
+TEST_F(ListBoxTest, ItemsWrittenAsTheyAreShown) {
+    make(0, 4);
+    list.width = 30;
+    storage = {"Loops", "Wheel#ab", "Forty", "Fifty", "Sixty", "Seventy"};
+    const std::vector<std::string> notes = {"The loops", "Bar", "", "", "", ""};
+    listBoxSetCount(&list, 6, 8);
+    EXPECT_EQ(listBoxRowsShown(&list), 4u);
+    EXPECT_EQ(listBoxSelection(&list), "") << "not written yet";
+    for (std::size_t i = 0; i < 2; ++i) {
+        list.items.push_back(storage[i]);
+        list.notes.push_back(notes[i]);
+    }
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(10, 5, 29), " Loops     The loops         ") << "the note column of the longest";
+    EXPECT_EQ(cells(10, 7, 29), std::string(29, ' '));
+    EXPECT_EQ(listBoxSelection(&list), "Loops");
+    EXPECT_EQ(listBoxKey(&list, KEY_CTRL_END), 1);
+    EXPECT_EQ(list.topItem, 2) << "scrolled over every item";
+    EXPECT_EQ(listBoxRowsShown(&list), 6u);
+    listBoxSetCount(&list, 2, 5);
+    EXPECT_TRUE(list.items.empty());
+    EXPECT_EQ(list.selected, 0);
+    listBoxSetCount(&list, 0, 0);
+    EXPECT_EQ(list.selected, -1);
+    EXPECT_EQ(listBoxRowsShown(&list), 0u);
 }
 
 TEST_F(ListBoxTest, DrawsTheSelectionInverseAndAScrollBarOnlyWhenNeeded) {

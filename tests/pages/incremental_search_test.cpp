@@ -73,4 +73,30 @@ TEST(MatchStarts, ListsEveryStartAndGivesUpPastItsBudget) {
     freeDocument(&document);
 }
 
+// The lines a page's summary rules out are passed over: the list is the
+// one made by reading every line, wherever the summary has got to.
+TEST(MatchStarts, TheLinesTheSummaryRulesOutHoldNoStart) {
+    TextDocument document = documentOf(
+        "0123\r\nxaab\r\n4567\r\n89\r\nAab aa\r\n0000\r\nb"
+        "\x1b\x8c"
+        "aa");
+    const std::size_t lines = document.lines.size();
+    const SearchText search = makeSearchText("aa");
+    const auto listOf = [&](const PageSummary* summary) {
+        MatchStarts list;
+        std::vector<std::uint32_t> starts;
+        EXPECT_TRUE(list.begin(search));
+        while (!list.complete(lines))
+            EXPECT_TRUE(list.collectSome(document.lines, lines, search, &starts, 1, MATCH_STARTS_BUDGET, summary));
+        return starts;
+    };
+    const std::vector<std::uint32_t> everyLine = listOf(nullptr);
+    EXPECT_EQ(everyLine.size(), 4u);
+    for (const std::size_t summarised : {std::size_t(2), lines}) {
+        document.summary.summarizeSome(document.lines, summarised, SIZE_MAX, 4);
+        EXPECT_EQ(listOf(&document.summary), everyLine) << summarised << " lines summarised";
+    }
+    freeDocument(&document);
+}
+
 }  // namespace

@@ -795,8 +795,13 @@ private:
             if (column == frame.width - 1 && sweptLast[std::size_t(row)] && !output.cursorAt(column, row)) continue;
             output.begin();
             const int alike = alikeRun(row, column, to);
-            if (options.backgroundErase && cell.character == ' ') {
-                if (const int run = erasedRun(wanted, column, alike); run > 0) {
+            // A run of blanks is erased, where the terminal fills with the
+            // colour and has the form, unless the next cell to write follows
+            // it: REP then writes the blanks and brings the cursor there.
+            const bool repeatedUpToAWrite = output.repeatedCopies(cell, alike) > 1 && column + alike <= to &&
+                                            !showsCell(shownRow[column + alike], wanted[column + alike]);
+            if (options.backgroundErase && cell.character == ' ' && !repeatedUpToAWrite) {
+                if (const int run = erasedRun(wanted, column); run > 0) {
                     output.moveTo(column, row, &frame);
                     output.erase(cell, run, column + run == frame.width);
                     std::fill_n(shownRow + column, run, shownForm(cell));
@@ -832,19 +837,15 @@ private:
 
     // The blanks of one colour from `column` on, when they are enough to
     // erase rather than write and the terminal has the form that erases
-    // them; else 0.  A run that reaches the right edge is erased to the end
-    // of the line, whatever of it is to be written; one that stops short of
-    // it is erased as far as `alike` reaches.
-    int erasedRun(const ScreenCell* wanted, int column, int alike) const {
+    // them (EL for a run that reaches the right edge, else ECH); else 0.
+    int erasedRun(const ScreenCell* wanted, int column) const {
         const int width = frame.width;
         const int colour = colourOf(wanted[column]);
         int run = 1;
         while (column + run < width && wanted[column + run].character == ' ' && colourOf(wanted[column + run]) == colour)
             ++run;
         if (column + run == width) return options.eraseLine && run >= MIN_ERASED_TAIL ? run : 0;
-        if (!options.eraseCharacters || alike < MIN_ERASED_RUN) return 0;
-        // Repeating a blank is shorter still, and moves the cursor past it.
-        return output.repeatedCopies(wanted[column], alike) > 1 ? 0 : alike;
+        return options.eraseCharacters && run >= MIN_ERASED_RUN ? run : 0;
     }
 
     ShownScreen& shown;
