@@ -126,9 +126,11 @@ bool PageSummary::summarizeSome(const LineTable& lines, std::size_t lineCount, s
     std::size_t read = 0;
     for (; covered < lineCount && read < workBytes; ++covered) {
         const std::string_view raw = lines.bytesOf(covered);
-        shownCharacters(raw, true, &shown);
+        const bool unread = raw.size() > SUMMARY_LINE_BYTES;
+        shownCharacters(unread ? std::string_view() : raw, true, &shown);
         // A line's break counts too, so that empty lines still fill a block.
         addLine(shown, raw.size() + 1, covered, blockBytes);
+        if (unread) std::fill(marks.begin(), marks.end(), 1);
         read += raw.size() + 1;
     }
     packMarks();

@@ -88,6 +88,7 @@ TEST(PageSummary, NoBlockThatHoldsAMatchIsRuledOut) {
         {"a CR kept by a 27", "fo\x1b\rur", "o\ru", false},
         {"an LF after a literal 27", "x\x1b\x1b\ny", "\x1b\ny", false},
         {"a line longer than a block", std::string(40, 'w') + "needle" + std::string(40, 'w'), "wneedlew", false},
+        {"a line too long to be read", std::string(SUMMARY_LINE_BYTES, 'w') + "needle", "wneedle", false},
         {"high bytes", "caf\xe9 au lait", "\xe9 a", false},
         {"an expression", "abc", "a.c", true},
         {"an expression of a byte the text lacks", "xyz", "q|y", true},

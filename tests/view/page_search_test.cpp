@@ -197,6 +197,42 @@ TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
     }
 }
 
+// A forward search hands the page scan a piece of the page at a time (a
+// quarter of a megabyte): matches on either side of a piece's edge, and
+// the origin's column, are as a search line by line finds them.
+TEST_F(PageSearchTest, ASearchOverManyPiecesFindsWhatALineByLineSearchFinds) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 12000; ++i) lines.push_back("line " + std::to_string(i) + std::string(50, '.'));
+    // From line 0 the first piece ends before line 4316, from line 4317
+    // before 8615: those lines start a piece, where the column counts no more.
+    for (const int marked : {4316, 8615, 11999}) lines[std::size_t(marked)] = "a mark, and a mark";
+    useHelpFile({{"Big", joinLines(lines)}});
+    startAt("Big");
+    const SearchText search = makeSearchText("mark");
+    std::string scratch;
+    const auto lineByLine = [&](int line, int column) {
+        for (int l = line; l < view.document.lineCount; ++l) {
+            const ColumnRange r =
+                firstMatchFrom(search, view.document.lines[std::size_t(l)].bytes(), l == line ? column : 0, &scratch);
+            if (r.width > 0) return std::pair{l, r.column};
+        }
+        return std::pair{-1, 0};
+    };
+    for (const int line : {0, 4315, 4316, 4317, 8614, 8615, 9000, 11999})
+        for (const int column : {0, 3, 14}) {
+            SCOPED_TRACE(std::to_string(line) + ", " + std::to_string(column));
+            const PageMatch found = findMatchForward(view, search, line, column);
+            const auto [expectedLine, expectedColumn] = lineByLine(line, column);
+            if (expectedLine < 0) {
+                EXPECT_TRUE(found.wrapped);
+                continue;
+            }
+            EXPECT_FALSE(found.wrapped);
+            EXPECT_EQ(found.line, expectedLine);
+            EXPECT_EQ(found.range.column, expectedColumn);
+        }
+}
+
 TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
     startAt("Long");
     FindBar bar;
