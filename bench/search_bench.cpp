@@ -337,23 +337,38 @@ void BM_FinderKeystroke(benchmark::State& state) { finderKeystroke(state, manyNa
 BENCHMARK(BM_FinderKeystroke)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // The same names, each with a title of words, and an anchor on every tenth.
-const TopicNames& manyTopics() {
-    static const TopicNames topics = [] {
+const std::vector<TopicOutline>& manyOutlines() {
+    static const std::vector<TopicOutline> outlines = [] {
         const TopicNames& plain = manyNames();
-        std::vector<TopicOutline> outlines(plain.size());
+        std::vector<TopicOutline> made(plain.size());
         for (std::size_t i = 0; i < plain.size(); ++i) {
-            outlines[i].name = plain.name(i);
-            outlines[i].title = std::string("The ") + WORDS[i % 20] + " of " + WORDS[(i / 20) % 20] + " and " +
-                                WORDS[(i / 400) % 20] + " " + std::to_string(i);
-            if (i % 10 == 0) outlines[i].anchors = {std::string(WORDS[(i / 10) % 20]) + "-" + std::to_string(i)};
+            made[i].name = plain.name(i);
+            made[i].title = std::string("The ") + WORDS[i % 20] + " of " + WORDS[(i / 20) % 20] + " and " +
+                            WORDS[(i / 400) % 20] + " " + std::to_string(i);
+            if (i % 10 == 0) made[i].anchors = {std::string(WORDS[(i / 10) % 20]) + "-" + std::to_string(i)};
         }
-        return makeTopicNames(outlines);
+        return made;
     }();
+    return outlines;
+}
+
+const TopicNames& manyTopics() {
+    static const TopicNames topics = makeTopicNames(manyOutlines());
     return topics;
 }
 
+// What the finder builds once per help file from the outlines read.
+void BM_FinderNamesMade(benchmark::State& state) {
+    for (auto _ : state) {
+        const TopicNames made = makeTopicNames(manyOutlines());
+        benchmark::DoNotOptimize(made.size());
+    }
+}
+BENCHMARK(BM_FinderNamesMade)->Unit(benchmark::kMillisecond);
+
 void BM_FinderKeystrokeWithTitles(benchmark::State& state) { finderKeystroke(state, manyTopics(), true); }
-BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+// Key 0 is the opening: every name listed.
+BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
 // Backspace after "section" typed: "sectio" is ranked from nothing, its
 // names by letters in order too.

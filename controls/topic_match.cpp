@@ -29,8 +29,9 @@ NameRank rankHeld(std::string_view name, std::string_view text, std::size_t at) 
 // letter, digit and mark of MARKS (a folded text holds no capitals), and
 // OTHER_BYTE for the rest.
 constexpr int OTHER_BYTE = 63;
+constexpr int WORD_BYTES = 36;  // the letters and digits, bits 0 to 35
 constexpr std::string_view MARKS = " -_.,:;/()'\"+*&#=<>!?[]{}@%";
-static_assert(26 + 10 + MARKS.size() == OTHER_BYTE);
+static_assert(WORD_BYTES + MARKS.size() == OTHER_BYTE);
 
 constexpr std::array<std::uint8_t, 256> BYTE_BITS = [] {
     std::array<std::uint8_t, 256> bits{};
@@ -184,11 +185,15 @@ std::uint64_t byteSetOf(std::string_view text) {
 void FoldedTextList::add(std::string_view folded) {
     TextList::add(folded);
     ByteSets made;
-    bool afterWord = true;  // the first byte starts the text, not a word in it
+    // All ones after a byte not a letter or digit; none before the first
+    // byte, which starts the text, not a word in it.  No branch a byte: a
+    // help file's names and titles are megabytes.
+    std::uint64_t afterMark = 0;
     for (const char c : folded) {
-        made.held |= byteBit(c);
-        if (!afterWord) made.wordStarts |= byteBit(c);
-        afterWord = isWordByte(c);
+        const std::uint64_t bit = byteBit(c);
+        made.held |= bit;
+        made.wordStarts |= bit & afterMark;
+        afterMark = BYTE_BITS[std::uint8_t(c)] < WORD_BYTES ? 0 : ~std::uint64_t(0);
     }
     sets.push_back(made);
     firstBytes.push_back(folded.empty() ? '\0' : folded[0]);
