@@ -129,6 +129,21 @@ void BM_SplitLinkRealText(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * document.textLength);
 }
 
+// What a load with an early first screen does before the screen is drawn:
+// the lines of an 80 x 50 screen's view (48), then, after it, the rest.
+void BM_FirstLinesRealText(benchmark::State& state) {
+    const char* path = std::getenv("DRAVIK_REAL_PAGE");
+    TextDocument document;
+    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
+        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
+        return;
+    }
+    for (auto _ : state) {
+        splitFirstLines(&document, 48);
+        benchmark::DoNotOptimize(document.lines.size());
+    }
+}
+
 void BM_PageLimitsRealText(benchmark::State& state) {
     const char* path = std::getenv("DRAVIK_REAL_PAGE");
     TextDocument document;
@@ -143,6 +158,7 @@ void BM_PageLimitsRealText(benchmark::State& state) {
 
 BENCHMARK(BM_LoadSplitLink)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SplitLinkRealText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstLinesRealText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageLimitsRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSplitLinkRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLink)->Unit(benchmark::kMicrosecond);

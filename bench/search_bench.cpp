@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "helpfile/help_file.h"
 #include "helpfile/help_file_writer.h"
 #include "helpfile/topic_outline.h"
+#include "pages/raw_candidates.h"
 #include "pages/text_document.h"
 #include "pages/text_search.h"
 #include "view/help_view.h"
@@ -59,6 +61,25 @@ std::string pageLine(unsigned& seed, int page, int line) {
     return out;
 }
 
+// The generated manual's pages, made once: every line ends in CR LF.
+const std::vector<std::string>& generatedPages() {
+    static const std::vector<std::string> pages = [] {
+        std::vector<std::string> made;
+        unsigned seed = 1;
+        for (int p = 0; p < PAGE_COUNT; ++p) {
+            std::string page;
+            for (int line = 0; page.size() < PAGE_BYTES; ++line) {
+                std::string l = pageLine(seed, p, line);
+                if (p % RARE_EVERY == 0 && line == 40) l += RARE_WORD;
+                page += l + "\r\n";
+            }
+            made.push_back(std::move(page));
+        }
+        return made;
+    }();
+    return pages;
+}
+
 struct Files {
     std::string plain, compressed, text, textGz;
     Files() {
@@ -70,18 +91,16 @@ struct Files {
         HelpFileImage image;
         std::ofstream exported(text, std::ios::binary);
         std::string shown;
-        unsigned seed = 1;
         for (int p = 0; p < PAGE_COUNT; ++p) {
-            std::string page;
-            for (int line = 0; page.size() < PAGE_BYTES; ++line) {
-                std::string l = pageLine(seed, p, line);
-                if (p % RARE_EVERY == 0 && line == 40) l += RARE_WORD;
-                page += l + "\r\n";
-                shownCharacters(l, false, &shown);
-                exported << shown << "\n";
-            }
-            image.pages.push_back(std::move(page));
+            image.pages.push_back(generatedPages()[std::size_t(p)]);
             image.entries.push_back({"Topic" + std::to_string(p), p});
+            const std::string& page = image.pages.back();
+            for (std::size_t start = 0; start < page.size();) {
+                const std::size_t end = page.find("\r\n", start);
+                shownCharacters(std::string_view(page).substr(start, end - start), false, &shown);
+                exported << shown << "\n";
+                start = end + 2;
+            }
         }
         exported.close();
         writeHelpFile(plain, image, false);
@@ -154,6 +173,29 @@ void BM_GrepHits(benchmark::State& s) { runProgram(s, {"grep", "-c", "-i", RARE_
 void BM_GrepNone(benchmark::State& s) { runProgram(s, {"grep", "-c", "-i", ABSENT_WORD, files().text}); }
 void BM_ZgrepHits(benchmark::State& s) { runProgram(s, {"zgrep", "-c", "-i", RARE_WORD, files().textGz}); }
 void BM_ZgrepNone(benchmark::State& s) { runProgram(s, {"zgrep", "-c", "-i", ABSENT_WORD, files().textGz}); }
+
+// The raw look alone over the generated pages in memory, for a text none
+// of them holds, at each width it can go (0 the widest the processor has,
+// 1 sixteen bytes, 2 a byte at a time): what the plain no-hit search costs
+// beyond reading the pages.
+void BM_RawLook(benchmark::State& state) {
+    const SearchText search = makeSearchText(ABSENT_WORD);
+    const auto width = RawLookWidth(state.range(0));
+    std::int64_t lines = 0;
+    for (auto _ : state) {
+        for (const std::string& page : generatedPages())
+            forEachCandidateLine(
+                page, search,
+                [&](std::size_t lineStart, std::int32_t) {
+                    ++lines;
+                    return std::min(page.find_first_of("\r\n", lineStart), page.size());
+                },
+                [](std::size_t) { return true; }, width);
+    }
+    state.counters["lines"] = double(lines);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(PAGE_COUNT * PAGE_BYTES));
+}
+BENCHMARK(BM_RawLook)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The side-by-side pairs run one after the other.
 BENCHMARK(BM_SearchPlainHits)->Unit(benchmark::kMillisecond);
@@ -256,25 +298,39 @@ const TopicNames& manyNames() {
     return names;
 }
 
+// The rows a finder on an 80 x 50 screen shows.
+constexpr std::size_t FINDER_ROWS = 39;
+
+// One key as the dialog takes it: every match ranked, and the rows of the
+// first screen written (allRows: every row, as rankTopicNames lists).
+std::size_t finderKey(const TopicNames& names, std::string_view typed, TopicCandidates& candidates,
+                      std::vector<std::string_view>& out, std::vector<std::string_view>* titles, bool allRows) {
+    out.clear();
+    if (titles != nullptr) titles->clear();
+    const std::size_t count = rankTopicRows(names, typed, candidates);
+    writeTopicRows(names, candidates, allRows ? count : FINDER_ROWS, out, titles);
+    return count;
+}
+
 // One keystroke of "section" (the first state.range(0) letters), ranked
 // as the dialog ranks it: after the keys before it, which are typed again
 // untimed before each timed one, the same candidates (and their room)
 // carried from key to key.
-void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles) {
+void finderKeystroke(benchmark::State& state, const TopicNames& names, bool withTitles, bool allRows = false) {
     const std::string typed = std::string("section").substr(0, std::size_t(state.range(0)));
     std::vector<std::string_view> out, titles;
     std::vector<std::string_view>* titlesOut = withTitles ? &titles : nullptr;
     TopicCandidates candidates;
+    std::size_t count = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        rankTopicNames(names, "", &out, titlesOut, &candidates);
-        for (std::size_t k = 1; k < typed.size(); ++k)
-            rankTopicNames(names, typed.substr(0, k), &out, titlesOut, &candidates);
+        for (std::size_t k = 0; k < typed.size(); ++k)
+            finderKey(names, typed.substr(0, k), candidates, out, titlesOut, allRows);
         state.ResumeTiming();
-        rankTopicNames(names, typed, &out, titlesOut, &candidates);
+        count = finderKey(names, typed, candidates, out, titlesOut, allRows);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["shown"] = double(out.size());
+    state.counters["shown"] = double(count);
 }
 
 void BM_FinderKeystroke(benchmark::State& state) { finderKeystroke(state, manyNames(), false); }
@@ -298,6 +354,30 @@ const TopicNames& manyTopics() {
 
 void BM_FinderKeystrokeWithTitles(benchmark::State& state) { finderKeystroke(state, manyTopics(), true); }
 BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
+
+// Backspace after "section" typed: "sectio" is ranked from nothing, its
+// names by letters in order too.
+void BM_FinderBackspace(benchmark::State& state) {
+    const TopicNames& names = manyTopics();
+    std::vector<std::string_view> out, titles;
+    TopicCandidates candidates;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string typed = "section";
+        for (std::size_t k = 0; k <= typed.size(); ++k)
+            finderKey(names, typed.substr(0, k), candidates, out, &titles, false);
+        state.ResumeTiming();
+        count = finderKey(names, "sectio", candidates, out, &titles, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["shown"] = double(count);
+}
+BENCHMARK(BM_FinderBackspace)->Unit(benchmark::kMillisecond);
+
+// The same, every row written: what rankTopicNames costs.
+void BM_FinderKeystrokeAllRows(benchmark::State& state) { finderKeystroke(state, manyTopics(), true, true); }
+BENCHMARK(BM_FinderKeystrokeAllRows)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
 // What the finder's first opening on a help file reads: every page's title
 // and anchors.

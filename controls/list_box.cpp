@@ -20,7 +20,7 @@ constexpr char ARROW_DOWN = '\x19';
 constexpr char TRACK = '\xB0';
 constexpr char THUMB = '\xDB';
 
-int itemCount(const ListBox& list) { return int(std::min<std::size_t>(list.items.size(), INT32_MAX)); }
+int itemCount(const ListBox& list) { return list.count; }
 
 bool hasScrollBar(const ListBox& list) { return itemCount(list) > list.height && list.height >= 3; }
 
@@ -105,25 +105,43 @@ void mouse(ListBox& list, const WindowMessage& message) {
     }
 }
 
+// A new list of items: its note column, the first item selected.
+void resetItems(ListBox& list, std::size_t count, std::size_t longest) {
+    list.count = std::int32_t(std::min<std::size_t>(count, INT32_MAX));
+    list.noteColumn = std::int32_t(std::min<std::size_t>(longest, 0xFFFF)) + NOTE_GAP;
+    // An item pressed before the list changed is gone: its release chooses nothing.
+    listPressedItem = -1;
+    list.topItem = 0;
+    list.selected = list.count == 0 ? -1 : 0;
+    list.flags |= WF_REDRAW;
+}
+
 }  // namespace
 
 void listBoxSetItems(ListBox* list, std::vector<std::string_view> items, std::vector<std::string_view> notes) {
     if (list == nullptr) return;
     list->items = std::move(items);
     list->notes = std::move(notes);
-    list->noteColumn = 0;
-    for (const std::string_view item : list->items)
-        list->noteColumn = std::max(list->noteColumn, std::int32_t(std::min<std::size_t>(item.size(), 0xFFFF)));
-    list->noteColumn += NOTE_GAP;
-    // An item pressed before the list changed is gone: its release chooses nothing.
-    listPressedItem = -1;
-    list->topItem = 0;
-    list->selected = list->items.empty() ? -1 : 0;
-    list->flags |= WF_REDRAW;
+    std::size_t longest = 0;
+    for (const std::string_view item : list->items) longest = std::max(longest, item.size());
+    resetItems(*list, list->items.size(), longest);
+}
+
+void listBoxSetCount(ListBox* list, std::size_t count, std::size_t longest) {
+    if (list == nullptr) return;
+    list->items.clear();
+    list->notes.clear();
+    resetItems(*list, count, longest);
+}
+
+std::size_t listBoxRowsShown(const ListBox* list) {
+    if (list == nullptr) return 0;
+    const int shown = std::max(list->topItem + std::max(list->height, 0), list->selected + 1);
+    return std::size_t(std::clamp(shown, 0, itemCount(*list)));
 }
 
 void listBoxSelect(ListBox* list, int index) {
-    if (list == nullptr || list->items.empty()) return;
+    if (list == nullptr || list->count == 0) return;
     const int selected = std::clamp(index, 0, itemCount(*list) - 1);
     if (selected < list->topItem) list->topItem = selected;
     if (selected >= list->topItem + list->height) list->topItem = selected - std::max(list->height, 1) + 1;
@@ -133,7 +151,7 @@ void listBoxSelect(ListBox* list, int index) {
 }
 
 std::string_view listBoxSelection(const ListBox* list) {
-    if (list == nullptr || list->selected < 0 || list->selected >= itemCount(*list)) return {};
+    if (list == nullptr || list->selected < 0 || std::size_t(list->selected) >= list->items.size()) return {};
     return list->items[std::size_t(list->selected)];
 }
 
@@ -164,6 +182,7 @@ namespace {
 // The item, then its note: in the note column while that leaves the note
 // half the row, else two blanks after the item.
 void appendItem(std::string& row, const ListBox& list, std::size_t item, int width) {
+    if (item >= list.items.size()) return;  // not written yet: blank
     const std::string_view text = list.items[item];
     row.append(text);
     const std::string_view note = item < list.notes.size() ? list.notes[item] : std::string_view();

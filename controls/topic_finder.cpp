@@ -88,7 +88,7 @@ std::uint64_t sortKey(TopicGroup group, NameRank rank, std::size_t length, std::
     return std::uint64_t(group) << 60 | std::uint64_t(rank) << 56 | shortLength << 32 | std::uint64_t(index);
 }
 
-// The sort keys in their order, in time linear in their count: a counting
+// The rows in the keys' order, in time linear in their count: a counting
 // sort by group, rank and length, stable, so that within one of those the
 // file's order (in which the keys were made) stays.  Lengths from
 // SORTED_LENGTHS - 1 on share a bucket, which is then sorted whole.  A
@@ -103,11 +103,11 @@ std::size_t bucketOf(std::uint64_t key) {
     return (group * (RANK_NONE + 1) + rank) * SORTED_LENGTHS + length;
 }
 
+// Sorts the keys, whose count in each bucket `room.firsts` holds (at the
+// index after it) as the ranking made them.
 void sortKeys(TopicCandidates::Room& room) {
     std::vector<std::uint64_t>& keys = room.keys;
     std::vector<std::uint32_t>& firsts = room.firsts;
-    firsts.assign(BUCKETS + 1, 0);
-    for (const std::uint64_t key : keys) ++firsts[bucketOf(key) + 1];
     for (std::size_t b = 0; b < BUCKETS; ++b) firsts[b + 1] += firsts[b];
     room.sorted.resize(keys.size());
     room.next.assign(firsts.begin(), firsts.end() - 1);
@@ -143,9 +143,18 @@ void forEachIndex(const std::vector<std::uint32_t>* among, std::size_t count, Ea
 // What one ranking writes: the sort keys, and what may match a longer text.
 struct RankedGroups {
     std::vector<std::uint64_t>& keys;
+    std::vector<std::uint32_t>& counts;  // of the keys in bucket b, at b + 1
     std::vector<std::uint32_t>& names;
     std::vector<std::uint32_t>& titles;
     std::vector<std::uint32_t>& anchors;
+
+    std::size_t& longest;  // the longest row's name (or Page#anchor), in bytes
+
+    void add(std::uint64_t key, std::size_t shownLength) {
+        keys.push_back(key);
+        ++counts[bucketOf(key) + 1];
+        longest = std::max(longest, shownLength);
+    }
 };
 
 // The names that match, at any rank, among `among` (every name when null).
@@ -156,25 +165,28 @@ void rankNames(const TopicNames& names, const std::string& text, const std::vect
     const FoldedTextList& folded = names.foldedNames;
     const auto take = [&](std::uint32_t i, NameRank rank) {
         out.names.push_back(i);
-        out.keys.push_back(sortKey(GROUP_NAME, rank, folded.length(i), i));
+        out.add(sortKey(GROUP_NAME, rank, folded.length(i), i), folded.length(i));
     };
     if (!scanWhole(among, folded.size())) {
         for (const std::uint32_t i : *among)
             if (const NameRank rank = rankName(folded.at(i), text); rank != RANK_NONE) take(i, rank);
         return;
     }
-    findHolders(folded, text, holders);
-    auto h = holders.begin();
+    // A name that lacks one of the text's bytes is not tried letter by letter.
+    const std::uint64_t needed = byteSetOf(text);
+    const auto mayHold = [&](std::uint32_t i) { return (folded.sets[i].held & needed) == needed; };
+    const std::span<const TextHolder> held = findHolders(folded, text, holders);
+    auto h = held.begin();
     // One byte is held in order only where it is held.
     if (text.size() > 1)
         forEachIndex(among, folded.size(), [&](std::uint32_t i) {
-            for (; h != holders.end() && h->index < i; ++h) take(h->index, h->rank);
-            if (h != holders.end() && h->index == i)
+            for (; h != held.end() && h->index < i; ++h) take(h->index, h->rank);
+            if (h != held.end() && h->index == i)
                 take(i, h++->rank);
-            else if (holdsInOrder(folded.at(i), text))
+            else if (mayHold(i) && holdsInOrderAt(folded, i, text))
                 take(i, RANK_IN_ORDER);
         });
-    for (; h != holders.end(); ++h) take(h->index, h->rank);
+    for (; h != held.end(); ++h) take(h->index, h->rank);
 }
 
 // The titles that match, but for those of pages a name of theirs lists
@@ -189,7 +201,8 @@ void rankTitles(const TopicNames& names, const std::string& text, const std::vec
     };
     const auto take = [&](std::uint32_t i, NameRank rank) {
         out.titles.push_back(i);
-        if (!nameListed(i)) out.keys.push_back(sortKey(GROUP_TITLE, rank, folded.length(i), i));
+        if (!nameListed(i))
+            out.add(sortKey(GROUP_TITLE, rank, folded.length(i), i), names.foldedNames.length(i));
     };
     if (!scanWhole(among, folded.size())) {
         for (const std::uint32_t i : *among) {
@@ -202,8 +215,7 @@ void rankTitles(const TopicNames& names, const std::string& text, const std::vec
         }
         return;
     }
-    findHolders(folded, text, holders);
-    for (const TextHolder& h : holders)
+    for (const TextHolder& h : findHolders(folded, text, holders))
         if (names.titleMatches[h.index]) take(h.index, h.rank);
 }
 
@@ -212,15 +224,14 @@ void rankAnchors(const TopicNames& names, const std::string& text, const std::ve
     const FoldedTextList& folded = names.foldedAnchors;
     const auto take = [&](std::uint32_t j, NameRank rank) {
         out.anchors.push_back(j);
-        out.keys.push_back(sortKey(GROUP_ANCHOR, rank, folded.length(j), j));
+        out.add(sortKey(GROUP_ANCHOR, rank, folded.length(j), j), names.anchors.length(j));
     };
     if (!scanWhole(among, folded.size())) {
         for (const std::uint32_t j : *among)
             if (const NameRank rank = rankName(folded.at(j), text); closeMatch(rank)) take(j, rank);
         return;
     }
-    findHolders(folded, text, holders);
-    for (const TextHolder& h : holders) take(h.index, h.rank);
+    for (const TextHolder& h : findHolders(folded, text, holders)) take(h.index, h.rank);
 }
 
 // Ranks `text` into the candidates' room, looking only at what matched
@@ -230,10 +241,12 @@ void rankInto(const TopicNames& names, const std::string& text, TopicCandidates&
     TopicCandidates::Room& room = candidates.room;
     const bool narrows = !candidates.folded.empty() && text.starts_with(candidates.folded);
     room.keys.clear();
+    room.firsts.assign(BUCKETS + 1, 0);
     room.names.clear();
     room.titles.clear();
     room.anchors.clear();
-    RankedGroups out{room.keys, room.names, room.titles, room.anchors};
+    room.longest = 0;
+    RankedGroups out{room.keys, room.firsts, room.names, room.titles, room.anchors, room.longest};
     rankNames(names, text, narrows ? &candidates.names : nullptr, room.holders, out);
     rankTitles(names, text, narrows ? &candidates.titles : nullptr, room.holders, out);
     rankAnchors(names, text, narrows ? &candidates.anchors : nullptr, room.holders, out);
@@ -273,6 +286,33 @@ TopicNames makeTopicNames(const std::vector<TopicOutline>& outlines) {
     return names;
 }
 
+std::size_t rankTopicRows(const TopicNames& names, std::string_view typed, TopicCandidates& ranking) {
+    TopicCandidates::Room& room = ranking.room;
+    if (!typed.empty()) {
+        rankInto(names, asciiLowered(typed), ranking);
+        return room.keys.size();
+    }
+    ranking.folded.clear();  // no ranking to narrow
+    room.keys.resize(names.size());
+    room.longest = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        room.keys[i] = sortKey(GROUP_NAME, RANK_EXACT, 0, i);
+        room.longest = std::max(room.longest, names.names.length(i));
+    }
+    return room.keys.size();
+}
+
+void writeTopicRows(const TopicNames& names, const TopicCandidates& ranking, std::size_t end,
+                    std::vector<std::string_view>& out, std::vector<std::string_view>* titles) {
+    const std::vector<std::uint64_t>& keys = ranking.room.keys;
+    for (std::size_t row = out.size(); row < std::min(end, keys.size()); ++row) {
+        const auto index = std::size_t(keys[row] & 0xFFFFFFFFu);
+        const bool anchor = (keys[row] >> 60) == GROUP_ANCHOR;
+        out.push_back(anchor ? names.anchors.at(index) : names.names.at(index));
+        if (titles != nullptr) titles->push_back(names.titles.at(anchor ? names.anchorPage[index] : index));
+    }
+}
+
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
                     std::vector<std::string_view>* titles, TopicCandidates* candidates) {
     if (out == nullptr) return;
@@ -280,33 +320,26 @@ void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector
     if (titles != nullptr) titles->clear();
     TopicCandidates once;
     TopicCandidates& ranking = candidates != nullptr ? *candidates : once;
-    std::vector<std::uint64_t>& keys = ranking.room.keys;
-    if (typed.empty()) {
-        ranking.folded.clear();  // no ranking to narrow
-        keys.clear();
-        for (std::size_t i = 0; i < names.size(); ++i) keys.push_back(sortKey(GROUP_NAME, RANK_EXACT, 0, i));
-    } else {
-        rankInto(names, asciiLowered(typed), ranking);
-    }
-    out->reserve(keys.size());
-    if (titles != nullptr) titles->reserve(keys.size());
-    for (const std::uint64_t key : keys) {
-        const auto index = std::size_t(key & 0xFFFFFFFFu);
-        const bool anchor = (key >> 60) == GROUP_ANCHOR;
-        out->push_back(anchor ? names.anchors.at(index) : names.names.at(index));
-        if (titles != nullptr) titles->push_back(names.titles.at(anchor ? names.anchorPage[index] : index));
-    }
+    writeTopicRows(names, ranking, rankTopicRows(names, typed, ranking), *out, titles);
 }
 
 namespace {
 
-// Lists what matches `typed`, best first.
+// Lists what matches `typed`, best first.  The rows are written as the
+// list shows them (writeShownRows): a key over 100,000 names writes a
+// screenful, not tens of thousands.
 void showRanked(FinderWindows& f, const TopicNames& names, std::string_view typed) {
-    // Refilled in place: the room of 100,000 rows outlasts a key.
-    std::vector<std::string_view> items = std::move(f.list.items);
-    std::vector<std::string_view> titles = std::move(f.list.notes);
-    rankTopicNames(names, typed, &items, &titles, &f.candidates);
-    listBoxSetItems(&f.list, std::move(items), std::move(titles));
+    listBoxSetCount(&f.list, rankTopicRows(names, typed, f.candidates), f.candidates.room.longest);
+}
+
+// Writes the rows up to the last one the list shows or has selected.
+void writeShownRows(FinderWindows& f, const TopicNames& names) {
+    writeTopicRows(names, f.candidates, listBoxRowsShown(&f.list), f.list.items, &f.list.notes);
+}
+
+std::string_view selectedTopic(FinderWindows& f, const TopicNames& names) {
+    writeShownRows(f, names);
+    return listBoxSelection(&f.list);
 }
 
 void buildFinder(FinderWindows& f, EditBuffer* buffer, const TopicNames& names) {
@@ -352,6 +385,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
     bool accepted = false;
     steps.redraw = [&] {
         layoutFinder(f, screenWidth(), screenHeight());
+        writeShownRows(f, names);
         repaintChildren(&f.frame, 1);
     };
     steps.events = [&](unsigned events) {
@@ -359,6 +393,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
         if (events & (SCREEN_RESIZED | SCREEN_REPAINT)) steps.redraw();
     };
     steps.refresh = [&] {
+        writeShownRows(f, names);
         repaintChildren(&f.frame, 0);
         textFieldPlaceCursor(&f.field);
     };
@@ -370,7 +405,7 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
         }
         if (listBoxKey(&f.list, key)) return true;
         if (key == KEY_ENTER) {
-            accepted = !listBoxSelection(&f.list).empty();
+            accepted = !selectedTopic(f, names).empty();
             return !accepted;  // Enter on an empty list does nothing
         }
         return key != KEY_ESC;
@@ -385,5 +420,5 @@ std::string runTopicFinder(LoopStack& loops, const TopicNames& names) {
     setFocusWindow(previousFocus);
     setCursorPosition(savedColumn, savedRow);
     setCursorVisible(savedVisible);
-    return accepted ? std::string(listBoxSelection(&f.list)) : std::string();
+    return accepted ? std::string(selectedTopic(f, names)) : std::string();
 }

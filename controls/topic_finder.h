@@ -60,7 +60,9 @@ struct TopicCandidates {
     struct Room {
         std::vector<std::uint32_t> names, titles, anchors;  // the next ranking's lists, swapped in
         std::vector<TextHolder> holders;
-        std::vector<std::uint64_t> keys, sorted;
+        std::vector<std::uint64_t> keys;  // the last ranking's rows, in their order, as sort keys
+        std::size_t longest = 0;          // the longest of those rows' names (or Page#anchor), in bytes
+        std::vector<std::uint64_t> sorted;
         std::vector<std::uint32_t> firsts, next;  // the sort's buckets
     } room;
 };
@@ -72,6 +74,15 @@ struct TopicCandidates {
 // is kept for the next.
 void rankTopicNames(const TopicNames& names, std::string_view typed, std::vector<std::string_view>* out,
                     std::vector<std::string_view>* titles = nullptr, TopicCandidates* candidates = nullptr);
+
+// Ranks `typed` as rankTopicNames does but writes no row yet: returns the
+// count of rows, which writeTopicRows writes as they are needed (the
+// longest row is `ranking.room.longest` bytes).
+std::size_t rankTopicRows(const TopicNames& names, std::string_view typed, TopicCandidates& ranking);
+// Appends the rows of the last ranking from row out.size() up to `end`
+// (at most every row) to `out`, their titles to `titles` (when given).
+void writeTopicRows(const TopicNames& names, const TopicCandidates& ranking, std::size_t end,
+                    std::vector<std::string_view>& out, std::vector<std::string_view>* titles);
 
 // Runs the dialog over the screen as it is, its loop on `loops` over the
 // ones running; returns the chosen name (or Page#anchor), or "" when it was

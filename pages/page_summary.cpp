@@ -8,7 +8,7 @@
 namespace {
 
 constexpr std::uint32_t TRIPLE_TAG = 1u << 24;  // keeps a run of three apart from every run of two
-constexpr unsigned FILTER_SHIFT = 64 - 13;       // 2^13 = SUMMARY_FILTER_BITS
+constexpr unsigned FILTER_SHIFT = 64 - 13;      // 2^13 = SUMMARY_FILTER_BITS
 static_assert(SUMMARY_FILTER_BITS == 1u << 13);
 
 // Two filter bits for a run of bytes (a, b) or (a, b, c): two slices of
@@ -120,19 +120,25 @@ bool PageSummary::summarizeSome(const LineTable& lines, std::size_t lineCount, s
         lineTotal = lines.size();
         // Every block but the last holds at least blockBytes of the text:
         // one allocation serves the whole page.
-        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 1);
+        blocks.reserve(textLength / std::max<std::size_t>(blockBytes, 1) + 2);
     }
     marks.resize(SUMMARY_FILTER_BITS + 256);
     std::size_t read = 0;
     for (; covered < lineCount && read < workBytes; ++covered) {
         const std::string_view raw = lines.bytesOf(covered);
-        shownCharacters(raw, true, &shown);
+        const bool unread = raw.size() > SUMMARY_LINE_BYTES;
+        shownCharacters(unread ? std::string_view() : raw, true, &shown);
         // A line's break counts too, so that empty lines still fill a block.
         addLine(shown, raw.size() + 1, covered, blockBytes);
+        if (unread) std::fill(marks.begin(), marks.end(), 1);
         read += raw.size() + 1;
     }
     packMarks();
-    return covered < lineCount;
+    if (covered < lineCount) return true;
+    // Made: what making it needed goes.
+    marks = {};
+    shown = {};
+    return false;
 }
 
 bool PageSummary::complete(const LineTable& lines, std::size_t lineCount) const {
@@ -181,7 +187,8 @@ LineRun PageSummary::runBefore(const SummaryQuery& query, const LineTable& lines
     // Lines past the summary stand in the run as they are.
     if (lineEnd > summarized) {
         std::size_t first = summarized;
-        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b) first = blocks[b - 1].firstLine;
+        for (std::size_t b = blocks.size(); b > 0 && mayHold(blocks[b - 1], query); --b)
+            first = blocks[b - 1].firstLine;
         return {first, lineEnd};
     }
     std::size_t block = blockOf(lineEnd - 1);

@@ -29,6 +29,9 @@ class LineTable;
 // 1 KiB and 36 bytes a block: 1.5 MB for a page of 47 MB.
 inline constexpr std::size_t SUMMARY_BLOCK_BYTES = 32u << 10;
 inline constexpr std::size_t SUMMARY_FILTER_BITS = 8192;
+// A line longer than this is not read for the summary, which would hold
+// up the keys while it is: its block is taken to show every byte and run.
+inline constexpr std::size_t SUMMARY_LINE_BYTES = 1u << 20;
 
 // What a block must show for a search to find something in it.
 struct SummaryQuery {

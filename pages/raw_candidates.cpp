@@ -17,8 +17,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-// Not in the Windows build: GCC there cannot keep 32-byte vectors that it
-// spills to the stack aligned.
+// Not in the Windows build: GCC there does not keep 32-byte vectors that
+// it spills to the stack aligned (GCC bug 54412).
 #if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 #define DRAVIK_RAW_LOOK_AVX2 1
 #include <immintrin.h>

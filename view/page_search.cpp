@@ -29,8 +29,6 @@ PageMatch matchAt(int line, ColumnRange range, bool wrapped) {
     return {true, wrapped, line, range};
 }
 
-}  // namespace
-
 // The first match at or after (start, column) that lies no later than the
 // end of line `last`.  The search reads the page as one run of bytes from
 // the start line on, which takes the markup out a slice at a time instead
@@ -58,7 +56,8 @@ PageMatch scanBetween(const HelpView& view, const SearchText& search, int start,
 // The end of the lines from `first` on, before `end`, that hold about
 // SCAN_PIECE_BYTES of the page (one line at least).
 std::size_t pieceEnd(const LineTable& lines, std::size_t first, std::size_t end) {
-    const std::uint32_t limit = lines.starts[first] + std::uint32_t(std::min<std::size_t>(SCAN_PIECE_BYTES, UINT32_MAX - lines.starts[first]));
+    const std::uint32_t at = lines.starts[first];
+    const auto limit = std::uint32_t(at + std::min<std::size_t>(SCAN_PIECE_BYTES, UINT32_MAX - at));
     const auto past = std::upper_bound(lines.starts.begin() + std::ptrdiff_t(first) + 1,
                                        lines.starts.begin() + std::ptrdiff_t(end), limit);
     return std::size_t(past - lines.starts.begin());
@@ -77,8 +76,8 @@ PageMatch firstMatchBetween(const HelpView& view, const SearchText& search, int 
         if (run.empty()) break;
         for (std::size_t from = run.first; from < run.end;) {
             const std::size_t end = pieceEnd(lines, from, run.end);
-            const PageMatch found = scanBetween(view, search, int(from), from == std::size_t(start) ? column : INT32_MIN,
-                                                int(end) - 1, wrapped);
+            const PageMatch found = scanBetween(view, search, int(from),
+                                                from == std::size_t(start) ? column : INT32_MIN, int(end) - 1, wrapped);
             if (found.found) return found;
             from = end;
         }
@@ -106,6 +105,8 @@ PageMatch lastMatchDownTo(const HelpView& view, const SearchText& search, int li
     }
     return {};
 }
+
+}  // namespace
 
 PageMatch findMatchForward(const HelpView& view, const SearchText& search, int line, int column) {
     const int lines = searchableLines(view);

@@ -164,8 +164,9 @@ std::string drawnText(unsigned& seed, std::size_t longest) {
 
 // Over 400 drawn names, titles and anchors, every text of one byte, many
 // of two and three, and texts typed a key at a time (narrowing, Backspace,
-// a new start): the list and its titles are the reference's, from nothing
-// and key after key.
+// a new start): the list and its titles are the reference's, from nothing,
+// key after key, and written a few rows at a time as the dialog writes
+// them, with the longest row known before any is written.
 TEST(TopicFinderTest, RanksAsOneTextAtATimeWould) {
     unsigned seed = 7;
     std::deque<std::string> made;  // the outlines' names look into these
@@ -196,6 +197,19 @@ TEST(TopicFinderTest, RanksAsOneTextAtATimeWould) {
         rankTopicNames(names, text, &listed, &listedTitles, &candidates);
         EXPECT_EQ(listed, expected) << "after the text before: " << text;
         EXPECT_EQ(listedTitles, expectedTitles) << "after the text before: " << text;
+
+        // As the dialog lists them: counted, the longest known, written in two goes.
+        TopicCandidates rows;
+        ASSERT_EQ(rankTopicRows(names, text, rows), expected.size()) << text;
+        std::size_t longest = 0;
+        for (const std::string_view row : expected) longest = std::max(longest, row.size());
+        EXPECT_EQ(rows.room.longest, longest) << text;
+        std::vector<std::string_view> written, writtenTitles;
+        writeTopicRows(names, rows, 5, written, &writtenTitles);
+        EXPECT_EQ(written.size(), std::min<std::size_t>(5, expected.size()));
+        writeTopicRows(names, rows, expected.size(), written, &writtenTitles);
+        EXPECT_EQ(written, expected) << text;
+        EXPECT_EQ(writtenTitles, expectedTitles) << text;
     }
 }
 
@@ -256,6 +270,36 @@ TEST_F(ListBoxTest, NotesStandInAColumnAfterTheLongestItem) {
     listBoxSetItems(&list, {storage.begin(), storage.end()}, {notes.begin(), notes.begin() + 2});
     listBoxDraw(&list);
     EXPECT_EQ(cells(10, 5, 30), " A  The loops                 ") << "after the longest item and two blanks";
+}
+
+// An owner that writes items as they are shown: the list scrolls over all
+// of them, asks for the rows it shows, and shows a row not yet written
+// blank, its notes in the column the longest item gives.
+TEST_F(ListBoxTest, ItemsWrittenAsTheyAreShown) {
+    make(0, 4);
+    list.width = 30;
+    storage = {"Loops", "Wheel#ab", "Forty", "Fifty", "Sixty", "Seventy"};
+    const std::vector<std::string> notes = {"The loops", "Bar", "", "", "", ""};
+    listBoxSetCount(&list, 6, 8);
+    EXPECT_EQ(listBoxRowsShown(&list), 4u);
+    EXPECT_EQ(listBoxSelection(&list), "") << "not written yet";
+    for (std::size_t i = 0; i < 2; ++i) {
+        list.items.push_back(storage[i]);
+        list.notes.push_back(notes[i]);
+    }
+    listBoxDraw(&list);
+    EXPECT_EQ(cells(10, 5, 29), " Loops     The loops         ") << "the note column of the longest";
+    EXPECT_EQ(cells(10, 7, 29), std::string(29, ' '));
+    EXPECT_EQ(listBoxSelection(&list), "Loops");
+    EXPECT_EQ(listBoxKey(&list, KEY_CTRL_END), 1);
+    EXPECT_EQ(list.topItem, 2) << "scrolled over every item";
+    EXPECT_EQ(listBoxRowsShown(&list), 6u);
+    listBoxSetCount(&list, 2, 5);
+    EXPECT_TRUE(list.items.empty());
+    EXPECT_EQ(list.selected, 0);
+    listBoxSetCount(&list, 0, 0);
+    EXPECT_EQ(list.selected, -1);
+    EXPECT_EQ(listBoxRowsShown(&list), 0u);
 }
 
 TEST_F(ListBoxTest, DrawsTheSelectionInverseAndAScrollBarOnlyWhenNeeded) {

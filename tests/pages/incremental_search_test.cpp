@@ -76,7 +76,10 @@ TEST(MatchStarts, ListsEveryStartAndGivesUpPastItsBudget) {
 // The lines a page's summary rules out are passed over: the list is the
 // one made by reading every line, wherever the summary has got to.
 TEST(MatchStarts, TheLinesTheSummaryRulesOutHoldNoStart) {
-    TextDocument document = documentOf("0123\r\nxaab\r\n4567\r\n89\r\nAab aa\r\n0000\r\nb" "\x1b\x8c" "aa");
+    TextDocument document = documentOf(
+        "0123\r\nxaab\r\n4567\r\n89\r\nAab aa\r\n0000\r\nb"
+        "\x1b\x8c"
+        "aa");
     const std::size_t lines = document.lines.size();
     const SearchText search = makeSearchText("aa");
     const auto listOf = [&](const PageSummary* summary) {

@@ -70,9 +70,16 @@ TEST(PageSummary, NoBlockThatHoldsAMatchIsRuledOut) {
         bool regex;
     };
     const Case cases[] = {
-        {"a colour pair between letters", "xa\x1b\x8c" "by", "ab", false},
+        {"a colour pair between letters",
+         "xa\x1b\x8c"
+         "by",
+         "ab", false},
         {"a link's hidden target between shown letters", "s\x10target\x02ta\x17rt", "start", false},
-        {"an anchor between letters", "ab\x10\x1d" "name\x17" "cd", "abcd", false},
+        {"an anchor between letters",
+         "ab\x10\x1d"
+         "name\x17"
+         "cd",
+         "abcd", false},
         {"a literal pair", "ta\x1brget", "target", false},
         {"folded letters", "QUIXotic", "quix", false},
         {"an exact text", "the Quixotic one", "Quix", false},
@@ -81,6 +88,7 @@ TEST(PageSummary, NoBlockThatHoldsAMatchIsRuledOut) {
         {"a CR kept by a 27", "fo\x1b\rur", "o\ru", false},
         {"an LF after a literal 27", "x\x1b\x1b\ny", "\x1b\ny", false},
         {"a line longer than a block", std::string(40, 'w') + "needle" + std::string(40, 'w'), "wneedlew", false},
+        {"a line too long to be read", std::string(SUMMARY_LINE_BYTES, 'w') + "needle", "wneedle", false},
         {"high bytes", "caf\xe9 au lait", "\xe9 a", false},
         {"an expression", "abc", "a.c", true},
         {"an expression of a byte the text lacks", "xyz", "q|y", true},
@@ -126,7 +134,8 @@ TEST(PageSummary, ABlockLackingAByteOrARunOfTheTextIsRuledOut) {
         SCOPED_TRACE(c.what);
         TextDocument document = documentOf(c.line);
         summarize(document);
-        const std::vector<bool> left = candidates(document, makeSearchText(c.typed, std::string(c.what) == "an expression"));
+        const std::vector<bool> left =
+            candidates(document, makeSearchText(c.typed, std::string(c.what) == "an expression"));
         EXPECT_EQ(std::none_of(left.begin(), left.end(), [](bool l) { return l; }), c.ruledOut);
         freeDocument(&document);
     }

@@ -153,13 +153,17 @@ TEST_F(PageSearchTest, EveryKeyFindsWhatTheWholeTextFindsFromTheStart) {
 // search from every line finds what it finds without one, with the page
 // summarised in part or whole (in blocks of a line or two).
 TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
-    const std::string page = joinLines(numberedLines(
-        40, {{3, "first marker"}, {9, "s" + link("target", "ta") + "rt \x1b\x8cMar\x1b\x80ker"}, {17, "mar\tker"},
-             {22, "ta\x1brget and TARGET"}, {31, "marker marker"}, {38, "Marker at the end"}}));
+    const std::string page = joinLines(numberedLines(40, {{3, "first marker"},
+                                                          {9, "s" + link("target", "ta") + "rt \x1b\x8cMar\x1b\x80ker"},
+                                                          {17, "mar\tker"},
+                                                          {22, "ta\x1brget and TARGET"},
+                                                          {31, "marker marker"},
+                                                          {38, "Marker at the end"}}));
     useHelpFile({{"Spread", page}});
     startAt("Spread");
     const int lines = view.document.lineCount;
-    const char* const texts[] = {"marker", "Marker", "start", "target", "TARGET", "mar\tker", "m", "line 3", "zzz", "line", "t.r", "ark|end"};
+    const char* const texts[] = {"marker", "Marker", "start", "target", "TARGET", "mar\tker",
+                                 "m",      "line 3", "zzz",   "line",   "t.r",    "ark|end"};
     struct Found {
         std::vector<PageMatch> forward, backward;
     };
@@ -179,7 +183,8 @@ TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
         });
     };
     for (const char* typed : texts) {
-        const SearchText search = makeSearchText(typed, std::string_view(typed).find_first_of(".|") != std::string_view::npos);
+        const SearchText search =
+            makeSearchText(typed, std::string_view(typed).find_first_of(".|") != std::string_view::npos);
         SCOPED_TRACE(typed);
         view.document.summary.clear();
         const Found unsummarised = everySearch(search);
@@ -190,6 +195,42 @@ TEST_F(PageSearchTest, ThePageSummaryChangesNoSearchResult) {
             EXPECT_TRUE(same(found.backward, unsummarised.backward)) << summarised << " lines summarised";
         }
     }
+}
+
+// A forward search hands the page scan a piece of the page at a time (a
+// quarter of a megabyte): matches on either side of a piece's edge, and
+// the origin's column, are as a search line by line finds them.
+TEST_F(PageSearchTest, ASearchOverManyPiecesFindsWhatALineByLineSearchFinds) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 12000; ++i) lines.push_back("line " + std::to_string(i) + std::string(50, '.'));
+    // From line 0 the first piece ends before line 4316, from line 4317
+    // before 8615: those lines start a piece, where the column counts no more.
+    for (const int marked : {4316, 8615, 11999}) lines[std::size_t(marked)] = "a mark, and a mark";
+    useHelpFile({{"Big", joinLines(lines)}});
+    startAt("Big");
+    const SearchText search = makeSearchText("mark");
+    std::string scratch;
+    const auto lineByLine = [&](int line, int column) {
+        for (int l = line; l < view.document.lineCount; ++l) {
+            const ColumnRange r =
+                firstMatchFrom(search, view.document.lines[std::size_t(l)].bytes(), l == line ? column : 0, &scratch);
+            if (r.width > 0) return std::pair{l, r.column};
+        }
+        return std::pair{-1, 0};
+    };
+    for (const int line : {0, 4315, 4316, 4317, 8614, 8615, 9000, 11999})
+        for (const int column : {0, 3, 14}) {
+            SCOPED_TRACE(std::to_string(line) + ", " + std::to_string(column));
+            const PageMatch found = findMatchForward(view, search, line, column);
+            const auto [expectedLine, expectedColumn] = lineByLine(line, column);
+            if (expectedLine < 0) {
+                EXPECT_TRUE(found.wrapped);
+                continue;
+            }
+            EXPECT_FALSE(found.wrapped);
+            EXPECT_EQ(found.line, expectedLine);
+            EXPECT_EQ(found.range.column, expectedColumn);
+        }
 }
 
 TEST_F(PageSearchTest, EnterKeepsTheMatchAndF3GoesOnAfterwards) {
