@@ -355,6 +355,26 @@ const TopicNames& manyTopics() {
 void BM_FinderKeystrokeWithTitles(benchmark::State& state) { finderKeystroke(state, manyTopics(), true); }
 BENCHMARK(BM_FinderKeystrokeWithTitles)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);
 
+// Backspace after "section" typed: "sectio" is ranked from nothing, its
+// names by letters in order too.
+void BM_FinderBackspace(benchmark::State& state) {
+    const TopicNames& names = manyTopics();
+    std::vector<std::string_view> out, titles;
+    TopicCandidates candidates;
+    std::size_t count = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string typed = "section";
+        for (std::size_t k = 0; k <= typed.size(); ++k)
+            finderKey(names, typed.substr(0, k), candidates, out, &titles, false);
+        state.ResumeTiming();
+        count = finderKey(names, "sectio", candidates, out, &titles, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["shown"] = double(count);
+}
+BENCHMARK(BM_FinderBackspace)->Unit(benchmark::kMillisecond);
+
 // The same, every row written: what rankTopicNames costs.
 void BM_FinderKeystrokeAllRows(benchmark::State& state) { finderKeystroke(state, manyTopics(), true, true); }
 BENCHMARK(BM_FinderKeystrokeAllRows)->DenseRange(1, 7)->Unit(benchmark::kMillisecond);

@@ -172,18 +172,21 @@ void rankNames(const TopicNames& names, const std::string& text, const std::vect
             if (const NameRank rank = rankName(folded.at(i), text); rank != RANK_NONE) take(i, rank);
         return;
     }
-    findHolders(folded, text, holders);
-    auto h = holders.begin();
+    // A name that lacks one of the text's bytes is not tried letter by letter.
+    const std::uint64_t needed = byteSetOf(text);
+    const auto mayHold = [&](std::uint32_t i) { return (folded.sets[i].held & needed) == needed; };
+    const std::span<const TextHolder> held = findHolders(folded, text, holders);
+    auto h = held.begin();
     // One byte is held in order only where it is held.
     if (text.size() > 1)
         forEachIndex(among, folded.size(), [&](std::uint32_t i) {
-            for (; h != holders.end() && h->index < i; ++h) take(h->index, h->rank);
-            if (h != holders.end() && h->index == i)
+            for (; h != held.end() && h->index < i; ++h) take(h->index, h->rank);
+            if (h != held.end() && h->index == i)
                 take(i, h++->rank);
-            else if (holdsInOrder(folded.at(i), text))
+            else if (mayHold(i) && holdsInOrderAt(folded, i, text))
                 take(i, RANK_IN_ORDER);
         });
-    for (; h != holders.end(); ++h) take(h->index, h->rank);
+    for (; h != held.end(); ++h) take(h->index, h->rank);
 }
 
 // The titles that match, but for those of pages a name of theirs lists
@@ -212,8 +215,7 @@ void rankTitles(const TopicNames& names, const std::string& text, const std::vec
         }
         return;
     }
-    findHolders(folded, text, holders);
-    for (const TextHolder& h : holders)
+    for (const TextHolder& h : findHolders(folded, text, holders))
         if (names.titleMatches[h.index]) take(h.index, h.rank);
 }
 
@@ -229,8 +231,7 @@ void rankAnchors(const TopicNames& names, const std::string& text, const std::ve
             if (const NameRank rank = rankName(folded.at(j), text); closeMatch(rank)) take(j, rank);
         return;
     }
-    findHolders(folded, text, holders);
-    for (const TextHolder& h : holders) take(h.index, h.rank);
+    for (const TextHolder& h : findHolders(folded, text, holders)) take(h.index, h.rank);
 }
 
 // Ranks `text` into the candidates' room, looking only at what matched

@@ -47,18 +47,19 @@ std::uint64_t byteBit(char c) { return std::uint64_t(1) << BYTE_BITS[std::uint8_
 // where its set does; it starts with it, or has it after a byte not a
 // letter or digit, or only inside words.  Without a branch a text, as
 // about half the texts hold a common letter.
-void findHoldersOfByte(const FoldedTextList& list, char c, std::vector<TextHolder>& out) {
+std::size_t findHoldersOfByte(const FoldedTextList& list, char c, TextHolder* out) {
     const std::uint64_t bit = byteBit(c);
-    out.resize(list.size());
     std::size_t held = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const ByteSets& sets = list.sets[i];
         const NameRank inside = (sets.wordStarts & bit) != 0 ? RANK_WORD : RANK_CONTAINS;
-        const NameRank first = list.length(i) == 1 ? RANK_EXACT : RANK_PREFIX;
-        out[held] = {std::uint32_t(i), list.firstBytes[i] == c ? first : inside};
+        out[held] = {std::uint32_t(i), list.firstBytes[i] == c ? RANK_PREFIX : inside};
         held += (sets.held & bit) != 0 ? 1 : 0;
     }
-    out.resize(held);
+    // Read only here, the lengths of the few that start with the byte.
+    for (std::size_t k = 0; k < held; ++k)
+        if (out[k].rank == RANK_PREFIX && list.length(out[k].index) == 1) out[k].rank = RANK_EXACT;
+    return held;
 }
 
 constexpr std::size_t ROUND = 64;  // bytes flagged by one mask
@@ -99,7 +100,7 @@ struct PairLook {
 // passed by.
 class HolderScan {
 public:
-    HolderScan(const TextList& list, std::string_view text, std::vector<TextHolder>& out)
+    HolderScan(const TextList& list, std::string_view text, TextHolder* out)
         : list_(list), text_(text), out_(out), lastStart_(list.bytes.size() - text.size()) {}
 
     // Looks at the places `mask` flags, from byte `at` of the list on.
@@ -122,11 +123,11 @@ public:
             const bool afterWord = q > start && isWordByte(bytes[q - 1]);
             if (index_ == containsIndex_) {
                 if (afterWord) continue;
-                out_.back().rank = RANK_WORD;
+                out_[count_ - 1].rank = RANK_WORD;
             } else if (q == start) {
-                out_.push_back({std::uint32_t(index_), end - start == n ? RANK_EXACT : RANK_PREFIX});
+                out_[count_++] = {std::uint32_t(index_), end - start == n ? RANK_EXACT : RANK_PREFIX};
             } else {
-                out_.push_back({std::uint32_t(index_), afterWord ? RANK_CONTAINS : RANK_WORD});
+                out_[count_++] = {std::uint32_t(index_), afterWord ? RANK_CONTAINS : RANK_WORD};
                 if (afterWord) {
                     containsIndex_ = index_;  // a later place may make it a word
                     continue;
@@ -135,6 +136,8 @@ public:
             mask &= from(at, decidedEnd_ = end);
         }
     }
+
+    std::size_t count() const { return count_; }
 
 private:
     // The bits of a mask from byte `at` that stand for bytes from `first` on.
@@ -145,7 +148,8 @@ private:
 
     const TextList& list_;
     std::string_view text_;
-    std::vector<TextHolder>& out_;
+    TextHolder* out_;  // room for one a text
+    std::size_t count_ = 0;
     std::size_t lastStart_;                   // the last byte of the list the text can start at
     std::size_t index_ = 0;                   // the text the last flag fell in
     std::size_t decidedEnd_ = 0;              // flags before it fall in texts already decided
@@ -171,6 +175,12 @@ NameRank rankName(std::string_view name, std::string_view text) {
     return holdsInOrder(name, text) ? RANK_IN_ORDER : RANK_NONE;
 }
 
+std::uint64_t byteSetOf(std::string_view text) {
+    std::uint64_t bits = 0;
+    for (const char c : text) bits |= byteBit(c);
+    return bits;
+}
+
 void FoldedTextList::add(std::string_view folded) {
     TextList::add(folded);
     ByteSets made;
@@ -184,15 +194,32 @@ void FoldedTextList::add(std::string_view folded) {
     firstBytes.push_back(folded.empty() ? '\0' : folded[0]);
 }
 
-void findHolders(const FoldedTextList& list, std::string_view text, std::vector<TextHolder>& out) {
-    out.clear();
-    const std::size_t size = list.bytes.size();
-    if (text.empty() || text.size() > size) return;
-    if (text.size() == 1 && BYTE_BITS[std::uint8_t(text[0])] != OTHER_BYTE) {
-        findHoldersOfByte(list, text[0], out);
-        return;
+bool holdsInOrderAt(const FoldedTextList& list, std::size_t i, std::string_view text) {
+    const std::size_t start = list.starts[i];
+    const std::size_t length = list.length(i);
+    // A mask reads ROUND + 1 bytes from the text's start, all in the list.
+    if (length > ROUND || start + ROUND + 1 > list.bytes.size()) return holdsInOrder(list.at(i), text);
+    const char* bytes = list.bytes.data() + start;
+    const std::uint64_t inText = length == ROUND ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+    std::uint64_t after = inText;  // where the next byte of `text` may stand
+    for (const char c : text) {
+        const std::uint64_t found = PairLook{c, '\0', false}.mask(bytes) & after;
+        if (found == 0) return false;
+        const int at = std::countr_zero(found);
+        after = at == int(ROUND) - 1 ? 0 : inText & ~std::uint64_t(0) << (at + 1);
     }
-    HolderScan scan(list, text, out);
+    return true;
+}
+
+std::span<const TextHolder> findHolders(const FoldedTextList& list, std::string_view text,
+                                       std::vector<TextHolder>& room) {
+    const std::size_t size = list.bytes.size();
+    if (text.empty() || text.size() > size) return {};
+    // A text is listed once at most.  Grown, never shrunk: not cleared again.
+    if (room.size() < list.size()) room.resize(list.size());
+    if (text.size() == 1 && BYTE_BITS[std::uint8_t(text[0])] != OTHER_BYTE)
+        return {room.data(), findHoldersOfByte(list, text[0], room.data())};
+    HolderScan scan(list, text, room.data());
     const PairLook look{text[0], text.size() > 1 ? text[1] : '\0', text.size() > 1};
     const char* bytes = list.bytes.data();
     std::size_t at = 0;
@@ -204,4 +231,5 @@ void findHolders(const FoldedTextList& list, std::string_view text, std::vector<
         std::memcpy(tail, bytes + at, size - at);
         scan.visit(at, look.mask(tail));
     }
+    return {room.data(), scan.count()};
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ struct ByteSets {
     std::uint64_t wordStarts = 0;  // the bytes after its first that follow one not a letter or digit
 };
 
+// The bits of the bytes of `text`: a text whose `held` lacks one of them
+// holds `text` neither whole nor by letters in order.
+std::uint64_t byteSetOf(std::string_view text);
+
 // Folded texts with the byte sets of each, made as each is added: a text
 // of one byte (the finder's first key) is ranked from them alone, without
 // reading the texts.
@@ -47,15 +52,21 @@ struct FoldedTextList : TextList {
     void add(std::string_view folded);
 };
 
+// holdsInOrder(list.at(i), text), a short text's bytes looked at sixty-four
+// at a time.
+bool holdsInOrderAt(const FoldedTextList& list, std::size_t i, std::string_view text);
+
 // A text of a list that holds the text looked for, and its rank.
 struct TextHolder {
     std::uint32_t index;
     NameRank rank;  // RANK_EXACT to RANK_CONTAINS
 };
 
-// Replaces `out` with every text of `list` that holds `text` (folded, not
-// empty), in the list's order, each with the rank rankName gives it: one
-// pass over the list's bytes (or its byte sets), not one search per text.
-// A text that does not hold `text` is not listed, whatever rankName says
-// of it by letters in order.
-void findHolders(const FoldedTextList& list, std::string_view text, std::vector<TextHolder>& out);
+// Every text of `list` that holds `text` (folded, not empty), in the
+// list's order, each with the rank rankName gives it: one pass over the
+// list's bytes (or its byte sets), not one search per text.  A text that
+// does not hold `text` is not listed, whatever rankName says of it by
+// letters in order.  The holders are written in `room`, which is grown to
+// one entry a text and kept so between calls.
+std::span<const TextHolder> findHolders(const FoldedTextList& list, std::string_view text,
+                                       std::vector<TextHolder>& room);
