@@ -112,15 +112,20 @@ void BM_LoadSplitLinkRealText(benchmark::State& state) {
     freeDocument(&document);
 }
 
+// Reads the page DRAVIK_REAL_PAGE names into `document` once, outside the
+// timing; without it the benchmark is marked skipped.
+bool loadRealPage(benchmark::State& state, TextDocument& document) {
+    const char* path = std::getenv("DRAVIK_REAL_PAGE");
+    if (path != nullptr && *path != 0 && loadTextFile(&document, path)) return true;
+    state.SkipWithError("DRAVIK_REAL_PAGE names no page");
+    return false;
+}
+
 // The passes alone on that page, read once: the line split with the link
 // tables, and the check of the page caps that the reader makes first.
 void BM_SplitLinkRealText(benchmark::State& state) {
-    const char* path = std::getenv("DRAVIK_REAL_PAGE");
     TextDocument document;
-    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
-        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
-        return;
-    }
+    if (!loadRealPage(state, document)) return;
     for (auto _ : state) {
         splitLines(&document);
         buildLinkTables(&document);
@@ -132,12 +137,8 @@ void BM_SplitLinkRealText(benchmark::State& state) {
 // What a load with an early first screen does before the screen is drawn:
 // the lines of an 80 x 50 screen's view (48), then, after it, the rest.
 void BM_FirstLinesRealText(benchmark::State& state) {
-    const char* path = std::getenv("DRAVIK_REAL_PAGE");
     TextDocument document;
-    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
-        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
-        return;
-    }
+    if (!loadRealPage(state, document)) return;
     for (auto _ : state) {
         splitFirstLines(&document, 48);
         benchmark::DoNotOptimize(document.lines.size());
@@ -145,12 +146,8 @@ void BM_FirstLinesRealText(benchmark::State& state) {
 }
 
 void BM_PageLimitsRealText(benchmark::State& state) {
-    const char* path = std::getenv("DRAVIK_REAL_PAGE");
     TextDocument document;
-    if (path == nullptr || *path == 0 || !loadTextFile(&document, path)) {
-        state.SkipWithError("DRAVIK_REAL_PAGE names no page");
-        return;
-    }
+    if (!loadRealPage(state, document)) return;
     const std::string_view page(document.text.get(), std::size_t(document.textLength));
     for (auto _ : state) benchmark::DoNotOptimize(pageWithinLimits(page));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * document.textLength);

@@ -2,12 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
 
 // Bytes decompressed per step while skipping to a target.
 constexpr std::size_t SCRATCH_BYTES = 64 * 1024;
+// A read smaller than this is served from a stage of this many bytes
+// decompressed at once: inflate runs its fast loop only while it has room
+// for a long match ahead, so the pages of a few kilobytes that a search
+// reads one after the other cost about a tenth more decompressed each on
+// its own.
+constexpr std::size_t STAGE_BYTES = 64 * 1024;
 
 }  // namespace
 
@@ -19,6 +27,7 @@ int GzRandomAccess::open(int fd) {
     behind_.countWorkIn(&workLeft_);
     try {
         scratch_ = std::make_unique<unsigned char[]>(SCRATCH_BYTES);
+        stage_ = std::make_unique<unsigned char[]>(STAGE_BYTES);
     } catch (const std::bad_alloc&) {
         close();
         return 0;
@@ -35,6 +44,8 @@ void GzRandomAccess::close() {
     behind_.reset();
     points_.clear();
     scratch_.reset();
+    stage_.reset();
+    staged_ = 0;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     position_ = 0;
@@ -44,13 +55,35 @@ std::size_t GzRandomAccess::read(unsigned char* buffer, std::size_t count) {
     if (fd_ < 0) return 0;
     std::size_t done = 0;
     while (done < count) {
-        std::size_t got = position_ < frontier_.position() ? readBehindFrontier(buffer + done, count - done)
-                                                           : readAtFrontier(buffer + done, count - done);
+        const std::size_t want = count - done;
+        std::size_t got = 0;
+        if (!inStage() && want < STAGE_BYTES) fillStage();
+        if (inStage())
+            got = readStaged(buffer + done, want);
+        else if (want >= STAGE_BYTES)
+            got = position_ < frontier_.position() ? readBehindFrontier(buffer + done, want)
+                                                   : readAtFrontier(buffer + done, want);
         if (got == 0) break;
         done += got;
         position_ += std::int64_t(got);
     }
     return done;
+}
+
+bool GzRandomAccess::inStage() const { return position_ >= stageStart_ && position_ - stageStart_ < std::int64_t(staged_); }
+
+// The stage from the read position on, taken from the pass that reads there.
+void GzRandomAccess::fillStage() {
+    stageStart_ = position_;
+    staged_ = position_ < frontier_.position() ? readBehindFrontier(stage_.get(), STAGE_BYTES)
+                                               : readAtFrontier(stage_.get(), STAGE_BYTES);
+}
+
+std::size_t GzRandomAccess::readStaged(unsigned char* buffer, std::size_t count) {
+    const auto offset = std::size_t(position_ - stageStart_);
+    const std::size_t got = std::min(count, staged_ - offset);
+    std::memcpy(buffer, stage_.get() + offset, got);
+    return got;
 }
 
 // Up to the frontier, never past it: beyond lies what no pass has checked.

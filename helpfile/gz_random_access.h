@@ -44,6 +44,9 @@ public:
 private:
     std::size_t readBehindFrontier(unsigned char* buffer, std::size_t count);
     std::size_t readAtFrontier(unsigned char* buffer, std::size_t count);
+    bool inStage() const;
+    void fillStage();
+    std::size_t readStaged(unsigned char* buffer, std::size_t count);
     int placeBehind();
     int skip(GzInflater& pass, std::int64_t to, GzAccessPoints* points);
 
@@ -53,5 +56,10 @@ private:
     GzInflater behind_;
     GzAccessPoints points_;
     std::unique_ptr<unsigned char[]> scratch_;  // where skipped bytes are decompressed to
+    // Bytes of the stream from stageStart_ on, `staged_` of them,
+    // decompressed ahead of the small reads that take them.
+    std::unique_ptr<unsigned char[]> stage_;
+    std::int64_t stageStart_ = 0;
+    std::size_t staged_ = 0;
     std::int64_t workLeft_ = INT64_MAX;
 };

@@ -20,7 +20,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Not in the Windows build: GCC there does not keep 32-byte vectors that it
+// spills to the stack aligned (GCC bug 54412), and an unoptimised build
+// spills the lanes handed to `total`.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
 #define DRAVIK_AVX2_LIMITS 1
 #include <immintrin.h>
 #endif
